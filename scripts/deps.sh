@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages that unitpack needs to build and test.
+# As root it runs apt-get itself; otherwise it prints the one command to run and fails.
+set -eu
+PACKAGES="g++ cmake ninja-build pkg-config zip \
+  libre2-dev nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev \
+  liblua5.4-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "unitpack needs these Debian packages; run:" >&2
+  echo "  sudo apt-get install -y$missing" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq || true
+apt-get install -y -qq --no-install-recommends $missing

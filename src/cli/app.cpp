@@ -1,0 +1,78 @@
+#include "cli/app.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/dump.h"
+#include "cli/session.h"
+#include "host/text.h"
+
+namespace unitpack::cli {
+
+namespace {
+
+std::string readUnitFile(const std::string& path) {
+  std::string error;
+  auto text = host::readUserFile(path, error);
+  if (!text) throw UsageError{error};
+  return *text;
+}
+
+int dump(const CommonOptions& options, std::ostream& out, std::ostream& err) {
+  Session session(options, out, err);
+  out << dumpHost(session.host()).dump(2) << '\n';
+  return 0;
+}
+
+int callFunction(const CommonOptions& options, const std::string& function, std::ostream& out, std::ostream& err,
+                 const std::string& file = {}) {
+  std::string text = file.empty() ? std::string() : readUnitFile(file);
+  Session session(options, out, err, file, text);
+  session.callPackageFunction(function);
+  session.finish();
+  return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{"unitpack: editing support for the game's unit files", "unitpack"};
+  app.fallthrough();
+  app.require_subcommand(1);
+  CommonOptions options;
+  app.add_option("--package", options.packageFile, "package archive (default: unitpack.zip beside the program)");
+  app.add_option("--prefs", options.prefsFile, "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)");
+  app.add_option("--version-code", options.versionCode, "host editor version code the package sees")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("--json", options.json, "print machine-readable JSON");
+
+  auto* dumpCmd = app.add_subcommand("dump", "print everything the package registers, as JSON");
+  std::string diagnoseFile;
+  auto* diagnoseCmd = app.add_subcommand("diagnose", "check a unit file for its indispensable sections and keys");
+  diagnoseCmd->add_option("FILE", diagnoseFile, "the unit file")->required();
+  auto* tipsCmd = app.add_subcommand("tips", "show the package's usage help");
+  auto* resetCmd = app.add_subcommand("reset", "show the advice given after a package restart");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e, out, err);
+    return code == 0 ? 0 : 2;
+  }
+
+  try {
+    if (*dumpCmd) return dump(options, out, err);
+    if (*diagnoseCmd) return callFunction(options, "diagnosis", out, err, diagnoseFile);
+    if (*tipsCmd) return callFunction(options, "tips", out, err);
+    if (*resetCmd) return callFunction(options, "reset", out, err);
+  } catch (const UsageError& e) {
+    err << "unitpack: " << e.message << '\n';
+    return e.exitCode;
+  } catch (const std::exception& e) {
+    err << "unitpack: internal error: " << e.what() << '\n';
+    return 3;
+  }
+  return 2;
+}
+
+}  // namespace unitpack::cli

@@ -1,0 +1,60 @@
+#include "host/archive.h"
+
+#include <stdexcept>
+#include <unistd.h>
+#include <zip.h>
+
+namespace unitpack::host {
+
+struct Archive::Impl {
+  zip_t* zip = nullptr;
+};
+
+Archive::Archive(const std::filesystem::path& zipFile) : file_(zipFile), impl_(std::make_unique<Impl>()) {
+  int error = 0;
+  impl_->zip = zip_open(zipFile.c_str(), ZIP_RDONLY, &error);
+  if (!impl_->zip) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, error);
+    std::string why = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    throw std::runtime_error(zipFile.string() + ": cannot open the package archive: " + why);
+  }
+}
+
+Archive::~Archive() {
+  if (impl_->zip) zip_discard(impl_->zip);
+}
+
+std::optional<std::string> Archive::read(const std::string& path) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(impl_->zip, path.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+  zip_file_t* f = zip_fopen(impl_->zip, path.c_str(), 0);
+  if (!f) return std::nullopt;
+  std::string bytes(st.size, '\0');
+  zip_int64_t n = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+  zip_fclose(f);
+  if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) return std::nullopt;
+  return bytes;
+}
+
+bool Archive::contains(const std::string& path) const { return zip_name_locate(impl_->zip, path.c_str(), 0) >= 0; }
+
+std::vector<std::string> Archive::entries() const {
+  std::vector<std::string> names;
+  zip_int64_t n = zip_get_num_entries(impl_->zip, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    if (const char* name = zip_get_name(impl_->zip, static_cast<zip_uint64_t>(i), 0)) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::filesystem::path Archive::defaultFile() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "unitpack.zip";
+  return exe.parent_path() / "unitpack.zip";
+}
+
+}  // namespace unitpack::host

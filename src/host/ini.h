@@ -1,0 +1,49 @@
+// The host's iniArray: unit-file text parsed into sections and keys.
+//
+// Accepts files as modders write them: a UTF-8 BOM, CRLF line ends, leading
+// blanks, `#` comments, blank lines, blanks around the colon, and values in
+// triple quotes that run over several lines. Sections are named with their
+// brackets ("[core]"). Parsing fails when a section header occurs twice or a
+// key occurs twice in one section; the failure names the line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace unitpack::host {
+
+class IniArray {
+ public:
+  struct Key {
+    std::string name, value;
+    int line;  // 1-based
+  };
+  struct Section {
+    std::string header;  // with brackets
+    int line;
+    std::vector<Key> keys;
+  };
+  struct Failure {
+    int line;          // the line that repeats a header or key (1-based)
+    int firstLine;     // where it first occurred
+    std::string what;  // a short English description
+  };
+
+  // The parsed file, or the failure.
+  static std::optional<IniArray> parse(std::string_view text, Failure* failure = nullptr);
+
+  bool contains(std::string_view section) const { return find(section) != nullptr; }
+  bool contains(std::string_view section, std::string_view key) const;
+  const Section* get(std::string_view section) const { return find(section); }
+  std::optional<std::string> get(std::string_view section, std::string_view key) const;
+  const std::vector<Section>& sections() const { return sections_; }
+
+ private:
+  const Section* find(std::string_view section) const;
+  std::vector<Section> sections_;
+};
+
+}  // namespace unitpack::host

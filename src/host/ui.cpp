@@ -1,0 +1,104 @@
+#include "host/ui.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace unitpack::host {
+
+Dialog& Dialog::button(int slot, std::string& label, std::function<void()>& action) {
+  auto& bs = event_.buttons;
+  auto it = std::find_if(bs.begin(), bs.end(), [&](const DialogButton& b) { return b.slot == slot; });
+  if (it == bs.end()) {
+    it = bs.insert(std::upper_bound(bs.begin(), bs.end(), slot,
+                                    [](int s, const DialogButton& b) { return s < b.slot; }),
+                   DialogButton{slot, {}, {}});
+  }
+  it->label = std::move(label);
+  it->action = std::move(action);
+  return *this;
+}
+
+nlohmann::json RecordingSink::toJson() const {
+  nlohmann::json events = nlohmann::json::array();
+  for (const auto& e : events_) {
+    if (!e.isDialog) {
+      events.push_back({{"kind", "toast"}, {"text", e.toast}});
+      continue;
+    }
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const auto& b : e.dialog.buttons) buttons.push_back({{"slot", b.slot}, {"label", b.label}});
+    events.push_back({{"kind", "dialog"},
+                      {"title", e.dialog.title},
+                      {"content", e.dialog.content},
+                      {"buttons", buttons},
+                      {"html", e.dialog.html},
+                      {"closable", e.dialog.closable}});
+  }
+  return {{"events", events}};
+}
+
+namespace {
+
+// Code point at s[i], advancing i; invalid bytes count as one column.
+char32_t nextCodePoint(const std::string& s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  char32_t cp = len == 1 ? c : c & (0x7F >> len);
+  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return cp;
+}
+
+bool isWide(char32_t cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+}  // namespace
+
+size_t displayWidth(const std::string& utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) width += isWide(nextCodePoint(utf8, i)) ? 2 : 1;
+  return width;
+}
+
+void TerminalSink::dialog(const DialogEvent& d) {
+  std::vector<std::string> body = splitLines(d.content);
+  std::string buttons;
+  for (const auto& b : d.buttons) buttons += (buttons.empty() ? "" : "  ") + ("[ " + b.label + " ]");
+  size_t width = displayWidth(d.title);
+  for (const auto& l : body) width = std::max(width, displayWidth(l));
+  width = std::max(width, displayWidth(buttons));
+  auto rule = [&](const char* left, const char* right) {
+    out_ << left;
+    for (size_t i = 0; i < width + 2; ++i) out_ << "─";
+    out_ << right << '\n';
+  };
+  auto row = [&](const std::string& text) {
+    out_ << "│ " << text << std::string(width - displayWidth(text), ' ') << " │\n";
+  };
+  rule("┌", "┐");
+  row(d.title);
+  rule("├", "┤");
+  for (const auto& l : body) row(l);
+  if (!buttons.empty()) {
+    rule("├", "┤");
+    row(buttons);
+  }
+  rule("└", "┘");
+}
+
+void TerminalSink::toast(const std::string& text) { out_ << "» " << text << '\n'; }
+
+}  // namespace unitpack::host

@@ -1,0 +1,34 @@
+// The configuration package: its modules, installed into a host by archive path.
+//
+// install() adds every module of the package to the host's module table;
+// load() runs the entry module `main`, which stamps the preferences, runs the
+// load list and defines `tips`, `reset` and `diagnosis`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace unitpack::package {
+
+void install(host::Host& host);
+void load(host::Host& host);
+
+// The modules the entry module runs, in order.
+const std::vector<std::string>& loadList();
+
+// The package version stamp: key and value.
+inline constexpr const char* kStampKey = "1配置包版本";
+inline constexpr int kStampValue = 20;
+
+// Module installers, one per archive path or family of paths.
+void installNodeModules(host::Host& host);    // 节点/<node>/<node> and 节点/<node>/详情
+void installLanguage(host::Host& host);       // 节点/语言
+void installNodeList(host::Host& host);       // 全局/节点
+void installValueCompletions(host::Host& host);  // 全局/代码参数/参数
+void installValueTranslation(host::Host& host);  // 翻译/value翻译/布尔值类型
+void installDiagnosis(host::Host& host);      // 其他/诊断
+void installHighlight(host::Host& host);      // 其他/代码高亮
+
+}  // namespace unitpack::package

@@ -1,0 +1,49 @@
+// 其他/诊断: a completeness check of the open unit file. Reports the missing
+// indispensable sections and keys in one dialog, or a toast when none is
+// missing; says nothing when the file does not parse.
+#include "package/package.h"
+
+namespace unitpack::package {
+
+namespace {
+
+struct Rule {
+  const char* section;
+  std::vector<const char*> keys;
+};
+
+const std::vector<Rule>& rules() {
+  static const std::vector<Rule> table = {
+      {"[core]", {"name", "price", "maxHp", "mass", "radius"}},
+      {"[graphics]", {"image"}},
+      {"[attack]", {"canAttack"}},
+      {"[movement]", {"movementType"}},
+  };
+  return table;
+}
+
+void runDiagnosis(host::Host& host) {
+  auto ini = host.iniArray(host.editor().getText());
+  if (!ini) return;
+  std::string report;
+  for (const auto& rule : rules()) {
+    if (!ini->contains(rule.section)) {
+      report += std::string("\n缺少 ") + rule.section + " 节点";
+      continue;
+    }
+    for (const char* key : rule.keys) {
+      if (!ini->contains(rule.section, key)) report += std::string("\n") + rule.section + " 节点缺少 " + key + " 参数";
+    }
+  }
+  if (report.empty()) {
+    host.toast("没有问题");
+  } else {
+    host.diaLogs("文件报错", report).show();
+  }
+}
+
+}  // namespace
+
+void installDiagnosis(host::Host& host) { host.addModule("其他/诊断", runDiagnosis); }
+
+}  // namespace unitpack::package
