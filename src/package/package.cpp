@@ -62,6 +62,11 @@ void install(Host& host) {
   installValueCompletions(host);
   installHighlight(host);
   installDiagnosis(host);
+  installKeyTranslation(host);
+  installLogic(host);
+  installTemplate(host);
+  installShared(host);
+  installMovementTypes(host);
 }
 
 void load(Host& host) { host.runModule("main"); }

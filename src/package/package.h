@@ -30,5 +30,10 @@ void installValueCompletions(host::Host& host);  // 全局/代码参数/参数
 void installValueTranslation(host::Host& host);  // 翻译/value翻译/布尔值类型
 void installDiagnosis(host::Host& host);      // 其他/诊断
 void installHighlight(host::Host& host);      // 其他/代码高亮
+void installKeyTranslation(host::Host& host);    // 翻译/key翻译
+void installLogic(host::Host& host);          // 全局/if, 全局/not, 全局/self
+void installTemplate(host::Host& host);       // 全局/模板
+void installShared(host::Host& host);         // 全局/shared
+void installMovementTypes(host::Host& host);  // 全局/移动方式 (in the archive, never run)
 
 }  // namespace unitpack::package
