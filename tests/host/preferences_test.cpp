@@ -1,0 +1,101 @@
+#include "host/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace unitpack::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreferencesFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("unitpack-prefs-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+  fs::path dir_;
+};
+
+TEST_F(PreferencesFile, CommitStoresAndANewHandleReadsIt) {
+  fs::path file = dir_ / "sub" / "prefs.json";
+  {
+    Preferences prefs(file);
+    EXPECT_TRUE(prefs.edit().putInt("1配置包版本", 20).putString("theme", "dark").commit());
+  }
+  Preferences again(file);
+  EXPECT_EQ(again.getInt("1配置包版本"), 20);
+  EXPECT_EQ(again.values()["theme"], "dark");
+  EXPECT_FALSE(again.loadProblem());
+}
+
+TEST_F(PreferencesFile, PutsWithoutCommitAreNotStored) {
+  fs::path file = dir_ / "prefs.json";
+  Preferences prefs(file);
+  prefs.edit().putInt("a", 1);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(prefs.getInt("a"));
+}
+
+TEST_F(PreferencesFile, CorruptFileIsReportedKeptAsideAndReplaced) {
+  fs::path file = dir_ / "prefs.json";
+  for (const char* corrupt : {"{\"1配置包版本\": 2", "[1, 2]", "not json"}) {
+    SCOPED_TRACE(corrupt);
+    write(file, corrupt);
+    Preferences prefs(file);
+    ASSERT_TRUE(prefs.loadProblem());
+    EXPECT_NE(prefs.loadProblem()->find(file.string()), std::string::npos);
+    EXPECT_EQ(read(file.string() + ".corrupt"), corrupt);  // nothing lost
+    EXPECT_TRUE(prefs.edit().putInt("1配置包版本", 20).commit());
+    EXPECT_EQ(Preferences(file).getInt("1配置包版本"), 20);
+    fs::remove(file.string() + ".corrupt");
+  }
+}
+
+TEST_F(PreferencesFile, AtomicWriteLeavesNoTemporaryFilesAndKeepsTheMode) {
+  fs::path file = dir_ / "prefs.json";
+  write(file, "{}");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(writeFileAtomically(file, "{\"a\": 1}\n"), "");
+  EXPECT_EQ(read(file), "{\"a\": 1}\n");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(PreferencesFile, UnwritableFolderIsReportedNotSwallowed) {
+  fs::path blocker = dir_ / "file";
+  write(blocker, "x");
+  Preferences prefs(blocker / "prefs.json");  // a folder that cannot exist
+  EXPECT_FALSE(prefs.edit().putInt("a", 1).commit());
+  EXPECT_FALSE(prefs.lastError().empty());
+}
+
+TEST(PreferencesDefault, LivesUnderXdgConfigHome) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+  EXPECT_EQ(Preferences::defaultFile(), fs::path("/tmp/xdg-test/unitpack/preferences.json"));
+  if (old) {
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+}  // namespace
+}  // namespace unitpack::host
