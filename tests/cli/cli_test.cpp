@@ -1,0 +1,154 @@
+// The command line, run in-process with its output captured.
+#include "cli/app.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace unitpack::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("unitpack-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    prefs_ = (dir_ / "prefs.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result run(std::vector<std::string> args, bool withPackage = true) {
+    std::vector<std::string> all = {"unitpack"};
+    if (withPackage) all.insert(all.end(), {"--package", UNITPACK_TEST_ARCHIVE});
+    all.insert(all.end(), {"--prefs", prefs_});
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    std::ostringstream out, err;
+    int code = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    auto p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  fs::path dir_;
+  std::string prefs_;
+};
+
+TEST_F(Cli, DumpHasTheDocumentedShape) {
+  auto r = run({"dump"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto j = nlohmann::ordered_json::parse(r.out);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"preferences", "modules_run", "globals", "functions", "nodes",
+                                            "node_keyword_sets", "global_keyword_sets", "details",
+                                            "key_translations", "value_translations", "highlight_groups",
+                                            "requests"}));
+  EXPECT_EQ(j["preferences"]["1配置包版本"], 20);
+  EXPECT_EQ(j["modules_run"][0], "main");
+  EXPECT_EQ(j["globals"], nlohmann::ordered_json({{"nodeName", "turret"}}));
+  EXPECT_EQ(j["nodes"][0], nlohmann::ordered_json({{"name", "action"}, {"english", "action_.*"}, {"chinese", "行为_.*"}}));
+  EXPECT_EQ(j["nodes"].size(), 19u);
+  auto g = j["highlight_groups"][0];
+  EXPECT_EQ(g["dark"], nlohmann::ordered_json({"#0ADFE4", "0"}));
+  EXPECT_TRUE(g["colour"].is_null());
+  EXPECT_TRUE(j["requests"].is_array());
+}
+
+TEST_F(Cli, DumpOfAnOldHostShowsTheSingleColourForm) {
+  auto r = run({"--version-code", "52", "dump"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto g = nlohmann::json::parse(r.out)["highlight_groups"][0];
+  EXPECT_TRUE(g["bold"].is_null());
+  EXPECT_TRUE(g["dark"].is_null());
+  EXPECT_EQ(g["colour"], nlohmann::json({"#239382", "0"}));
+  EXPECT_EQ(g["flags"], nlohmann::json({true, false}));
+}
+
+TEST_F(Cli, DumpOverwritesAnEarlierStamp) {
+  file("prefs.json", "{\"1配置包版本\": 3}");
+  ASSERT_EQ(run({"dump"}).code, 0);
+  std::ifstream in(prefs_);
+  EXPECT_EQ(nlohmann::json::parse(in)["1配置包版本"], 20);
+}
+
+TEST_F(Cli, DiagnoseAsJsonEvents) {
+  auto unit = file("unit.ini", "[core]\nname: a\n");
+  auto r = run({"diagnose", unit, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["events"].size(), 1u);
+  auto e = j["events"][0];
+  EXPECT_EQ(e["kind"], "dialog");
+  EXPECT_EQ(e["title"], "文件报错");
+  EXPECT_EQ(e["buttons"], nlohmann::json::array());
+  EXPECT_EQ(e["html"], false);
+  EXPECT_EQ(e["closable"], true);
+  EXPECT_EQ(e["content"].get<std::string>().substr(0, 1), "\n");
+}
+
+TEST_F(Cli, TipsAsJsonAndAsATerminalBox) {
+  auto json = run({"--json", "tips"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  auto e = nlohmann::json::parse(json.out)["events"][0];
+  EXPECT_EQ(e["title"], "使用方法");
+  EXPECT_EQ(e["buttons"], nlohmann::json::parse(R"([{"slot": 3, "label": "关闭"}])"));
+  auto box = run({"tips"});
+  ASSERT_EQ(box.code, 0);
+  EXPECT_NE(box.out.find("使用方法"), std::string::npos);
+  EXPECT_NE(box.out.find("[ 关闭 ]"), std::string::npos);
+  EXPECT_NE(box.out.find("┌"), std::string::npos);
+}
+
+TEST_F(Cli, ToastOfACompleteFile) {
+  auto unit = file("unit.ini",
+                   "[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
+                   "[attack]\ncanAttack: true\n[movement]\nmovementType: LAND\n");
+  auto r = run({"--json", "diagnose", unit});
+  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
+}
+
+TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
+  std::string bad = file("latin1.ini", "[core]\nname: caf\xE9\n");
+  fs::create_directories(dir_ / "folder.ini");
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+    bool withPackage = true;
+  };
+  const Case cases[] = {
+      {{"diagnose", (dir_ / "missing.ini").string()}, "missing.ini: no such file"},
+      {{"diagnose", (dir_ / "folder.ini").string()}, "folder.ini: is a directory"},
+      {{"diagnose", bad}, "latin1.ini:2:10: the file is not UTF-8"},
+      {{"--package", (dir_ / "none.zip").string(), "dump"}, "none.zip: package archive not found", false},
+      {{"--package", bad, "dump"}, "latin1.ini: cannot open the package archive", false},
+      {{"frobnicate"}, "subcommand"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    auto r = run(c.args, c.withPackage);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(prefs_));  // nothing written on bad input
+}
+
+}  // namespace
+}  // namespace unitpack::cli
