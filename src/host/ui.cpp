@@ -19,14 +19,15 @@ Dialog& Dialog::button(int slot, std::string& label, std::function<void()>& acti
   return *this;
 }
 
-nlohmann::json RecordingSink::toJson() const {
-  nlohmann::json events = nlohmann::json::array();
+nlohmann::ordered_json RecordingSink::toJson() const {
+  using nlohmann::ordered_json;
+  ordered_json events = ordered_json::array();
   for (const auto& e : events_) {
     if (!e.isDialog) {
       events.push_back({{"kind", "toast"}, {"text", e.toast}});
       continue;
     }
-    nlohmann::json buttons = nlohmann::json::array();
+    ordered_json buttons = ordered_json::array();
     for (const auto& b : e.dialog.buttons) buttons.push_back({{"slot", b.slot}, {"label", b.label}});
     events.push_back({{"kind", "dialog"},
                       {"title", e.dialog.title},

@@ -45,7 +45,7 @@ class RecordingSink : public UiSink {
   void dialog(const DialogEvent& d) override { events_.push_back({true, d, {}}); }
   void toast(const std::string& text) override { events_.push_back({false, {}, text}); }
   const std::vector<Event>& events() const { return events_; }
-  nlohmann::json toJson() const;  // {"events": [...]}
+  nlohmann::ordered_json toJson() const;  // {"events": [...]}
 
  private:
   std::vector<Event> events_;
