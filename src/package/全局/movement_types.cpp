@@ -1,8 +1,39 @@
-// 全局/移动方式: the movement types, kept in the archive and never run.
+// 全局/移动方式: the game's eight movement types as one global keyword set.
+// The module is part of the archive, but no load runs it: the same values
+// reach the user through the value completion of movementType.
 #include "package/package.h"
 
 namespace unitpack::package {
 
-void installMovementTypes(host::Host&) {}
+namespace {
+
+struct MovementType {
+  const char* value;  // tip and inserted text
+  const char* title;
+};
+
+constexpr MovementType kMovementTypes[] = {
+    {"NONE", "无"},     {"LAND", "陆地"},  {"BUILDING", "建筑"},      {"AIR", "空中"},
+    {"WATER", "水面"},  {"HOVER", "两栖"}, {"OVER_CLIFF", "跨悬崖"}, {"OVER_CLIFF_WATER", "跨水和悬崖"},
+};
+
+void runMovementTypes(host::Host& host) {
+  std::vector<host::Entry> list;
+  for (const auto& m : kMovementTypes) {
+    list.emplace_back(host::RecordBuilder()
+                          .field("tag", "move")
+                          .field("icon", "t")
+                          .field("title", m.title)
+                          .field("tip", m.value)
+                          .field("text", m.value)
+                          .field("version", "移动类型")
+                          .str());
+  }
+  host.registry().globalKeyWord().add(list);
+}
+
+}  // namespace
+
+void installMovementTypes(host::Host& host) { host.addModule("全局/移动方式", runMovementTypes); }
 
 }  // namespace unitpack::package
