@@ -498,6 +498,11 @@ constexpr KeyRow kRows[] = {
      .value = List(kDrawType),
      .hint = "使用游戏内置的哪张抛射体图集，再用 frame 选其中一帧；设置了 image 时无效。可选：普通图集 0（projectiles.png）、"
              "大型图集 1（projectiles_large.png）、第二图集 2（projectiles2.png）。示例：drawType: 1"},
+    {.key = "drawSize",
+     .title = "抛射体绘制大小",
+     .edit = "float",
+     .value = TypeHint(),
+     .hint = "抛射体图像的缩放倍数，对内置图集和 image 都有效。默认 1；0.5 为一半大小，2 为两倍。示例：drawSize: 0.8"},
     {.key = "frame",
      .title = "内置图集帧序号",
      .edit = "int",
