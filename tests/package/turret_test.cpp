@@ -1,0 +1,344 @@
+// The [turret_NAME] sections as the package registers them: the 75 keys, their
+// details records and the 68 value completions of the turret block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "host/record.h"
+#include "support/loaded_package.h"
+
+namespace unitpack::package {
+namespace {
+
+using testing::sharedLoad;
+
+// The key with the trailing blank, exactly as the node writes it everywhere.
+const std::string kOddShots = "barrelOffsetX_onOddShots ";
+
+const std::vector<std::string> kKeys = {
+    "x", "y", "copyFrom", "projectile", "altProjectile", "altProjectileCondition", "barrelX", "barrelY",
+    "barrelHeight", "size", "turnSpeed", "turnSpeedAcceleration", "turnSpeedDeceleration", "idleDir",
+    "idleDirReversing", "shouldResetTurret", "idleSweepAngle", "idleSweepDelay", "idleSweepSpeed",
+    "idleSweepCondition", "idleSweepAddRandomDelay", "idleSweepAddRandomAngle", "attachedTo", "slave",
+    "isMainNanoTurret", "energyUsage", "resourceUsage", "delay", "linkDelayWithTurret", "warmup",
+    "warmupCallDownRate", "warmupNoReset", "warmupShootDelayTransfer", "onShoot_freezeBodyMovementFor", kOddShots,
+    "canShoot", "canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits",
+    "canAttackNotTouchingWaterUnits", "canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags",
+    "canAttackCondition", "clearTurretTargetAfterFiring", "limitingRange", "limitingAngle", "limitingMinRange",
+    "canAttackMaxAngle", "interceptProjectiles_withTags", "interceptProjectiles_andTargetingGroundUnderDistance",
+    "interceptProjectiles_andUnderDistance", "interceptProjectiles_andOverHeight",
+    "interceptProjectile_removeTargetLifeOnly", "laserDefenceEnergyUse", "aimOffsetSpread", "invisible", "image",
+    "image_applyTeamColors", "image_drawOffsetX", "image_drawOffsetY", "chargeEffectImage", "warmupStartEffect",
+    "shoot_sound", "shoot_sound_vol", "shoot_flame", "shoot_light", "idleSpin", "onShoot_playAnimation",
+    "onShoot_triggerActions", "unloadUpToXUnitsAndGiveAttackOrder", "recoilOffset", "recoilOutTime",
+    "recoilReturnTime", "showRangeUIGuide", "yAxisScaling",
+};
+
+const std::map<std::string, std::vector<std::string>> kEditTypes = {
+    {"float",
+     {"x", "y", "barrelX", "barrelY", "barrelHeight", "size", "turnSpeed", "turnSpeedAcceleration",
+      "turnSpeedDeceleration", "idleDir", "idleDirReversing", "idleSweepDelay", "idleSweepSpeed",
+      "idleSweepAddRandomDelay", "energyUsage", "delay", "warmup", "warmupCallDownRate", "warmupShootDelayTransfer",
+      "limitingRange", "limitingAngle", "limitingMinRange", "canAttackMaxAngle", "laserDefenceEnergyUse",
+      "image_drawOffsetX", "image_drawOffsetY", "shoot_sound_vol", "idleSpin", "recoilOffset", "recoilOutTime",
+      "recoilReturnTime"}},
+    {"turret ref", {"copyFrom", "attachedTo", "linkDelayWithTurret"}},
+    {"projectile ref", {"projectile", "altProjectile"}},
+    {"LogicBoolean",
+     {"altProjectileCondition", "canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits",
+      "canAttackNotTouchingWaterUnits", "canAttackCondition", "invisible"}},
+    {"bool",
+     {"shouldResetTurret", "slave", "isMainNanoTurret", "warmupNoReset", "onShoot_freezeBodyMovementFor", "canShoot",
+      "clearTurretTargetAfterFiring", "interceptProjectile_removeTargetLifeOnly", "aimOffsetSpread",
+      "image_applyTeamColors", "showRangeUIGuide"}},
+    {"int",
+     {"idleSweepAngle", "idleSweepAddRandomAngle", "interceptProjectiles_andTargetingGroundUnderDistance",
+      "interceptProjectiles_andUnderDistance", "interceptProjectiles_andOverHeight",
+      "unloadUpToXUnitsAndGiveAttackOrder"}},
+    {"logic boolean", {"idleSweepCondition"}},
+    {"price", {"resourceUsage"}},
+    {"", {kOddShots, "yAxisScaling"}},
+    {"tags", {"canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags"}},
+    {"string", {"interceptProjectiles_withTags", "shoot_sound"}},
+    {"file (image)", {"image", "chargeEffectImage"}},
+    {"effects", {"warmupStartEffect", "shoot_flame"}},
+    {"color", {"shoot_light"}},
+    {"animation ref", {"onShoot_playAnimation"}},
+    {"action refs", {"onShoot_triggerActions"}},
+};
+
+// Keys whose completion another block registers.
+const std::set<std::string> kServedElsewhere = {
+    "x", "y", "canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags", "invisible", "image",
+    "showRangeUIGuide",
+};
+
+const std::vector<std::string> kBooleanKeys = {
+    "altProjectileCondition", "shouldResetTurret", "idleSweepCondition", "slave", "isMainNanoTurret",
+    "warmupNoReset", "onShoot_freezeBodyMovementFor", "canShoot", "canAttackFlyingUnits", "canAttackLandUnits",
+    "canAttackUnderwaterUnits", "canAttackNotTouchingWaterUnits", "canAttackCondition",
+    "clearTurretTargetAfterFiring", "interceptProjectile_removeTargetLifeOnly", "image_applyTeamColors",
+};
+
+const std::vector<std::string> kShootSounds = {
+    "attack", "move", "click", "missile_fire", "missile_hit", "unit_explode", "buiding_explode", "tank_firing",
+    "cannon_firing", "gun_fire", "lighting_burst", "plasma_fire", "plasma_fire2", "firing3", "firing4",
+    "large_gun_fire1", "large_gun_fire2", "bug_die", "bug_attack", "interface_error", "nuke_explode", "nuke_launch",
+    "laser_deflect", "laser_deflect2",
+};
+
+// One proposal as the host shows it: title, text, tip, version.
+using Proposal = std::tuple<std::string, std::string, std::string, std::string>;
+
+std::vector<Proposal> boolean() { return {{"真", "true", "true", "布尔值"}, {"假", "false", "false", "布尔值"}}; }
+std::vector<Proposal> typeHint(const std::string& hint) { return {{"参数", "", hint, "提示"}}; }
+std::vector<Proposal> sameTitled(const std::vector<std::string>& values) {
+  std::vector<Proposal> out;
+  for (const auto& v : values) out.emplace_back(v, v, v, "值");
+  return out;
+}
+
+// Every value completion registered under the key's trigger prefix, read back.
+std::vector<std::vector<Proposal>> proposalsAfter(const std::string& key) {
+  std::vector<std::vector<Proposal>> out;
+  for (const auto* set : testing::valueSets(sharedLoad().registry(), key + ":")) {
+    EXPECT_TRUE(set->autoPopup) << key;
+    std::vector<Proposal> proposals;
+    for (const auto& e : set->entries) {
+      auto f = host::parseRecord(e.text);
+      if (!f) {
+        ADD_FAILURE() << e.text;
+        continue;
+      }
+      proposals.emplace_back(f->title.value_or(""), f->text.value_or(""), f->tip.value_or(""),
+                             f->version.value_or(""));
+    }
+    out.push_back(proposals);
+  }
+  return out;
+}
+
+// The keys that the turret block completed, read from the key-line rules
+// "^ *KEY *:.*" bound to the node, in call order.
+std::vector<std::string> completedKeys() {
+  const std::string head = "^ *", tail = " *:.*";
+  std::vector<std::string> out;
+  for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
+    if (s.node != "turret" || s.rule.rfind(head, 0) != 0) continue;
+    out.push_back(s.rule.substr(head.size(), s.rule.size() - head.size() - tail.size()));
+    EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
+  }
+  return out;
+}
+
+size_t codePoints(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::map<std::string, std::string> titlesByKey() {
+  std::map<std::string, std::string> out;
+  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "turret");
+  if (!set) return out;
+  for (const auto& e : set->entries) {
+    auto f = host::parseRecord(e.text);
+    if (f && f->title && f->tip) out[*f->title] = *f->tip;
+  }
+  return out;
+}
+
+TEST(TurretNode, TurretSectionsInEnglishAndChinese) {
+  std::vector<std::pair<std::string, std::string>> patterns;
+  for (const auto& n : sharedLoad().registry().nodes()) {
+    if (n.name == "turret") patterns.emplace_back(n.english, n.chinese);
+  }
+  EXPECT_EQ(patterns, (std::vector<std::pair<std::string, std::string>>{{"turret_.*", "炮塔_.*"}}));
+}
+
+TEST(TurretKeywords, SeventyFiveKeysInOrderEachInsertingKeyAndColon) {
+  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "turret");
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->entries.size(), 75u);
+  std::vector<std::string> keys;
+  for (const auto& e : set->entries) {
+    auto f = host::parseRecord(e.text);
+    ASSERT_TRUE(f) << e.text;
+    EXPECT_EQ(f->tag, "k");
+    EXPECT_EQ(*f->text, *f->title + ":");
+    EXPECT_EQ(f->version, "turret");
+    EXPECT_FALSE(f->icon.has_value());
+    EXPECT_FALSE(f->priority.has_value());
+    keys.push_back(*f->title);
+  }
+  EXPECT_EQ(keys, kKeys);
+  EXPECT_EQ(keys.front(), "x");
+  EXPECT_EQ(keys.back(), "yAxisScaling");
+}
+
+TEST(TurretKeywords, OddShotsKeyKeepsItsTrailingBlankInTheInsertedText) {
+  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "turret");
+  ASSERT_TRUE(set);
+  ASSERT_GT(set->entries.size(), 34u);
+  EXPECT_EQ(set->entries[34].text,
+            "{'tag':'k','title':'barrelOffsetX_onOddShots ','tip':'奇数发炮弹x偏移','text':'barrelOffsetX_onOddShots "
+            ":','version':'turret'}");
+}
+
+TEST(TurretKeywords, TellingTitlesAreExact) {
+  const std::map<std::string, std::string> expected = {
+      {"x", "x"},
+      {"y", "y"},
+      {"barrelX", "炮弹x"},
+      {"barrelY", "炮弹y"},
+      {"turnSpeed", "炮塔转速"},
+      {"invisible", "隐藏炮塔图像"},
+      {"yAxisScaling", "Y轴缩放比例"},
+      // The titles that the key translation table replaces for this node.
+      {"size", "炮塔大小"},
+      {"recoilOutTime", "后坐力速度"},
+      {"recoilReturnTime", "后坐力恢复"},
+      // Shared with [attack], titled alike in both.
+      {"canAttackFlyingUnits", "可攻击空中单位"},
+      {"canAttackLandUnits", "可攻击表面单位"},
+      {"canAttackUnderwaterUnits", "可攻击水下单位"},
+      {"canAttackNotTouchingWaterUnits", "可以攻击非接触水单位"},
+      {"canOnlyAttackUnitsWithTags", "只攻击带特定标签单位"},
+      {"canOnlyAttackUnitsWithoutTags", "不攻击带特定标签单位"},
+      {"aimOffsetSpread", "瞄准偏移"},
+      {"showRangeUIGuide", "显示范围UI"},
+  };
+  auto titles = titlesByKey();
+  for (const auto& [key, title] : expected) EXPECT_EQ(titles[key], title) << key;
+}
+
+// The key translations are made from the titles, so no two keys of the node
+// share one, and none takes a Chinese text that the translation table fixes
+// for a different key.
+TEST(TurretKeywords, TitlesStayReversible) {
+  const std::set<std::string> fixedForOtherKeys = {
+      "X", "Y", "炮塔_大小", "后坐力速度时间", "后坐力恢复时间", "炮塔转动速度", "转弯速度", "不显示", "隐藏", "图像",
+      "主体图像", "图层", "顺序", "阴影_图像", "图像阴影", "阵营色色调", "炮塔图像比例", "调整炮塔图像比例至",
+      "灰尘_效果", "旋转速率", "旋转速度", "移动加速度", "移动减速度", "最大转弯速度", "加速度", "减速度",
+      "目标加速度", "检索X偏移", "检索Y偏移", "(效果)存在时间", "高度_速度", "纳米建造速度", "生成单位",
+      "可攻击", "可以攻击", "高度",
+  };
+  std::map<std::string, std::vector<std::string>> keysByTitle;
+  for (const auto& row : turretVocabulary().rows) {
+    EXPECT_FALSE(fixedForOtherKeys.count(std::string(row.title))) << row.key << " " << row.title;
+    keysByTitle[std::string(row.title)].emplace_back(row.key);
+  }
+  for (const auto& [title, keys] : keysByTitle) EXPECT_EQ(keys.size(), 1u) << title;
+}
+
+TEST(TurretDetails, OneFourLineRecordPerKeyWithTitleHintAndEditType) {
+  const auto& reg = sharedLoad().registry();
+  auto details = testing::detailsOf(reg, "turret");
+  ASSERT_EQ(details.size(), 75u);
+  std::map<std::string, std::string> editOf;
+  for (const auto& [edit, keys] : kEditTypes) {
+    for (const auto& k : keys) EXPECT_TRUE(editOf.emplace(k, edit).second) << k;
+  }
+  ASSERT_EQ(editOf.size(), 75u);
+  auto titles = titlesByKey();
+  for (size_t i = 0; i < details.size(); ++i) {
+    const auto& d = *details[i];
+    SCOPED_TRACE(d.key);
+    EXPECT_EQ(d.key, kKeys[i]);
+    EXPECT_FALSE(d.regex);
+    ASSERT_EQ(d.lines.size(), 4u);
+    EXPECT_EQ(d.lines[0], "英文:" + d.key);
+    EXPECT_EQ(d.lines[1], "中文:" + titles[d.key]);
+    ASSERT_EQ(d.lines[2].rfind("提示:", 0), 0u);
+    const std::string hint = d.lines[2].substr(std::string("提示:").size());
+    EXPECT_FALSE(hint.empty());
+    EXPECT_NE(hint, titles[d.key]) << "the hint says more than the title";
+    EXPECT_LE(codePoints(hint), 500u);
+    EXPECT_EQ(d.lines[3], "编辑类型:" + editOf[d.key]);
+  }
+}
+
+TEST(TurretDetails, OddShotsRecordIsKeyedWithTheBlankAndHasAnEmptyEditType) {
+  for (const auto* d : testing::detailsOf(sharedLoad().registry(), "turret")) {
+    if (d->key.rfind("barrelOffsetX_onOddShots", 0) != 0) continue;
+    EXPECT_EQ(d->key, kOddShots);
+    ASSERT_EQ(d->lines.size(), 4u);
+    EXPECT_EQ(d->lines[0], "英文:barrelOffsetX_onOddShots ");
+    EXPECT_EQ(d->lines[3], "编辑类型:");
+    return;
+  }
+  ADD_FAILURE() << "no details record for the odd-shots key";
+}
+
+TEST(TurretValues, SixtyEightCompletionsInKeyOrderLeavingOutTheSharedSeven) {
+  std::vector<std::string> expected;
+  for (const auto& k : kKeys) {
+    if (!kServedElsewhere.count(k)) expected.push_back(k);
+  }
+  ASSERT_EQ(expected.size(), 68u);
+  EXPECT_EQ(completedKeys(), expected);
+}
+
+TEST(TurretValues, EachKeyGetsItsCompletion) {
+  std::map<std::string, std::vector<Proposal>> expected;
+  for (const auto& k : kBooleanKeys) expected[k] = boolean();
+  for (const char* edit : {"turret ref", "projectile ref", "float", "int", "price", "tags", "file (image)",
+                           "effects", "color", "animation ref", "action refs", "string"}) {
+    for (const auto& k : kEditTypes.at(edit)) expected[k] = typeHint(std::string("值类型：") + edit);
+  }
+  expected[kOddShots] = typeHint("值类型：暂未明确");
+  expected["yAxisScaling"] = typeHint("值类型：暂未明确");
+  expected["aimOffsetSpread"] = typeHint("值类型：bool");
+  expected["shoot_sound"] = sameTitled(kShootSounds);
+  expected["shoot_flame"] = sameTitled({"small", "large", "smoke", "shockwave"});
+  for (const auto& k : kServedElsewhere) expected.erase(k);
+  ASSERT_EQ(expected.size(), 68u);
+  for (const auto& [key, proposals] : expected) {
+    SCOPED_TRACE(key);
+    auto sets = proposalsAfter(key);
+    EXPECT_NE(std::find(sets.begin(), sets.end(), proposals), sets.end());
+  }
+}
+
+TEST(TurretValues, OddShotsPrefixIsTheInsertedTextWithItsBlank) {
+  auto sets = proposalsAfter(kOddShots);
+  EXPECT_EQ(sets, (std::vector<std::vector<Proposal>>{typeHint("值类型：暂未明确")}));
+  EXPECT_TRUE(proposalsAfter("barrelOffsetX_onOddShots").empty());
+  auto keys = completedKeys();
+  EXPECT_NE(std::find(keys.begin(), keys.end(), kOddShots), keys.end());
+}
+
+TEST(TurretValues, BlockCountsMatchTheTable) {
+  size_t bools = 0, hints = 0, lists = 0, listValues = 0, elsewhere = 0;
+  for (const auto& row : turretVocabulary().rows) {
+    bools += row.value.kind == ValueKind::Bool;
+    hints += row.value.kind == ValueKind::TypeHint || row.value.kind == ValueKind::Hint;
+    lists += row.value.kind == ValueKind::List;
+    elsewhere += row.value.kind == ValueKind::Elsewhere;
+    listValues += row.value.values.size();
+  }
+  EXPECT_EQ(std::make_tuple(bools, hints, lists, listValues, elsewhere), std::make_tuple(16u, 50u, 2u, 28u, 7u));
+}
+
+// aimOffsetSpread and idleDir are completed by two of these nodes' blocks, each
+// with its own wording; both sets stand under the one prefix.
+TEST(TurretValues, KeysCompletedAlsoByTheAttackAndAttachmentBlocks) {
+  auto aim = proposalsAfter("aimOffsetSpread");
+  EXPECT_EQ(aim, (std::vector<std::vector<Proposal>>{boolean(), typeHint("值类型：bool")}));
+  auto idle = proposalsAfter("idleDir");
+  EXPECT_EQ(idle, (std::vector<std::vector<Proposal>>{typeHint("值类型：int"), typeHint("值类型：float")}));
+}
+
+TEST(TurretValues, BooleanKeysCloseTheValueTranslationList) {
+  const auto& translations = sharedLoad().registry().valueTranslations();
+  ASSERT_EQ(translations.size(), 1u);
+  const auto& keys = translations[0].keys;
+  ASSERT_GE(keys.size(), kBooleanKeys.size());
+  EXPECT_EQ(std::vector<std::string>(keys.end() - static_cast<long>(kBooleanKeys.size()), keys.end()), kBooleanKeys);
+}
+
+}  // namespace
+}  // namespace unitpack::package
