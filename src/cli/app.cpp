@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/dump.h"
+#include "cli/editor_commands.h"
 #include "cli/session.h"
 #include "host/text.h"
 
@@ -53,6 +54,27 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* tipsCmd = app.add_subcommand("tips", "show the package's usage help");
   auto* resetCmd = app.add_subcommand("reset", "show the advice given after a package restart");
 
+  CompleteArgs completeArgs;
+  auto* completeCmd = app.add_subcommand("complete", "list the completions at a position of a unit file");
+  completeCmd->add_option("POSITION", completeArgs.position, "FILE:LINE:COL, 1-based; the cursor stands before COL")
+      ->required();
+  completeCmd->add_flag("--invoked", completeArgs.invoked, "an explicit request (else only what pops up by itself)");
+  std::string detailsNode, detailsKey;
+  auto* detailsCmd = app.add_subcommand("details", "show the details card of a key in a node");
+  detailsCmd->add_option("NODE", detailsNode, "node name, such as core")->required();
+  detailsCmd->add_option("KEY", detailsKey, "key, such as maxHp or builtFrom_2_name")->required();
+  TranslateArgs translateArgs;
+  auto* translateCmd = app.add_subcommand("translate", "translate headers, keys and values into Chinese or English");
+  translateCmd->add_option("FILE", translateArgs.file, "the unit file")->required();
+  translateCmd->add_option("--to", translateArgs.to, "zh, en or auto (default zh)");
+  translateCmd->add_option("--lines", translateArgs.lines, "only lines A or A-B (1-based)");
+  translateCmd->add_option("-o,--output", translateArgs.output, "write to OUT instead of standard output");
+  translateCmd->add_flag("--in-place", translateArgs.inPlace, "replace FILE (written atomically)");
+  std::string highlightFile, theme = "dark";
+  auto* highlightCmd = app.add_subcommand("highlight", "show the highlighted words of a unit file");
+  highlightCmd->add_option("FILE", highlightFile, "the unit file")->required();
+  highlightCmd->add_option("--theme", theme, "dark or light (default dark)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -65,6 +87,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*diagnoseCmd) return callFunction(options, "diagnosis", out, err, diagnoseFile);
     if (*tipsCmd) return callFunction(options, "tips", out, err);
     if (*resetCmd) return callFunction(options, "reset", out, err);
+    if (*completeCmd) return completeCommand(options, completeArgs, out, err);
+    if (*detailsCmd) return detailsCommand(options, detailsNode, detailsKey, out, err);
+    if (*translateCmd) return translateCommand(options, translateArgs, out, err);
+    if (*highlightCmd) return highlightCommand(options, highlightFile, theme, out, err);
   } catch (const UsageError& e) {
     err << "unitpack: " << e.message << '\n';
     return e.exitCode;

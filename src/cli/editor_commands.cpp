@@ -1,0 +1,200 @@
+#include "cli/editor_commands.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "host/engine.h"
+#include "host/highlighter.h"
+#include "host/text.h"
+#include "host/translator.h"
+
+namespace unitpack::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string readFile(const std::string& path) {
+  std::string error;
+  auto text = host::readUserFile(path, error);
+  if (!text) throw UsageError{error};
+  return *text;
+}
+
+std::optional<int> positiveNumber(std::string_view s) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v < 1) return std::nullopt;
+  return v;
+}
+
+ordered_json optionalJson(const std::optional<std::string>& s) { return s ? ordered_json(*s) : ordered_json(nullptr); }
+
+std::string padded(const std::string& s, size_t width) {
+  size_t w = host::displayWidth(s);
+  return s + std::string(width > w ? width - w : 0, ' ');
+}
+
+}  // namespace
+
+int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream& out, std::ostream& err) {
+  size_t c2 = a.position.rfind(':');
+  size_t c1 = c2 == std::string::npos || c2 == 0 ? std::string::npos : a.position.rfind(':', c2 - 1);
+  if (c1 == std::string::npos) throw UsageError{a.position + ": give the position as FILE:LINE:COL"};
+  std::string file = a.position.substr(0, c1);
+  auto line = positiveNumber(std::string_view(a.position).substr(c1 + 1, c2 - c1 - 1));
+  auto column = positiveNumber(std::string_view(a.position).substr(c2 + 1));
+  if (!line || !column) throw UsageError{a.position + ": LINE and COL are numbers from 1"};
+  std::string text = readFile(file);
+  Session session(o, out, err, file, text);
+  host::Engine engine(session.host().registry());
+  host::Document doc(text);
+  host::CompletionResult result;
+  try {
+    result = engine.complete(doc, *line - 1, static_cast<size_t>(*column - 1), a.invoked);
+  } catch (const std::out_of_range& e) {
+    throw UsageError{a.position + ": " + e.what()};
+  }
+  if (o.json) {
+    ordered_json entries = ordered_json::array();
+    for (const auto* item : result.items) {
+      entries.push_back({{"title", optionalJson(item->title)},
+                         {"tip", optionalJson(item->tip)},
+                         {"text", optionalJson(item->text)},
+                         {"version", optionalJson(item->version)},
+                         {"tag", optionalJson(item->tag)},
+                         {"icon", optionalJson(item->icon)},
+                         {"priority", item->priority ? ordered_json(*item->priority) : ordered_json(nullptr)},
+                         {"source", item->fromNodeSet ? "node" : "global"},
+                         {"prefix", optionalJson(item->prefix)}});
+    }
+    ordered_json j = {{"section", result.section ? ordered_json(result.section->text) : ordered_json(nullptr)},
+                      {"node", optionalJson(result.node)},
+                      {"entries", entries}};
+    out << j.dump(2) << '\n';
+    return 0;
+  }
+  out << (result.section ? result.section->text : std::string("(no section)"));
+  out << "  " << (result.node ? "node " + *result.node : std::string("no node")) << "  " << result.items.size()
+      << " entries\n";
+  size_t titleWidth = 0, tipWidth = 0;
+  for (const auto* item : result.items) {
+    titleWidth = std::max(titleWidth, host::displayWidth(item->title.value_or("")));
+    tipWidth = std::max(tipWidth, host::displayWidth(item->tip.value_or("")));
+  }
+  titleWidth = std::min<size_t>(titleWidth, 40);
+  tipWidth = std::min<size_t>(tipWidth, 40);
+  for (const auto* item : result.items) {
+    out << "  " << padded(item->title.value_or(""), titleWidth) << "  " << padded(item->tip.value_or(""), tipWidth)
+        << "  " << item->version.value_or("") << '\n';
+  }
+  return 0;
+}
+
+int detailsCommand(const CommonOptions& o, const std::string& node, const std::string& key, std::ostream& out,
+                   std::ostream& err) {
+  Session session(o, out, err);
+  host::Engine engine(session.host().registry());
+  if (!engine.hasNode(node)) throw UsageError{"unknown node " + node + " (see the nodes of unitpack dump)"};
+  auto d = engine.details(node, key);
+  if (!d) {
+    err << "unitpack: no details record for " << key << " in " << node << '\n';
+    return 1;
+  }
+  if (o.json) {
+    ordered_json j = {{"node", d->node}, {"key", key},         {"regex", d->regex},
+                      {"record_key", d->recordKey}, {"lines", *d->lines}};
+    out << j.dump(2) << '\n';
+    return 0;
+  }
+  size_t labelWidth = 0;
+  for (const auto& l : *d->lines) labelWidth = std::max(labelWidth, host::displayWidth(l.substr(0, l.find(':'))));
+  out << "─── " << node << " · " << key << (d->regex ? "  (by " + d->recordKey + ")" : "") << " ───\n";
+  for (const auto& l : *d->lines) {
+    size_t colon = l.find(':');
+    out << padded(l.substr(0, colon), labelWidth) << "  " << (colon == std::string::npos ? "" : l.substr(colon + 1))
+        << '\n';
+  }
+  return 0;
+}
+
+int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostream& out, std::ostream& err) {
+  host::Direction to = a.to == "zh"   ? host::Direction::ToChinese
+                       : a.to == "en" ? host::Direction::ToEnglish
+                       : a.to == "auto" ? host::Direction::Auto
+                                        : throw UsageError{"--to takes zh, en or auto, not " + a.to};
+  if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
+  std::string text = readFile(a.file);
+  host::Document doc(text);
+  int first = 0, last = doc.lineCount() - 1;
+  if (!a.lines.empty()) {
+    size_t dash = a.lines.find('-');
+    auto from = positiveNumber(std::string_view(a.lines).substr(0, dash));
+    auto until = dash == std::string::npos ? from : positiveNumber(std::string_view(a.lines).substr(dash + 1));
+    if (!from || !until || *until < *from) throw UsageError{"--lines takes A or A-B with 1 <= A <= B, not " + a.lines};
+    if (*until > doc.lineCount()) {
+      throw UsageError{a.file + ":" + std::to_string(*until) + ": past the end of the file (" +
+                       std::to_string(doc.lineCount()) + " lines)"};
+    }
+    first = *from - 1;
+    last = *until - 1;
+  }
+  Session session(o, out, err, a.file, text);
+  host::Translator translator(session.host().registry());
+  translator.lines(doc, first, last, to);
+  std::string result = doc.text();
+  std::string target = a.inPlace ? a.file : a.output;
+  if (target.empty()) {
+    out << result;
+    return 0;
+  }
+  if (auto why = host::writeFileAtomically(target, result); !why.empty()) throw UsageError{why};
+  return 0;
+}
+
+int highlightCommand(const CommonOptions& o, const std::string& file, const std::string& theme, std::ostream& out,
+                     std::ostream& err) {
+  if (theme != "dark" && theme != "light") throw UsageError{"--theme takes dark or light, not " + theme};
+  std::string text = readFile(file);
+  Session session(o, out, err, file, text);
+  host::Highlighter highlighter(session.host().registry());
+  auto spans = highlighter.spans(text, theme == "dark" ? host::Theme::Dark : host::Theme::Light);
+  if (o.json) {
+    ordered_json list = ordered_json::array();
+    for (const auto& s : spans) {
+      list.push_back({{"line", s.line},
+                      {"column", s.column},
+                      {"length", s.length},
+                      {"colour", s.colour},
+                      {"bold", s.bold},
+                      {"italic", s.italic},
+                      {"strikethrough", s.strikethrough},
+                      {"underline", s.underline}});
+    }
+    out << ordered_json{{"spans", list}}.dump(2) << '\n';
+    return 0;
+  }
+  // The file with each span in its colour (24-bit ANSI).
+  host::Document doc(text);
+  size_t next = 0;
+  for (int i = 0; i < doc.lineCount(); ++i) {
+    const std::string& line = doc.line(i).text;
+    size_t at = 0;  // bytes written of this line
+    for (; next < spans.size() && spans[next].line == i + 1; ++next) {
+      const auto& s = spans[next];
+      size_t b = *host::byteOffsetOfColumn(line, s.column - 1);
+      size_t e = *host::byteOffsetOfColumn(line, s.column - 1 + s.length);
+      if (b < at) continue;
+      unsigned rgb = static_cast<unsigned>(std::stoul(s.colour.substr(1), nullptr, 16));
+      out << line.substr(at, b - at) << "\x1b[" << (s.bold ? "1;" : "") << (s.italic ? "3;" : "")
+          << (s.underline ? "4;" : "") << (s.strikethrough ? "9;" : "") << "38;2;" << (rgb >> 16) << ';'
+          << ((rgb >> 8) & 0xFF) << ';' << (rgb & 0xFF) << 'm' << line.substr(b, e - b) << "\x1b[0m";
+      at = e;
+    }
+    out << line.substr(at) << doc.line(i).end;
+  }
+  return 0;
+}
+
+}  // namespace unitpack::cli

@@ -1,0 +1,133 @@
+#include "host/document.h"
+
+#include <algorithm>
+
+namespace unitpack::host {
+
+std::string_view trimBlanks(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+std::optional<KeyLine> splitKeyLine(std::string_view line) {
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  KeyLine k{};
+  k.keyBegin = line.find_first_not_of(" \t");
+  if (k.keyBegin >= colon) return std::nullopt;  // no key before the colon
+  k.keyEnd = line.find_last_not_of(" \t", colon - 1) + 1;
+  k.colon = colon;
+  size_t vb = line.find_first_not_of(" \t", colon + 1);
+  if (vb == std::string_view::npos) {
+    k.valueBegin = k.valueEnd = line.size();
+  } else {
+    k.valueBegin = vb;
+    k.valueEnd = line.find_last_not_of(" \t") + 1;
+  }
+  return k;
+}
+
+std::optional<size_t> byteOffsetOfColumn(std::string_view line, size_t column) {
+  size_t i = 0;
+  for (size_t c = 0; c < column; ++c) {
+    if (i >= line.size()) return std::nullopt;
+    ++i;
+    while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+size_t codePointCount(std::string_view s) {
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+Document::Document(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    bom_ = true;
+    text.remove_prefix(3);
+  }
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    Line l;
+    if (nl == std::string_view::npos) {
+      l.text = std::string(text.substr(start));
+      lines_.push_back(std::move(l));
+      break;
+    }
+    size_t end = nl;
+    if (end > start && text[end - 1] == '\r') --end;
+    l.text = std::string(text.substr(start, end - start));
+    l.end = std::string(text.substr(end, nl + 1 - end));
+    lines_.push_back(std::move(l));
+    start = nl + 1;
+  }
+  index();
+}
+
+void Document::index() {
+  headers_.clear();
+  bool inQuotes = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    Line& l = lines_[i];
+    std::string_view t = trimBlanks(l.text);
+    if (inQuotes) {
+      l.kind = LineKind::Continuation;
+      if (t.find("\"\"\"") != std::string_view::npos) inQuotes = false;
+      continue;
+    }
+    if (t.empty()) {
+      l.kind = LineKind::Blank;
+    } else if (t.front() == '#') {
+      l.kind = LineKind::Comment;
+    } else if (t.front() == '[' && t.back() == ']') {
+      l.kind = LineKind::Header;
+      headers_.push_back({static_cast<int>(i), std::string(t)});
+    } else if (auto k = splitKeyLine(l.text)) {
+      l.kind = LineKind::Key;
+      std::string_view value = std::string_view(l.text).substr(k->valueBegin, k->valueEnd - k->valueBegin);
+      if (value.substr(0, 3) == "\"\"\"" && value.find("\"\"\"", 3) == std::string_view::npos) inQuotes = true;
+    } else {
+      l.kind = LineKind::Other;
+    }
+  }
+}
+
+const Document::Header* Document::sectionOf(int i) const {
+  auto it = std::upper_bound(headers_.begin(), headers_.end(), i,
+                             [](int line, const Header& h) { return line < h.line; });
+  if (it == headers_.begin()) return nullptr;
+  return &*(it - 1);
+}
+
+std::string Document::text() const {
+  std::string out = bom_ ? "\xEF\xBB\xBF" : "";
+  for (const auto& l : lines_) out += l.text + l.end;
+  return out;
+}
+
+void Document::setLine(int i, std::string text) {
+  Line& l = lines_[static_cast<size_t>(i)];
+  std::string_view t = trimBlanks(text);
+  bool header = !t.empty() && t.front() == '[' && t.back() == ']';
+  bool quoted = t.find("\"\"\"") != std::string_view::npos || l.text.find("\"\"\"") != std::string::npos;
+  // A header that stays a header, or a key line that stays one, keeps the index valid.
+  if (!quoted && l.kind == LineKind::Header && header) {
+    l.text = std::move(text);
+    auto it = std::lower_bound(headers_.begin(), headers_.end(), i,
+                               [](const Header& h, int line) { return h.line < line; });
+    it->text = std::string(trimBlanks(l.text));
+    return;
+  }
+  if (!quoted && l.kind == LineKind::Key && !header && !t.empty() && t.front() != '#' && splitKeyLine(text)) {
+    l.text = std::move(text);
+    return;
+  }
+  l.text = std::move(text);
+  index();
+}
+
+}  // namespace unitpack::host

@@ -1,0 +1,72 @@
+// The editor engine: what the host editor does with a package's registrations.
+//
+// An Engine is built once from the registry after a load; it precompiles every
+// pattern, line rule and trigger prefix (RE2, RE2::Set, hash maps, a suffix
+// trie), so that a query compiles nothing and does no work proportional to the
+// number of registered sets. The rules it follows are written in docs/engine.md.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/document.h"
+#include "host/registry.h"
+
+namespace unitpack::host {
+
+// One completion entry, parsed from its record text or plain form.
+struct CompletionItem {
+  std::optional<std::string> title, tip, text, version, tag, icon;
+  std::optional<int> priority;
+  bool fromNodeSet = false;            // source "node", else "global"
+  std::optional<std::string> prefix;   // the global set's trigger prefix
+};
+
+struct CompletionResult {
+  const Document::Header* section = nullptr;  // header of the cursor's section
+  std::optional<std::string> node;            // its node
+  std::vector<const CompletionItem*> items;   // in registration order
+};
+
+struct DetailsResult {
+  std::string node, key;
+  bool regex = false;
+  std::string recordKey;  // the key the record is registered under
+  const std::vector<std::string>* lines = nullptr;
+};
+
+class Engine {
+ public:
+  explicit Engine(const Registry& registry);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The node of a section header line ("[core]", "  [炮塔_main]"); nullopt when none.
+  std::optional<std::string> nodeOfHeader(std::string_view headerLine) const;
+
+  // Completion at a cursor: line 0-based, column in code points (the cursor
+  // stands before that column). `invoked` is an explicit request; otherwise
+  // only auto-popup sets whose prefix has just been typed answer.
+  // Throws std::out_of_range when the position is outside the document.
+  CompletionResult complete(const Document& doc, int line, size_t column, bool invoked) const;
+
+  // The details record of a key within a node: the exact record, else the
+  // first regular-expression record whose expression matches the whole key.
+  std::optional<DetailsResult> details(std::string_view node, std::string_view key) const;
+
+  bool hasNode(std::string_view node) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The word being typed before a byte offset: the run of key characters
+// (letters, digits, _ # @ { } - and any non-ASCII character) ending there.
+std::string_view wordBefore(std::string_view line, size_t offset);
+
+}  // namespace unitpack::host

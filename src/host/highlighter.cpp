@@ -1,0 +1,97 @@
+#include "host/highlighter.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+
+#include "host/document.h"
+
+namespace unitpack::host {
+
+namespace {
+
+// Letters, digits, underscore and any non-ASCII character join a word.
+bool joinsWord(std::string_view text, size_t at) {
+  unsigned char c = static_cast<unsigned char>(text[at]);
+  return c >= 0x80 || std::isalnum(c) || c == '_';
+}
+
+struct Group {
+  std::string dark, light;  // the old form has one colour for both
+  bool bold, italic, strikethrough, underline;
+  std::unique_ptr<RE2> words, patterns;
+};
+
+}  // namespace
+
+struct Highlighter::Impl {
+  std::vector<Group> groups;
+};
+
+Highlighter::Highlighter(const Registry& registry) : impl_(std::make_unique<Impl>()) {
+  for (const auto& g : registry.highlightGroups()) {
+    Group group;
+    if (g.newForm) {
+      group.dark = g.dark ? g.dark->first : "";
+      group.light = g.light ? g.light->first : group.dark;
+      if (group.dark.empty()) group.dark = group.light;
+    } else {
+      group.dark = group.light = g.colour ? g.colour->first : "";
+    }
+    group.bold = g.bold;
+    group.italic = g.italic;
+    group.strikethrough = g.strikethrough;
+    group.underline = g.underline;
+    std::vector<std::string> all;
+    for (const auto& list : g.words) all.insert(all.end(), list.begin(), list.end());
+    // Longer words first, so OVER_CLIFF_WATER wins over OVER_CLIFF.
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::string alternation, patterns;
+    for (const auto& w : all) alternation += (alternation.empty() ? "" : "|") + RE2::QuoteMeta(w);
+    for (const auto& p : g.patterns) patterns += (patterns.empty() ? "(?:" : "|(?:") + p + ")";
+    if (!alternation.empty()) group.words = std::make_unique<RE2>("(" + alternation + ")");
+    if (!patterns.empty()) group.patterns = std::make_unique<RE2>("(" + patterns + "))");
+    impl_->groups.push_back(std::move(group));
+  }
+}
+
+Highlighter::~Highlighter() = default;
+
+std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme) const {
+  std::vector<HighlightSpan> out;
+  int lineNo = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    ++lineNo;
+    for (const auto& g : impl_->groups) {
+      auto scan = [&](const RE2* re, bool whole) {
+        if (!re) return;
+        re2::StringPiece rest(line.data(), line.size()), match;
+        while (!rest.empty() && RE2::FindAndConsume(&rest, *re, &match)) {
+          if (match.empty()) {
+            if (rest.empty()) break;
+            rest.remove_prefix(1);
+            continue;
+          }
+          size_t at = static_cast<size_t>(match.data() - line.data());
+          size_t end = at + match.size();
+          if (whole && ((at > 0 && joinsWord(line, at - 1)) || (end < line.size() && joinsWord(line, end)))) continue;
+          out.push_back({lineNo, codePointCount(line.substr(0, at)) + 1, codePointCount(std::string_view(match.data(), match.size())),
+                         theme == Theme::Dark ? g.dark : g.light, g.bold, g.italic, g.strikethrough, g.underline});
+        }
+      };
+      scan(g.words.get(), true);
+      scan(g.patterns.get(), false);
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  return out;
+}
+
+}  // namespace unitpack::host

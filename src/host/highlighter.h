@@ -1,0 +1,42 @@
+// Highlighting: where the words of the package's highlight groups stand in a
+// text, with the colour of the chosen theme and the group's style.
+//
+// Words match whole: the characters around a match must not be letters,
+// digits, underscores or CJK characters, so NONE in NONE_X and 无 in 无敌 stay
+// plain. Expressions added with `add(expr, true)` match wherever RE2 finds them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/registry.h"
+
+namespace unitpack::host {
+
+enum class Theme { Dark, Light };
+
+struct HighlightSpan {
+  int line;       // 1-based
+  size_t column;  // 1-based, in code points
+  size_t length;  // in code points
+  std::string colour;
+  bool bold = false, italic = false, strikethrough = false, underline = false;
+};
+
+class Highlighter {
+ public:
+  explicit Highlighter(const Registry& registry);
+  ~Highlighter();
+  Highlighter(const Highlighter&) = delete;
+  Highlighter& operator=(const Highlighter&) = delete;
+
+  std::vector<HighlightSpan> spans(std::string_view text, Theme theme) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace unitpack::host

@@ -1,0 +1,226 @@
+#include "host/translator.h"
+
+#include <re2/re2.h>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace unitpack::host {
+
+namespace {
+
+// One side of a regular-expression entry, ready to match and to be written.
+struct Side {
+  std::unique_ptr<RE2> pattern;  // ".*" as capture groups, matched against the whole text
+  std::vector<std::string> pieces;  // literal text around each ".*", unescaped
+  std::vector<bool> underscoreBefore;  // whether a "_" stands right before each ".*"
+};
+
+Side makeSide(const std::string& expression) {
+  Side side;
+  std::string pattern;
+  std::string piece;
+  for (size_t i = 0; i < expression.size(); ++i) {
+    if (expression.compare(i, 2, ".*") == 0) {
+      pattern += "(.*)";
+      side.underscoreBefore.push_back(!piece.empty() && piece.back() == '_');
+      side.pieces.push_back(piece);
+      piece.clear();
+      ++i;
+    } else if (expression[i] == '\\' && i + 1 < expression.size()) {
+      pattern += expression.substr(i, 2);
+      piece += expression[i + 1];
+      ++i;
+    } else {
+      pattern += RE2::QuoteMeta(std::string(1, expression[i]));
+      piece += expression[i];
+    }
+  }
+  side.pieces.push_back(piece);
+  RE2::Options o;
+  o.set_log_errors(false);
+  o.set_dot_nl(true);
+  side.pattern = std::make_unique<RE2>(pattern, o);
+  return side;
+}
+
+struct RegexEntry {
+  Side english, chinese;
+};
+
+// Carries the captured text of one ".*" from a side to the other. Where only
+// the target side has an underscore before ".*", a leading underscore of the
+// capture is dropped (it is the target's own); where only the source side has
+// one, it is put back unless the capture starts with a blank. A capture that
+// cannot be carried that way is refused, so that translating back always gives
+// the original text.
+std::optional<std::string> carry(const std::string& captured, bool sourceUnderscore, bool targetUnderscore,
+                                 bool toChinese) {
+  if (sourceUnderscore == targetUnderscore) return captured;
+  if (toChinese ? targetUnderscore : sourceUnderscore) {
+    // English side without "_", Chinese side with it.
+    if (toChinese) {
+      if (!captured.empty() && captured[0] == '_') return captured.substr(1);
+      if (!captured.empty() && captured[0] == ' ') return captured;
+      return std::nullopt;
+    }
+    if (!captured.empty() && captured[0] == ' ') return captured;
+    return "_" + captured;
+  }
+  // English side with "_" before ".*", Chinese side without: carry as is.
+  return captured;
+}
+
+std::optional<std::string> rewrite(const Side& from, const Side& to, std::string_view text, bool toChinese) {
+  size_t groups = from.pieces.size() - 1;
+  if (groups != to.pieces.size() - 1) return std::nullopt;
+  std::vector<std::string> caps(groups);
+  std::vector<RE2::Arg> args(groups);
+  std::vector<const RE2::Arg*> argp(groups);
+  for (size_t i = 0; i < groups; ++i) {
+    args[i] = &caps[i];
+    argp[i] = &args[i];
+  }
+  if (!RE2::FullMatchN(text, *from.pattern, argp.data(), static_cast<int>(groups))) return std::nullopt;
+  std::string out = to.pieces[0];
+  for (size_t i = 0; i < groups; ++i) {
+    auto piece = carry(caps[i], from.underscoreBefore[i], to.underscoreBefore[i], toChinese);
+    if (!piece) return std::nullopt;
+    out += *piece;
+    out += to.pieces[i + 1];
+  }
+  return out;
+}
+
+}  // namespace
+
+struct Translator::Impl {
+  std::unordered_map<std::string, std::string> toChinese, toEnglish;
+  std::vector<RegexEntry> regex;
+  struct ValueRule {
+    std::unordered_set<std::string> keys;
+    std::vector<std::unique_ptr<RE2>> keyPatterns;
+    std::vector<std::pair<std::string, std::string>> pairs;  // english, chinese
+    bool valueWords = false;
+  };
+  std::vector<ValueRule> values;
+
+  std::optional<std::string> key(std::string_view text, bool chinese) const {
+    const auto& exact = chinese ? toChinese : toEnglish;
+    if (auto it = exact.find(std::string(text)); it != exact.end()) return it->second;
+    for (const auto& e : regex) {
+      auto out = chinese ? rewrite(e.english, e.chinese, text, true) : rewrite(e.chinese, e.english, text, false);
+      if (out) return out;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> value(std::string_view englishKey, std::string_view v, bool chinese) const {
+    for (const auto& rule : values) {
+      bool listed = rule.keys.count(std::string(englishKey)) > 0;
+      for (size_t i = 0; !listed && i < rule.keyPatterns.size(); ++i) listed = RE2::FullMatch(englishKey, *rule.keyPatterns[i]);
+      if (!listed) continue;
+      for (const auto& [en, zh] : rule.pairs) {
+        const std::string& from = chinese ? en : zh;
+        const std::string& to = chinese ? zh : en;
+        if (!rule.valueWords) {
+          if (v == from) return to;
+          continue;
+        }
+        std::string out(v);
+        bool changed = false;
+        for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) {
+          out.replace(at, from.size(), to);
+          changed = true;
+        }
+        if (changed) return out;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+Translator::Translator(const Registry& registry) : impl_(std::make_unique<Impl>()) {
+  for (const auto& k : registry.keyTranslations()) {
+    if (k.regex) {
+      impl_->regex.push_back({makeSide(k.english), makeSide(k.chinese)});
+    } else {
+      impl_->toChinese.emplace(k.english, k.chinese);
+      impl_->toEnglish.emplace(k.chinese, k.english);
+    }
+  }
+  for (const auto& v : registry.valueTranslations()) {
+    Impl::ValueRule rule;
+    rule.valueWords = v.valueRegex;
+    for (const auto& key : v.keys) {
+      if (v.keyRegex) {
+        rule.keyPatterns.push_back(std::make_unique<RE2>(key));
+      } else {
+        rule.keys.insert(key);
+      }
+    }
+    for (const auto& pair : v.pairs) {
+      size_t colon = pair.find(':');
+      if (colon != std::string::npos) rule.pairs.emplace_back(pair.substr(0, colon), pair.substr(colon + 1));
+    }
+    impl_->values.push_back(std::move(rule));
+  }
+}
+
+Translator::~Translator() = default;
+
+std::optional<std::string> Translator::key(std::string_view text, Direction to) const {
+  if (to != Direction::ToEnglish) {
+    if (auto out = impl_->key(text, true)) return out;
+    if (to == Direction::ToChinese) return std::nullopt;
+  }
+  return impl_->key(text, false);
+}
+
+std::string Translator::line(std::string_view text, Direction to) const {
+  std::string_view t = trimBlanks(text);
+  if (t.empty() || t.front() == '#') return std::string(text);
+  if (t.front() == '[' && t.back() == ']') {
+    auto out = key(t, to);
+    if (!out) return std::string(text);
+    size_t at = static_cast<size_t>(t.data() - text.data());
+    return std::string(text.substr(0, at)) + *out + std::string(text.substr(at + t.size()));
+  }
+  auto k = splitKeyLine(text);
+  if (!k) return std::string(text);
+  std::string_view keyText = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+  bool chinese = true;
+  auto newKey = to == Direction::ToEnglish ? std::nullopt : impl_->key(keyText, true);
+  if (!newKey && to != Direction::ToChinese) {
+    newKey = impl_->key(keyText, false);
+    chinese = false;
+  }
+  if (!newKey) return std::string(text);
+  std::string_view value = text.substr(k->valueBegin, k->valueEnd - k->valueBegin);
+  std::string englishKey = chinese ? std::string(keyText) : *newKey;
+  auto newValue = impl_->value(englishKey, value, chinese);
+  std::string out(text.substr(0, k->keyBegin));
+  out += *newKey;
+  out += text.substr(k->keyEnd, k->valueBegin - k->keyEnd);
+  out += newValue ? *newValue : std::string(value);
+  out += text.substr(k->valueEnd);
+  return out;
+}
+
+void Translator::lines(Document& doc, int first, int last, Direction to) const {
+  for (int i = std::max(first, 0); i <= last && i < doc.lineCount(); ++i) {
+    auto kind = doc.line(i).kind;
+    if (kind != Document::LineKind::Header && kind != Document::LineKind::Key) continue;
+    std::string out = line(doc.line(i).text, to);
+    if (out != doc.line(i).text) doc.setLine(i, std::move(out));
+  }
+}
+
+std::string Translator::text(std::string_view text, Direction to) const {
+  Document doc(text);
+  lines(doc, 0, doc.lineCount() - 1, to);
+  return doc.text();
+}
+
+}  // namespace unitpack::host
