@@ -57,7 +57,8 @@ constexpr KeyRow kRows[] = {
      .value = TypeHint(),
      .hint = "单位的内部名称，必填。在所有已加载的模组中必须唯一，不会显示给玩家（玩家看到的是 displayText）。"
              "其他单位通过它引用本单位，例如 [canBuild_NAME] 的 name、builtFrom_#_name、overrideAndReplace 和"
-             "行为中的 convertTo。只用英文字母、数字和下划线最稳妥。示例：name: heavyTank"},
+             "行为中的 convertTo。只用英文字母、数字和下划线最稳妥。示例：name: heavyTank",
+     .extra = kNameExtra},
     {.key = "altNames",
      .title = "备用名称",
      .edit = "string(s)",

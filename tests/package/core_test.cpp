@@ -1,0 +1,582 @@
+// The core node: its 155 offered keys, its 157 details records and the 156
+// value completions of the core block, as the loaded package registers them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "host/record.h"
+#include "package/records.h"
+#include "support/loaded_package.h"
+
+namespace unitpack::package {
+namespace {
+
+using testing::detailsOf;
+using testing::nodeKeySet;
+using testing::sharedLoad;
+using testing::valueSets;
+
+// The offered keys in registration order.
+const std::vector<std::string> kKeys = {
+    "name", "altNames", "class", "strictLevel", "price", "mass", "techLevel", "buildSpeed", "radius", "isBio",
+    "isBug", "isBuilder", "streamingCost", "switchPriceWithStreamingCost", "maxHp", "selfRegenRate", "maxShield",
+    "startShieldAtZero", "shieldRegen", "energyMax", "energyRegen", "energyRegenWhenRecharging",
+    "energyStartingPercentage", "energyNeedsToRechargeToFull", "energyDisplayName", "armour",
+    "armourMinDamageToKeep", "borrowResourcesWhileAlive", "generation_resources", "generation_active",
+    "generation_credits", "generation_delay", "showInEditor", "displayText", "displayDescription",
+    "displayLocaleKey", "displayRadius", "uiTargetRadius", "shieldRenderRadius", "shieldDisplayOnlyDeflection",
+    "shieldDeflectionDisplayRate", "showOnMinimap", "showOnMinimapToEnemies",
+    "showActionsWithMixedSelectionIfOtherUnitsHaveTag", "isBuilding", "footprint", "constructionFootprint",
+    "displayFootprint", "buildingSelectionOffset", "buildingToFootprintOffsetX", "buildingToFootprintOffsetY",
+    "placeOnlyOnResPool", "selfBuildRate", "ignoreInUnitCapCalculation", "copyFrom", "dont_load",
+    "overrideAndReplace", "onNewMapSpawn", "globalScale", "isLocked", "isLockedIfGameModeNoNuke", "experimental",
+    "stayNeutral", "createNeutral", "createOnAggressiveTeam", "tags", "defineUnitMemory", "fogOfWarSightRange",
+    "fogOfWarSightRangeWhileNotBuilt", "softCollisionOnAll", "disableAllUnitCollisions", "isUnrepairableUnit",
+    "isUnselectable", "isUnselectableAsTarget", "isPickableStartingUnit", "startFallingWhenStartingUnit",
+    "soundOnAttackOrder", "soundOnMoveOrder", "soundOnNewSelection", "canNotBeDirectlyAttacked", "canNotBeDamaged",
+    "canNotBeGivenOrdersByPlayer", "canOnlyBeAttackedByUnitsWithTags", "transportSlotsNeeded",
+    "maxTransportingUnits", "transportUnitsRequireTag", "transportUnitsRequireMovementType",
+    "transportUnitsBlockAirAndWaterUnits", "transportUnitsKeepBuiltUnits", "transportUnitsCanUnloadUnits",
+    "transportUnitsAddUnloadOption", "transportUnitsUnloadDelayBetweenEachUnit", "transportUnitsKillOnDeath",
+    "transportUnitsHealBy", "transportUnitsBlockOtherTransports", "whileNeutralTransportAnyTeam",
+    "whileNeutralConvertToTransportedTeam", "convertToNeutralIfNotTransporting",
+    "transportUnitsOnTeamChangeKeepCurrentTeam", "transportUnitsEachUnitAlwaysUsesSingleSlot",
+    "transportUnitsKeepWaypoints", "resourceRate", "similarResourcesHaveTag", "resourceMaxConcurrentReclaimingThis",
+    "reclaimPrice", "canReclaimResources", "canReclaimResourcesNextSearchRange", "canReclaimResourcesOnlyWithTags",
+    "canRepairBuildings", "canRepairUnits", "autoRepair", "canReclaimUnitsOnlyWithTags",
+    "canRepairUnitsOnlyWithTags", "nanoRange", "nanoRepairSpeed", "nanoBuildSpeed", "nanoRangeForRepairIsMelee",
+    "nanoRangeForReclaimIsMelee", "nanoRangeForRepair", "nanoRangeForReclaim", "nanoFactorySpeed",
+    "extraBuildRangeWhenBuildingThis", "builtFrom_#_name", "builtFrom_#_pos", "builtFrom_#_forceNano",
+    "builtFrom_#_isLocked", "builtFrom_#_isLockedMessage", "exit_x", "exit_y", "exit_dirOffset",
+    "exit_heightOffset", "exit_moveAwayAmount", "exitHeightIgnoreParent", "dieOnConstruct", "dieOnZeroEnergy",
+    "numBitsOnDeath", "nukeOnDeath", "nukeOnDeathRange", "nukeOnDeathDamage", "nukeOnDeathDisableWhenNoNuke",
+    "fireTurretXAtSelfOnDeath", "explodeOnDeath", "explodeOnDeathGroundCollision", "effectOnDeath",
+    "effectOnDeathGroundCollision", "unitsSpawnedOnDeath", "unitsSpawnedOnDeath_setToTeamOfLastAttacker",
+    "hideScorchMark", "soundOnDeath", "explodeTypeOnDeath", "effectOnDeathIfUnbuilt", "disableDeathOnZeroHp",
+    "autoTriggerCooldownTime", "autoTriggerCooldownTime_allowDangerousHighCPU", "autoTriggerCheckRate"};
+
+// The regular-expression details records and the English line each shows.
+const std::map<std::string, std::string> kExpressionRecords = {
+    {"displayText_.*", "displayText_{LANG}"},
+    {"displayDescription_.*", "displayDescription_{LANG}"},
+    {"builtFrom_.*_name", "builtFrom_#_name"},
+    {"builtFrom_.*_pos", "builtFrom_#_pos"},
+    {"builtFrom_.*_forceNano", "builtFrom_#_forceNano"},
+    {"builtFrom_.*_isLocked", "builtFrom_#_isLocked"},
+    {"builtFrom_.*_isLockedMessage", "builtFrom_#_isLockedMessage"},
+};
+
+// The details keys in order: the offered keys, a language record after each of
+// displayText and displayDescription, the builtFrom_#_ keys by their expressions.
+std::vector<std::string> detailsKeys() {
+  std::vector<std::string> out;
+  for (const auto& key : kKeys) {
+    if (key.rfind("builtFrom_#_", 0) == 0) {
+      out.push_back("builtFrom_.*_" + key.substr(12));
+      continue;
+    }
+    out.push_back(key);
+    if (key == "displayText" || key == "displayDescription") out.push_back(key + "_.*");
+  }
+  return out;
+}
+
+// Edit type of every details record, grouped by label.
+const std::map<std::string, std::vector<std::string>> kEditTypes = {
+    {"string",
+     {"name", "class", "energyDisplayName", "displayText_.*", "displayDescription_.*", "displayLocaleKey",
+      "onNewMapSpawn"}},
+    {"string(s)",
+     {"altNames", "overrideAndReplace", "tags", "transportUnitsRequireTag", "similarResourcesHaveTag",
+      "canReclaimResourcesOnlyWithTags", "builtFrom_.*_name", "unitsSpawnedOnDeath", "soundOnDeath"}},
+    {"float",
+     {"strictLevel", "selfRegenRate", "shieldRegen", "energyMax", "energyRegen", "energyRegenWhenRecharging",
+      "energyStartingPercentage", "energyNeedsToRechargeToFull", "shieldDeflectionDisplayRate",
+      "buildingToFootprintOffsetX", "buildingToFootprintOffsetY", "selfBuildRate", "globalScale",
+      "transportUnitsUnloadDelayBetweenEachUnit", "transportUnitsHealBy", "resourceRate", "nanoRepairSpeed",
+      "nanoBuildSpeed", "nanoFactorySpeed", "builtFrom_.*_pos", "exit_x", "exit_y", "exit_dirOffset",
+      "exit_heightOffset", "exit_moveAwayAmount", "nukeOnDeathRange", "nukeOnDeathDamage"}},
+    {"int(price)", {"price", "streamingCost"}},
+    {"int",
+     {"mass", "techLevel", "radius", "maxHp", "maxShield", "armour", "armourMinDamageToKeep", "generation_credits",
+      "generation_delay", "displayRadius", "uiTargetRadius", "shieldRenderRadius", "buildingSelectionOffset",
+      "fogOfWarSightRange", "fogOfWarSightRangeWhileNotBuilt", "softCollisionOnAll", "transportSlotsNeeded",
+      "maxTransportingUnits", "resourceMaxConcurrentReclaimingThis", "reclaimPrice",
+      "canReclaimResourcesNextSearchRange", "nanoRange", "nanoRangeForRepair", "nanoRangeForReclaim",
+      "extraBuildRangeWhenBuildingThis", "numBitsOnDeath"}},
+    {"float / s", {"buildSpeed"}},
+    {"bool",
+     {"isBio",
+      "isBug",
+      "isBuilder",
+      "switchPriceWithStreamingCost",
+      "startShieldAtZero",
+      "showInEditor",
+      "shieldDisplayOnlyDeflection",
+      "showOnMinimap",
+      "showOnMinimapToEnemies",
+      "isBuilding",
+      "placeOnlyOnResPool",
+      "ignoreInUnitCapCalculation",
+      "dont_load",
+      "isLocked",
+      "isLockedIfGameModeNoNuke",
+      "experimental",
+      "stayNeutral",
+      "createNeutral",
+      "createOnAggressiveTeam",
+      "disableAllUnitCollisions",
+      "isUnrepairableUnit",
+      "isUnselectable",
+      "isUnselectableAsTarget",
+      "isPickableStartingUnit",
+      "startFallingWhenStartingUnit",
+      "canNotBeDirectlyAttacked",
+      "canNotBeDamaged",
+      "canNotBeGivenOrdersByPlayer",
+      "transportUnitsBlockAirAndWaterUnits",
+      "transportUnitsBlockOtherTransports",
+      "whileNeutralTransportAnyTeam",
+      "whileNeutralConvertToTransportedTeam",
+      "convertToNeutralIfNotTransporting",
+      "transportUnitsOnTeamChangeKeepCurrentTeam",
+      "transportUnitsEachUnitAlwaysUsesSingleSlot",
+      "transportUnitsKeepWaypoints",
+      "canReclaimResources",
+      "canRepairBuildings",
+      "canRepairUnits",
+      "autoRepair",
+      "nanoRangeForRepairIsMelee",
+      "nanoRangeForReclaimIsMelee",
+      "builtFrom_.*_forceNano",
+      "exitHeightIgnoreParent",
+      "dieOnConstruct",
+      "dieOnZeroEnergy",
+      "nukeOnDeath",
+      "nukeOnDeathDisableWhenNoNuke",
+      "explodeOnDeath",
+      "unitsSpawnedOnDeath_setToTeamOfLastAttacker",
+      "hideScorchMark",
+      "disableDeathOnZeroHp",
+      "autoTriggerCooldownTime_allowDangerousHighCPU"}},
+    {"price", {"borrowResourcesWhileAlive", "generation_resources"}},
+    {"logicBoolean", {"generation_active"}},
+    {"LocaleString", {"displayText", "displayDescription", "builtFrom_.*_isLockedMessage"}},
+    {"tags", {"showActionsWithMixedSelectionIfOtherUnitsHaveTag", "canReclaimUnitsOnlyWithTags",
+              "canRepairUnitsOnlyWithTags"}},
+    {"ints", {"footprint", "constructionFootprint", "displayFootprint"}},
+    {"file(s) (ini)", {"copyFrom"}},
+    {"", {"defineUnitMemory"}},
+    {"sound(s)", {"soundOnAttackOrder", "soundOnMoveOrder", "soundOnNewSelection"}},
+    {"strings(s)", {"canOnlyBeAttackedByUnitsWithTags"}},
+    {"movementTypes", {"transportUnitsRequireMovementType"}},
+    {"LogicBoolean",
+     {"transportUnitsKeepBuiltUnits", "transportUnitsCanUnloadUnits", "transportUnitsAddUnloadOption",
+      "transportUnitsKillOnDeath", "builtFrom_.*_isLocked"}},
+    {"turret ref", {"fireTurretXAtSelfOnDeath"}},
+    {"boolean", {"explodeOnDeathGroundCollision"}},
+    {"effect(s) ref", {"effectOnDeath", "effectOnDeathGroundCollision", "effectOnDeathIfUnbuilt"}},
+    {"preset effects", {"explodeTypeOnDeath"}},
+    {"time (seconds)", {"autoTriggerCooldownTime"}},
+    {"enum", {"autoTriggerCheckRate"}},
+};
+
+host::RecordFields record(const host::Entry& e) {
+  auto f = host::parseRecord(e.text);
+  EXPECT_TRUE(f) << e.text;
+  return f.value_or(host::RecordFields{});
+}
+
+// "label:value" split at the first colon.
+std::pair<std::string, std::string> splitLine(const std::string& line) {
+  auto colon = line.find(':');
+  return {line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 1)};
+}
+
+// Details key -> the values of its lines, in order.
+std::map<std::string, std::vector<std::string>> detailsValues() {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto* d : detailsOf(sharedLoad().registry(), "core")) {
+    for (const auto& line : d->lines) out[d->key].push_back(splitLine(line).second);
+  }
+  return out;
+}
+
+// Offered key -> its keyword tip.
+std::map<std::string, std::string> titles() {
+  std::map<std::string, std::string> out;
+  const auto* set = nodeKeySet(sharedLoad().registry(), "core");
+  if (!set) return out;
+  for (const auto& e : set->entries) {
+    auto f = record(e);
+    out[f.title.value_or("")] = f.tip.value_or("");
+  }
+  return out;
+}
+
+// Keys whose key-line rule the core block registered, in order.
+std::vector<std::string> keyLineRulesOfBlock() {
+  static const std::regex rule(R"(\^ \*(.*) \*:\.\*)");
+  std::vector<std::string> keys;
+  for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
+    std::smatch m;
+    if (s.node == "core" && std::regex_match(s.rule, m, rule)) {
+      keys.push_back(m[1]);
+      EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
+    }
+  }
+  return keys;
+}
+
+// The value completions that the core block itself registered, key by key.
+// The block's calls are one contiguous run of global keyword sets whose
+// prefixes follow its key-line rules; other blocks registering the same
+// prefix elsewhere are not taken in.
+std::map<std::string, const host::GlobalKeywordSet*> completionsOfBlock() {
+  std::map<std::string, const host::GlobalKeywordSet*> out;
+  const auto keys = keyLineRulesOfBlock();
+  const auto& sets = sharedLoad().registry().globalKeywordSets();
+  if (keys.empty() || sets.size() < keys.size()) return out;
+  for (size_t start = 0; start + keys.size() <= sets.size(); ++start) {
+    bool run = true;
+    for (size_t i = 0; i < keys.size() && run; ++i) run = sets[start + i].prefix == keys[i] + ":";
+    if (!run) continue;
+    for (size_t i = 0; i < keys.size(); ++i) out[keys[i]] = &sets[start + i];
+    return out;
+  }
+  ADD_FAILURE() << "no contiguous run of the core block's completions";
+  return out;
+}
+
+std::vector<host::Entry> booleanPair() {
+  return {valueRecord("真", "true", "true", "布尔值"), valueRecord("假", "false", "false", "布尔值")};
+}
+
+std::vector<host::Entry> typeHint(const std::string& hint) { return {valueRecord("参数", "", hint, "提示")}; }
+
+std::vector<host::Entry> list(const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::vector<host::Entry> out;
+  for (const auto& [value, title] : rows) out.emplace_back(valueRecord(title, value, value, "值"));
+  return out;
+}
+
+size_t codePoints(const std::string& s) {
+  return std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
+}
+
+TEST(CoreNode, OffersItsKeysInOrderUnderTheLiteralNodeName) {
+  const auto& reg = sharedLoad().registry();
+  const auto* set = nodeKeySet(reg, "core");
+  ASSERT_NE(set, nullptr);
+  std::vector<std::string> offered;
+  for (const auto& e : set->entries) {
+    auto f = record(e);
+    offered.push_back(f.title.value_or(""));
+    EXPECT_EQ(f.tag, "k");
+    EXPECT_EQ(f.text, f.title.value_or("") + ":");
+    EXPECT_EQ(f.version, "core");
+    EXPECT_FALSE(f.icon);
+    EXPECT_FALSE(f.priority);
+  }
+  EXPECT_EQ(offered.size(), 155u);
+  EXPECT_EQ(offered.front(), "name");
+  EXPECT_EQ(offered.back(), "autoTriggerCheckRate");
+  EXPECT_EQ(offered, kKeys);
+  // The game's spelling, not the action node's armor; no language records offered.
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "armour"), 1);
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "armor"), 0);
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "displayText_.*"), 0);
+
+  auto node = std::find_if(reg.nodes().begin(), reg.nodes().end(), [](const auto& n) { return n.name == "core"; });
+  ASSERT_NE(node, reg.nodes().end());
+  EXPECT_EQ(node->english, "core");
+  EXPECT_EQ(node->chinese, "核心");
+  EXPECT_EQ(std::count_if(reg.nodes().begin(), reg.nodes().end(), [](const auto& n) { return n.name == "core"; }),
+            1);
+}
+
+TEST(CoreNode, BuiltFromKeysInsertTheirHashForTheUserToReplace) {
+  const auto* set = nodeKeySet(sharedLoad().registry(), "core");
+  ASSERT_NE(set, nullptr);
+  std::vector<std::string> texts;
+  for (const auto& e : set->entries) {
+    auto f = record(e);
+    if (f.title->find('#') != std::string::npos) texts.push_back(f.text.value_or(""));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"builtFrom_#_name:", "builtFrom_#_pos:", "builtFrom_#_forceNano:",
+                                             "builtFrom_#_isLocked:", "builtFrom_#_isLockedMessage:"}));
+}
+
+TEST(CoreNode, DetailsFollowTheKeysWithSevenExpressionRecords) {
+  auto records = detailsOf(sharedLoad().registry(), "core");
+  const auto expected = detailsKeys();
+  ASSERT_EQ(records.size(), 157u);
+  ASSERT_EQ(expected.size(), 157u);
+  size_t expressions = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto& d = *records[i];
+    SCOPED_TRACE(d.key);
+    EXPECT_EQ(d.key, expected[i]);
+    auto expression = kExpressionRecords.find(d.key);
+    EXPECT_EQ(d.regex, expression != kExpressionRecords.end());
+    ASSERT_GE(d.lines.size(), 4u);
+    const char* labels[] = {"英文", "中文", "提示", "编辑类型"};
+    for (size_t l = 0; l < 4; ++l) EXPECT_EQ(splitLine(d.lines[l]).first, labels[l]);
+    const std::string english = splitLine(d.lines[0]).second;
+    if (d.regex) {
+      ++expressions;
+      EXPECT_EQ(english, expression->second);
+      // The expression stands for every numbered or language form of the key.
+      const std::string example = std::regex_replace(std::regex_replace(english, std::regex("#"), "3"),
+                                                     std::regex("\\{LANG\\}"), "ru");
+      EXPECT_TRUE(std::regex_match(example, std::regex(d.key))) << example;
+    } else {
+      EXPECT_EQ(english, d.key);
+    }
+    EXPECT_EQ(d.lines.size(), d.key == "name" ? 6u : 4u);
+  }
+  EXPECT_EQ(expressions, 7u);
+  // builtFrom_2_pos is documented by builtFrom_.*_pos and no other record.
+  size_t matching = 0;
+  for (const auto* d : records) {
+    if (d->regex && std::regex_match(std::string("builtFrom_2_pos"), std::regex(d->key))) ++matching;
+  }
+  EXPECT_EQ(matching, 1u);
+}
+
+TEST(CoreNode, NameRecordCarriesTwoFurtherLines) {
+  auto records = detailsOf(sharedLoad().registry(), "core");
+  ASSERT_FALSE(records.empty());
+  const auto& name = *records.front();
+  ASSERT_EQ(name.key, "name");
+  ASSERT_EQ(name.lines.size(), 6u);
+  EXPECT_EQ(name.lines[4], "int:0");
+  auto [label, anchor] = splitLine(name.lines[5]);
+  EXPECT_EQ(label, "超链接测试");
+  // An anchor with an unquoted target and a link text; records are joined
+  // without escaping, so no quote may appear.
+  EXPECT_TRUE(std::regex_match(anchor, std::regex("<a href=[^ '\"<>]+>[^<]+</a>"))) << anchor;
+}
+
+TEST(CoreNode, TitlesThatAreFixedAndOtherwiseOneKeyEach) {
+  auto tips = titles();
+  auto values = detailsValues();
+  const std::map<std::string, std::string> fixed = {
+      {"buildSpeed", "建造速度"},
+      {"nanoBuildSpeed", "建造速度"},
+      {"builtFrom_#_name", "从此单位建造"},
+      {"builtFrom_#_isLocked", "从此单位建造条件"},
+  };
+  for (const auto& [key, title] : fixed) EXPECT_EQ(tips[key], title) << key;
+  EXPECT_EQ(values["displayText_.*"][1], "界面显示文本多语言");
+  EXPECT_EQ(values["displayDescription_.*"][1], "界面显示描述_其它语言");
+
+  // The keyword tip and the details title are one text; builtFrom_#_ keys
+  // share theirs with the expression record that documents them.
+  for (const auto& key : kKeys) {
+    std::string details = key.rfind("builtFrom_#_", 0) == 0 ? "builtFrom_.*_" + key.substr(12) : key;
+    ASSERT_EQ(values.count(details), 1u) << key;
+    EXPECT_EQ(values[details][1], tips[key]) << key;
+  }
+
+  // The key translations come from these titles, so apart from the pair above
+  // each title names one key, and none is a text the translations give to
+  // another key.
+  std::map<std::string, std::string> byTitle;
+  for (const auto& [key, title] : tips) {
+    if (key == "nanoBuildSpeed") continue;
+    auto [it, fresh] = byTitle.emplace(title, key);
+    EXPECT_TRUE(fresh) << key << " and " << it->second << " share " << title;
+  }
+  for (const char* taken : {"纳米建造速度", "界面显示文本语言_.*", "界面显示描述语言_.*", "从_.*_单位建造",
+                            "图像", "修正需要标签", "显示名称", "目标加速度", "移动加速度", "@储存_.*", "@复制数据自"}) {
+    EXPECT_EQ(byTitle.count(taken), 0u) << taken;
+  }
+}
+
+TEST(CoreNode, EditTypesAsGrouped) {
+  auto values = detailsValues();
+  size_t total = 0;
+  for (const auto& [label, keys] : kEditTypes) {
+    for (const auto& key : keys) {
+      ASSERT_GE(values[key].size(), 4u) << key;
+      EXPECT_EQ(values[key][3], label) << key;
+    }
+    total += keys.size();
+  }
+  EXPECT_EQ(total, 157u);
+  EXPECT_EQ(values.size(), 157u);
+}
+
+TEST(CoreNode, HintsAreChineseProseNeverEmpty) {
+  for (const auto& [key, lines] : detailsValues()) {
+    SCOPED_TRACE(key);
+    const std::string& hint = lines[2];
+    EXPECT_NE(hint, lines[1]) << "hint only repeats the title";
+    size_t han = std::count_if(hint.begin(), hint.end(), [](char c) {
+      auto b = static_cast<unsigned char>(c);
+      return b >= 0xE4 && b <= 0xE9;
+    });
+    EXPECT_GE(han, 4u);
+    EXPECT_LE(codePoints(hint), 500u);
+  }
+  // A few hints that must carry the facts a modder looks them up for.
+  auto values = detailsValues();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> facts = {
+      {"copyFrom", {"dont_load", "ROOT:"}},
+      {"footprint", {"左", "上", "右", "下", "0,0,0,0"}},
+      {"fogOfWarSightRange", {"15"}},
+      {"nanoRange", {"85"}},
+      {"exit_moveAwayAmount", {"70"}},
+      {"buildSpeed", {"秒", "60"}},
+      {"canRepairUnits", {"isBuilder"}},
+      {"displayText_.*", {"zh", "en", "ru", "ja"}},
+      {"energyDisplayName", {"没有任何效果"}},
+      {"armour", {"armor"}},
+  };
+  for (const auto& [key, words] : facts) {
+    for (const auto& word : words) EXPECT_NE(values[key][2].find(word), std::string::npos) << key << ": " << word;
+  }
+  // The closed sets name every value, in English as written.
+  for (const auto& [key, word] : std::vector<std::pair<std::string, std::string>>{
+           {"onNewMapSpawn", "emptyOrOccupiedResourcePools_asNeutral"},
+           {"explodeTypeOnDeath", "buildingNoShockwaveOrSmoke"},
+           {"autoTriggerCheckRate", "every8Frames"}}) {
+    EXPECT_NE(values[key][2].find(word), std::string::npos) << key;
+  }
+}
+
+TEST(CoreBlock, OneCompletionPerDetailsRecordButIsLocked) {
+  std::vector<std::string> expected;
+  for (const auto& key : detailsKeys()) {
+    if (key != "isLocked") expected.push_back(key);
+  }
+  auto rules = keyLineRulesOfBlock();
+  EXPECT_EQ(rules.size(), 156u);
+  EXPECT_EQ(rules, expected);
+  EXPECT_EQ(completionsOfBlock().size(), 156u);
+  // Each completion opens by itself once the key and its colon are typed.
+  for (const auto& [key, set] : completionsOfBlock()) EXPECT_TRUE(set->autoPopup) << key;
+}
+
+TEST(CoreBlock, HelpersAsCountedAndBooleansTranslatedInBlockOrder) {
+  size_t bools = 0, hints = 0, lists = 0;
+  std::vector<std::string> boolKeys;
+  auto completions = completionsOfBlock();
+  for (const auto& key : keyLineRulesOfBlock()) {
+    const auto& entries = completions[key]->entries;
+    if (entries == booleanPair()) {
+      ++bools;
+      boolKeys.push_back(key);
+    } else if (entries.size() == 1 && record(entries[0]).version == "提示") {
+      ++hints;
+    } else {
+      ++lists;
+    }
+  }
+  EXPECT_EQ(bools, 57u);
+  EXPECT_EQ(hints, 95u);
+  EXPECT_EQ(lists, 4u);
+  ASSERT_FALSE(boolKeys.empty());
+  EXPECT_EQ(boolKeys.front(), "isBio");
+  EXPECT_EQ(boolKeys.back(), "autoTriggerCooldownTime_allowDangerousHighCPU");
+
+  // The boolean keys of every edit-type spelling, less isLocked and the two
+  // builtFrom expressions.
+  auto values = detailsValues();
+  std::vector<std::string> boolean;
+  for (const auto& key : detailsKeys()) {
+    const std::string& edit = values[key][3];
+    if ((edit == "bool" || edit == "boolean" || edit == "logicBoolean" || edit == "LogicBoolean") &&
+        key != "isLocked" && key != "builtFrom_.*_forceNano" && key != "builtFrom_.*_isLocked") {
+      boolean.push_back(key);
+    }
+  }
+  EXPECT_EQ(boolKeys, boolean);
+
+  const auto& translations = sharedLoad().registry().valueTranslations();
+  ASSERT_FALSE(translations.empty());
+  const auto& keys = translations.front().keys;
+  EXPECT_NE(std::search(keys.begin(), keys.end(), boolKeys.begin(), boolKeys.end()), keys.end())
+      << "the 57 boolean keys of core stand together in block order";
+}
+
+TEST(CoreBlock, TypeHintsAsWritten) {
+  auto completions = completionsOfBlock();
+  auto values = detailsValues();
+  const std::set<std::string> special = {"defineUnitMemory", "builtFrom_.*_forceNano", "builtFrom_.*_isLocked"};
+  const std::set<std::string> notHinted = {"techLevel", "onNewMapSpawn", "explodeTypeOnDeath", "autoTriggerCheckRate"};
+  size_t plain = 0;
+  for (const auto& [key, set] : completions) {
+    if (special.count(key) || notHinted.count(key) || set->entries == booleanPair()) continue;
+    ++plain;
+    EXPECT_EQ(set->entries, typeHint("值类型：" + values[key][3])) << key;
+  }
+  EXPECT_EQ(plain, 92u);
+  // Hints that differ from the plain edit-type rule or that a reader might get wrong.
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"defineUnitMemory", "值类型：未明确"},
+      {"builtFrom_.*_forceNano", "值类型：bool"},
+      {"builtFrom_.*_isLocked", "值类型：LogicBoolean"},
+      {"displayText_.*", "值类型：string"},
+      {"displayDescription_.*", "值类型：string"},
+      {"buildSpeed", "值类型：float / s"},
+      {"copyFrom", "值类型：file(s) (ini)"},
+      {"canOnlyBeAttackedByUnitsWithTags", "值类型：strings(s)"},
+      {"price", "值类型：int(price)"},
+      {"name", "值类型：string"},
+      {"builtFrom_.*_isLockedMessage", "值类型：LocaleString"},
+  };
+  for (const auto& [key, hint] : rows) {
+    ASSERT_EQ(completions.count(key), 1u) << key;
+    EXPECT_EQ(completions[key]->entries, typeHint(hint)) << key;
+  }
+  // A trigger prefix made from an expression keeps its characters as they are.
+  EXPECT_EQ(completions["builtFrom_.*_name"]->prefix, "builtFrom_.*_name:");
+}
+
+TEST(CoreBlock, EnumerationsValueForValue) {
+  auto completions = completionsOfBlock();
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> rows = {
+      {"techLevel", {{"1", "等级1"}, {"2", "等级2"}, {"3", "等级3"}}},
+      {"onNewMapSpawn",
+       {{"emptyResourcePools_asNeutral", "空资源池且中立"},
+        {"emptyOrOccupiedResourcePools_asNeutral", "空或占用资源池且中立"},
+        {"mapCenter_asNeutral", "地图中心且中立"},
+        {"mapCenter_eachActiveTeam", "地图中心给各玩家"},
+        {"spawnPoint_eachActiveTeam", "玩家初始位置给各玩家"}}},
+      {"explodeTypeOnDeath",
+       {{"verysmall", "非常小"},
+        {"small", "很小"},
+        {"normal", "正常"},
+        {"large", "大"},
+        {"largeUnit", "大单位"},
+        {"building", "建筑物"},
+        {"buildingNoShockwaveOrSmoke", "没有冲击波和烟雾的建筑物"},
+        {"verylargeBuilding", "非常大建筑"}}},
+      {"autoTriggerCheckRate", {{"everyFrame", "每帧"}, {"every4Frames", "每4帧"}, {"every8Frames", "每8帧"}}},
+  };
+  size_t values = 0;
+  for (const auto& [key, entries] : rows) {
+    ASSERT_EQ(completions.count(key), 1u) << key;
+    EXPECT_EQ(completions[key]->entries, list(entries)) << key;
+    values += entries.size();
+  }
+  EXPECT_EQ(values, 19u);
+}
+
+TEST(CoreBlock, IsLockedKeepsItsRecordsButNoCompletionOfThisBlock) {
+  auto rules = keyLineRulesOfBlock();
+  EXPECT_EQ(std::find(rules.begin(), rules.end(), "isLocked"), rules.end());
+  EXPECT_EQ(completionsOfBlock().count("isLocked"), 0u);
+  EXPECT_EQ(titles().count("isLocked"), 1u);
+  auto values = detailsValues();
+  ASSERT_EQ(values.count("isLocked"), 1u);
+  EXPECT_EQ(values["isLocked"][3], "bool");
+}
+
+}  // namespace
+}  // namespace unitpack::package
