@@ -101,8 +101,8 @@ constexpr KeyRow kRows[] = {
      .edit = "float / s",
      .value = TypeHint(),
      .hint = "建造本单位所需的时间。推荐写带 s 后缀的秒数，如 buildSpeed: 16.6s；实际时间还会乘以建造者的"
-             "nanoBuildSpeed 或工厂的 nanoFactorySpeed。旧写法是不带后缀的小数，表示每帧完成的建造比例"
-             "（每秒 60 帧），例如 0.001 约合 1000 帧，即约 16.7 秒。写 0s 表示瞬间完成。"},
+             "nanoBuildSpeed 或工厂的 nanoFactorySpeed。旧写法是不带后缀的小数，数值越大建得越快，一般按每帧完成的"
+             "建造比例理解（每秒 60 帧），例如 0.001 约合 1000 帧，即约 16.7 秒。写 0s 表示瞬间完成。"},
     {.key = "radius",
      .title = "碰撞半径",
      .edit = "int",
