@@ -1,0 +1,192 @@
+// The editor engine over the loaded package: sections, completion and details.
+#include "host/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "support/loaded_package.h"
+
+namespace unitpack::host {
+namespace {
+
+const Engine& engine() {
+  static const Engine e(testing::sharedLoad().registry());
+  return e;
+}
+
+TEST(SectionNode, HeadersMapToTheFirstNodeWhosePatternMatchesTheWholeName) {
+  struct Case {
+    const char* header;
+    std::optional<std::string> node;
+  };
+  const Case cases[] = {
+      {"[core]", "core"},           {"[核心]", "core"},
+      {"  [core]  ", "core"},       {"[core_x]", std::nullopt},
+      {"[global_resource_x]", "global_resource"},
+      {"[resource_gold]", "resource"},
+      {"[hiddenAction_x]", "action"}, {"[action_x]", "action"},
+      {"[隐藏行为_x]", "action"},   {"[腿脚_x]", "legorarm"},
+      {"[leg_1]", "legorarm"},      {"[胳膊_x]", "legorarm"},
+      {"[ai]", "ai"},               {"[电脑]", "ai"},
+      {"[turret_main]", "turret"},  {"[炮塔_main]", "turret"},
+      {"[template_x]", std::nullopt}, {"[comment_x]", std::nullopt},
+      {"[unknown]", std::nullopt},  {"core", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(engine().nodeOfHeader(c.header), c.node);
+  }
+}
+
+struct Completion {
+  std::string text;  // the file; "|" marks the cursor
+  bool invoked;
+};
+
+CompletionResult completeAt(const std::string& marked, bool invoked, Document** keep = nullptr) {
+  size_t at = marked.find('|');
+  std::string text = marked.substr(0, at) + marked.substr(at + 1);
+  static std::vector<std::unique_ptr<Document>> docs;  // results point into their document
+  docs.push_back(std::make_unique<Document>(text));
+  int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+  lineStart = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
+  if (keep) *keep = docs.back().get();
+  return engine().complete(*docs.back(), line, codePointCount(std::string_view(text).substr(lineStart, at - lineStart)),
+                           invoked);
+}
+
+std::vector<std::string> titles(const CompletionResult& r) {
+  std::vector<std::string> out;
+  for (const auto* i : r.items) out.push_back(i->title.value_or(""));
+  return out;
+}
+
+TEST(Completion, AnEmptyLineOffersTheNodesKeysInOrder) {
+  for (const char* section : {"[core]", "[核心]"}) {
+    auto r = completeAt(std::string(section) + "\n|\n", true);
+    ASSERT_EQ(r.node, "core");
+    std::vector<std::string> keys;
+    for (const auto* i : r.items) {
+      if (i->fromNodeSet) keys.push_back(*i->title);
+    }
+    std::vector<std::string> expected;
+    for (const auto& row : package::coreVocabulary().rows) {
+      if (row.offered) expected.emplace_back(row.key);
+    }
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(r.items.front()->text, "name:");
+  }
+}
+
+TEST(Completion, NoKeysInSectionsWithoutANodeButHeadersStillOffered) {
+  for (const char* section : {"[template_x]", "[comment_x]"}) {
+    auto r = completeAt(std::string(section) + "\n|", true);
+    EXPECT_FALSE(r.node);
+    for (const auto* i : r.items) EXPECT_FALSE(i->fromNodeSet);
+    auto t = titles(r);
+    EXPECT_NE(std::find(t.begin(), t.end(), "core"), t.end());
+  }
+}
+
+TEST(Completion, BooleanValuesPopUpInAnySectionOnceTheKeyAndColonAreTyped) {
+  for (const char* section : {"[core]", "[turret_a]", "[template_x]"}) {
+    SCOPED_TRACE(section);
+    auto r = completeAt(std::string(section) + "\nisBio:|", false);
+    EXPECT_EQ(titles(r), (std::vector<std::string>{"真", "假"}));
+    EXPECT_EQ(r.items[0]->text, "true");
+    EXPECT_EQ(r.items[0]->prefix, "isBio:");
+  }
+}
+
+TEST(Completion, TriggerPrefixesWantTheColonRightAfterTheKey) {
+  auto spaced = completeAt("[core]\nmaxHp :|", true);
+  for (const auto* i : spaced.items) EXPECT_NE(i->prefix, "maxHp:");
+  // ...but the key-line rule holds: the single blank entry of maxHp is offered.
+  bool blank = false;
+  for (const auto* i : spaced.items) blank |= i->fromNodeSet && i->text == " ";
+  EXPECT_TRUE(blank);
+  auto tight = completeAt("[core]\nmaxHp:|", false);
+  ASSERT_EQ(tight.items.size(), 1u);
+  EXPECT_EQ(tight.items[0]->tip, "值类型：int");
+}
+
+TEST(Completion, AValueBeingTypedFiltersTheProposals) {
+  auto r = completeAt("[core]\nisBio: fa|", true);
+  std::vector<std::string> values;
+  for (const auto* i : r.items) {
+    if (i->prefix == std::optional<std::string>("isBio:")) values.push_back(*i->text);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"false"}));
+  EXPECT_TRUE(completeAt("[core]\nisBio: fa|", false).items.empty());  // nothing pops up mid-word
+}
+
+TEST(Completion, LanguageVariantsOfferTheirPatternCompletions) {
+  auto variants = completeAt("[action_a]\ndescription|", true);
+  auto t = titles(variants);
+  for (const char* v : {"description_zh-ch", "description_en", "description_ru", "description_ja"}) {
+    EXPECT_NE(std::find(t.begin(), t.end(), v), t.end()) << v;
+  }
+  // The value completion registered under text_.* answers text_en: and any other variant.
+  for (const char* line : {"text_en:|", "text_zh-ch:|"}) {
+    auto r = completeAt(std::string("[action_a]\n") + line, false);
+    ASSERT_FALSE(r.items.empty()) << line;
+    EXPECT_EQ(r.items[0]->prefix, "text_.*:");
+  }
+  auto built = completeAt("[core]\nbuiltFrom_3_name:|", false);
+  ASSERT_FALSE(built.items.empty());
+  EXPECT_EQ(built.items[0]->prefix, "builtFrom_.*_name:");
+}
+
+TEST(Completion, PrefixesNeedABoundaryBeforeThem) {
+  EXPECT_TRUE(completeAt("[core]\nxisBio:|", false).items.empty());
+}
+
+TEST(Completion, SharedKeysCollectEveryBlocksProposal) {
+  auto r = completeAt("[core]\nprice:|", false);
+  std::vector<std::string> tips;
+  for (const auto* i : r.items) tips.push_back(i->tip.value_or(""));
+  EXPECT_EQ(tips.size(), 3u);
+}
+
+TEST(Completion, PositionsOutsideTheFileAreRejected) {
+  Document doc("[core]\nname: a");
+  EXPECT_THROW(engine().complete(doc, 2, 0, true), std::out_of_range);
+  EXPECT_THROW(engine().complete(doc, -1, 0, true), std::out_of_range);
+  EXPECT_THROW(engine().complete(doc, 1, 8, true), std::out_of_range);
+  EXPECT_NO_THROW(engine().complete(doc, 1, 7, true));
+}
+
+TEST(Completion, CommentsAndQuotedValuesOfferNothing) {
+  EXPECT_TRUE(completeAt("[core]\n# isBio:|", true).items.empty());
+  EXPECT_TRUE(completeAt("[core]\nsetUnitMemory: \"\"\"\nisBio:|\n\"\"\"", true).items.empty());
+}
+
+TEST(Details, ExactRecordElseTheFirstMatchingExpression) {
+  struct Case {
+    const char *node, *key;
+    std::optional<std::string> recordKey;
+  };
+  const Case cases[] = {
+      {"core", "maxHp", "maxHp"},
+      {"core", "builtFrom_3_name", "builtFrom_.*_name"},
+      {"core", "builtFrom_12_isLockedMessage", "builtFrom_.*_isLockedMessage"},
+      {"core", "displayText_ru", "displayText_.*"},
+      {"action", "text_en", "text_.*"},
+      {"core", "nonsense", std::nullopt},
+      {"turret", "maxHp", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto d = engine().details(c.node, c.key);
+    ASSERT_EQ(d.has_value(), c.recordKey.has_value());
+    if (!d) continue;
+    EXPECT_EQ(d->recordKey, *c.recordKey);
+    EXPECT_EQ(d->regex, *c.recordKey != c.key);
+    EXPECT_EQ(d->lines->front().substr(0, 7), "英文:");
+  }
+  auto built = engine().details("core", "builtFrom_3_name");
+  EXPECT_EQ(built->lines->front(), "英文:builtFrom_#_name");
+}
+
+}  // namespace
+}  // namespace unitpack::host
