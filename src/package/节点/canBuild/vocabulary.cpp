@@ -30,7 +30,7 @@ constexpr KeyRow kRows[] = {
      .edit = "int",
      .value = List(kTech),
      .hint = "这一项的科技等级，默认 1，取值 1 到 3。主要改变按钮在界面中的颜色，并不限制能否建造；"
-             "真正的科技树请用 isLocked 或 isVisible 的条件实现。可选：科技等级1 1、科技等级2 2、科技等级3 3。"},
+             "真正的科技树请用 isLocked 或 isVisible 的条件实现。可选：科技等级1、科技等级2、科技等级3，即 1、2、3。"},
     {.key = "forceNano",
      .title = "建造方式",
      .edit = "bool",
