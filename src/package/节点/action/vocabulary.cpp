@@ -304,9 +304,8 @@ constexpr KeyRow kRows[] = {
              "队列添加项目、队列项目取消、传送、接触目标成功、玩家指定路径、队伍变更、运输新单位、卸载或移除单位、受到伤害，"
              "即 created、completeAndActive、destroyed、killedAnyUnit、queuedUnitFinished、queueItemAdded、"
              "queueItemCancelled、teleported、touchTargetSuccess、newWaypointGivenByPlayer、teamChanged、"
-             "transportingNewUnit、transportUnloadedOrRemovedUnit、tookDamage。部分事件可带筛选参数，"
-             "如 tookDamage(withTag=…)、queueItemAdded(withActionTag=…)；新版本另有 newMessage、enteredTransport、"
-             "leftTransport、attachmentRemoved。示例：autoTriggerOnEvent: destroyed"},
+             "transportingNewUnit、transportUnloadedOrRemovedUnit、tookDamage。tookDamage 可加 (withTag=…)、"
+             "队列事件可加 (withActionTag=…) 筛选；新版本另有 newMessage 等事件。示例：autoTriggerOnEvent: destroyed"},
     {.key = "autoTrigger",
      .title = "自动触发条件",
      .edit = "LogicBoolean",
