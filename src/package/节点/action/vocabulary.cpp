@@ -157,7 +157,7 @@ constexpr KeyRow kRows[] = {
      .edit = "float",
      .value = Hint("值：0-1"),
      .hint = "把本单位的建造完成度设为 0 到 1 之间的比例：0 为刚开始建造，1 为已建成，0.5 为一半。"
-             "可用来让建筑重新进入建造状态。示例：setBuilt: 1"},
+             "1.14 版本加入。示例：setBuilt: 1"},
     {.key = "guiBuildUnit",
      .title = "放置界面单位",
      .edit = "unit",
@@ -293,8 +293,8 @@ constexpr KeyRow kRows[] = {
      .title = "AI视同建造建筑",
      .edit = "building",
      .value = TypeHint(),
-     .hint = "让电脑玩家像建造建筑那样对待此行为，例如把它当成一次建筑建造来安排。需谨慎使用，"
-             "错误设置会让电脑做出奇怪的决策。"},
+     .hint = "让电脑玩家把此行为当作建造一座建筑来安排，例如决定何时、由哪个单位执行。1.13.3 版本加入。"
+             "需谨慎使用，设置不当会让电脑做出奇怪的决策。"},
     // Automatic triggers and the queue.
     {.key = "autoTriggerOnEvent",
      .title = "事件自动触发",
