@@ -1,7 +1,9 @@
 #include "host/translator.h"
 
 #include <re2/re2.h>
+#include <re2/set.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -98,6 +100,8 @@ std::optional<std::string> rewrite(const Side& from, const Side& to, std::string
 struct Translator::Impl {
   std::unordered_map<std::string, std::string> toChinese, toEnglish;
   std::vector<RegexEntry> regex;
+  // One set per direction finds the candidate entries in one pass over the key.
+  std::unique_ptr<RE2::Set> englishSet, chineseSet;
   struct ValueRule {
     std::unordered_set<std::string> keys;
     std::vector<std::unique_ptr<RE2>> keyPatterns;
@@ -109,7 +113,12 @@ struct Translator::Impl {
   std::optional<std::string> key(std::string_view text, bool chinese) const {
     const auto& exact = chinese ? toChinese : toEnglish;
     if (auto it = exact.find(std::string(text)); it != exact.end()) return it->second;
-    for (const auto& e : regex) {
+    const RE2::Set* set = chinese ? englishSet.get() : chineseSet.get();
+    std::vector<int> hits;
+    if (!set || !set->Match(text, &hits)) return std::nullopt;
+    std::sort(hits.begin(), hits.end());
+    for (int i : hits) {
+      const auto& e = regex[static_cast<size_t>(i)];
       auto out = chinese ? rewrite(e.english, e.chinese, text, true) : rewrite(e.chinese, e.english, text, false);
       if (out) return out;
     }
@@ -149,6 +158,19 @@ Translator::Translator(const Registry& registry) : impl_(std::make_unique<Impl>(
       impl_->toChinese.emplace(k.english, k.chinese);
       impl_->toEnglish.emplace(k.chinese, k.english);
     }
+  }
+  if (!impl_->regex.empty()) {
+    RE2::Options o;
+    o.set_log_errors(false);
+    o.set_dot_nl(true);
+    impl_->englishSet = std::make_unique<RE2::Set>(o, RE2::ANCHOR_BOTH);
+    impl_->chineseSet = std::make_unique<RE2::Set>(o, RE2::ANCHOR_BOTH);
+    for (const auto& e : impl_->regex) {
+      impl_->englishSet->Add(e.english.pattern->pattern(), nullptr);
+      impl_->chineseSet->Add(e.chinese.pattern->pattern(), nullptr);
+    }
+    if (!impl_->englishSet->Compile()) impl_->englishSet.reset();
+    if (!impl_->chineseSet->Compile()) impl_->chineseSet.reset();
   }
   for (const auto& v : registry.valueTranslations()) {
     Impl::ValueRule rule;
