@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "[movement]\nmovementType: LAND\n",
              Case::Dialog, "\n缺少 [core] 节点"},
         Case{"crlf_bom_and_blanks", "\xEF\xBB\xBF" + [] {
-               std::string t;
-               for (char ch : std::string(kComplete)) t += ch == '\n' ? std::string(" \r\n") : std::string(1, ch);
-               return t;
+               std::string crlf;
+               for (char ch : std::string(kComplete)) crlf += ch == '\n' ? std::string(" \r\n") : std::string(1, ch);
+               return crlf;
              }(),
              Case::Toast, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DiagnosisModule, RunsAnewAtEachCall) {
   testing::LoadedPackage p(60, "");

@@ -35,14 +35,18 @@ TEST_P(EveryVocabulary, EachRowIsComplete) {
     EXPECT_FALSE(row.key.empty());
     EXPECT_FALSE(row.title.empty());
     EXPECT_TRUE(detailsKeys.insert(row.detailsKey()).second) << "details key twice";
-    if (row.value.kind == ValueKind::List) EXPECT_FALSE(row.value.values.empty());
-    if (row.regex) EXPECT_FALSE(row.english.empty()) << "an expression record shows a readable English line";
+    if (row.value.kind == ValueKind::List) {
+      EXPECT_FALSE(row.value.values.empty());
+    }
+    if (row.regex) {
+      EXPECT_FALSE(row.english.empty()) << "an expression record shows a readable English line";
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, EveryVocabulary, ::testing::ValuesIn(vocabulariesInLoadOrder().begin(),
                                                                      vocabulariesInLoadOrder().end()),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& test) { return std::string(test.param->name); });
 
 }  // namespace
 }  // namespace unitpack::package
