@@ -144,7 +144,9 @@ TEST(Template, IsAUnitFileTheDiagnosisAccepts) {
   for (const auto& r : recordsOf(*sets[0])) shared.insert("SHARED:" + r.text.value_or(""));
   for (const auto& s : ini->sections()) {
     for (const auto& k : s.keys) {
-      if (k.value.rfind("SHARED:", 0) == 0) EXPECT_TRUE(shared.count(k.value)) << k.value;
+      if (k.value.rfind("SHARED:", 0) == 0) {
+        EXPECT_TRUE(shared.count(k.value)) << k.value;
+      }
     }
   }
 
