@@ -4,28 +4,35 @@
 
 namespace unitpack::host {
 
+namespace {
+// Plain loops: find_first_not_of searches its set once per character, which
+// shows in whole-file translation.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+size_t skipBlanks(std::string_view s, size_t from) {
+  while (from < s.size() && isBlank(s[from])) ++from;
+  return from;
+}
+size_t backOverBlanks(std::string_view s, size_t end) {
+  while (end > 0 && isBlank(s[end - 1])) --end;
+  return end;
+}
+}  // namespace
+
 std::string_view trimBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
+  size_t b = skipBlanks(s, 0);
+  return s.substr(b, backOverBlanks(s, s.size()) - b);
 }
 
 std::optional<KeyLine> splitKeyLine(std::string_view line) {
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   KeyLine k{};
-  k.keyBegin = line.find_first_not_of(" \t");
+  k.keyBegin = skipBlanks(line, 0);
   if (k.keyBegin >= colon) return std::nullopt;  // no key before the colon
-  k.keyEnd = line.find_last_not_of(" \t", colon - 1) + 1;
+  k.keyEnd = backOverBlanks(line, colon);
   k.colon = colon;
-  size_t vb = line.find_first_not_of(" \t", colon + 1);
-  if (vb == std::string_view::npos) {
-    k.valueBegin = k.valueEnd = line.size();
-  } else {
-    k.valueBegin = vb;
-    k.valueEnd = line.find_last_not_of(" \t") + 1;
-  }
+  k.valueBegin = skipBlanks(line, colon + 1);
+  k.valueEnd = std::max(backOverBlanks(line, line.size()), k.valueBegin);
   return k;
 }
 
@@ -68,31 +75,29 @@ Document::Document(std::string_view text) {
   index();
 }
 
+Document::LineKind classifyLine(std::string_view line, bool& inQuotes) {
+  std::string_view t = trimBlanks(line);
+  if (inQuotes) {
+    if (t.find("\"\"\"") != std::string_view::npos) inQuotes = false;
+    return Document::LineKind::Continuation;
+  }
+  if (t.empty()) return Document::LineKind::Blank;
+  if (t.front() == '#') return Document::LineKind::Comment;
+  if (t.front() == '[' && t.back() == ']') return Document::LineKind::Header;
+  auto k = splitKeyLine(line);
+  if (!k) return Document::LineKind::Other;
+  std::string_view value = line.substr(k->valueBegin, k->valueEnd - k->valueBegin);
+  if (value.substr(0, 3) == "\"\"\"" && value.find("\"\"\"", 3) == std::string_view::npos) inQuotes = true;
+  return Document::LineKind::Key;
+}
+
 void Document::index() {
   headers_.clear();
   bool inQuotes = false;
   for (size_t i = 0; i < lines_.size(); ++i) {
     Line& l = lines_[i];
-    std::string_view t = trimBlanks(l.text);
-    if (inQuotes) {
-      l.kind = LineKind::Continuation;
-      if (t.find("\"\"\"") != std::string_view::npos) inQuotes = false;
-      continue;
-    }
-    if (t.empty()) {
-      l.kind = LineKind::Blank;
-    } else if (t.front() == '#') {
-      l.kind = LineKind::Comment;
-    } else if (t.front() == '[' && t.back() == ']') {
-      l.kind = LineKind::Header;
-      headers_.push_back({static_cast<int>(i), std::string(t)});
-    } else if (auto k = splitKeyLine(l.text)) {
-      l.kind = LineKind::Key;
-      std::string_view value = std::string_view(l.text).substr(k->valueBegin, k->valueEnd - k->valueBegin);
-      if (value.substr(0, 3) == "\"\"\"" && value.find("\"\"\"", 3) == std::string_view::npos) inQuotes = true;
-    } else {
-      l.kind = LineKind::Other;
-    }
+    l.kind = classifyLine(l.text, inQuotes);
+    if (l.kind == LineKind::Header) headers_.push_back({static_cast<int>(i), std::string(trimBlanks(l.text))});
   }
 }
 

@@ -47,6 +47,9 @@ class Document {
   bool bom_ = false;
 };
 
+// The kind of one line; `inQuotes` carries an open triple-quoted value from line to line.
+Document::LineKind classifyLine(std::string_view line, bool& inQuotes);
+
 // Splits a key line "  key : value" into its parts (byte offsets into the line).
 struct KeyLine {
   size_t keyBegin, keyEnd;      // the key without blanks

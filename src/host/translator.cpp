@@ -95,61 +95,128 @@ std::optional<std::string> rewrite(const Side& from, const Side& to, std::string
   return out;
 }
 
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using StringMap = std::unordered_map<std::string, std::string, StringHash, std::equal_to<>>;
+
 }  // namespace
 
 struct Translator::Impl {
-  std::unordered_map<std::string, std::string> toChinese, toEnglish;
+  StringMap toChinese, toEnglish;
   std::vector<RegexEntry> regex;
   // One set per direction finds the candidate entries in one pass over the key.
   std::unique_ptr<RE2::Set> englishSet, chineseSet;
   struct ValueRule {
-    std::unordered_set<std::string> keys;
+    std::unordered_set<std::string, StringHash, std::equal_to<>> keys;
     std::vector<std::unique_ptr<RE2>> keyPatterns;
     std::vector<std::pair<std::string, std::string>> pairs;  // english, chinese
     bool valueWords = false;
   };
   std::vector<ValueRule> values;
 
-  std::optional<std::string> key(std::string_view text, bool chinese) const {
+  // Appends the translation of a key or header to `out`; false when no entry applies.
+  bool appendKey(std::string_view text, bool chinese, std::string& out) const {
     const auto& exact = chinese ? toChinese : toEnglish;
-    if (auto it = exact.find(std::string(text)); it != exact.end()) return it->second;
+    if (auto it = exact.find(text); it != exact.end()) {
+      out += it->second;
+      return true;
+    }
     const RE2::Set* set = chinese ? englishSet.get() : chineseSet.get();
     std::vector<int> hits;
-    if (!set || !set->Match(text, &hits)) return std::nullopt;
+    if (!set || !set->Match(text, &hits)) return false;
     std::sort(hits.begin(), hits.end());
     for (int i : hits) {
       const auto& e = regex[static_cast<size_t>(i)];
-      auto out = chinese ? rewrite(e.english, e.chinese, text, true) : rewrite(e.chinese, e.english, text, false);
-      if (out) return out;
+      auto rewritten = chinese ? rewrite(e.english, e.chinese, text, true) : rewrite(e.chinese, e.english, text, false);
+      if (rewritten) {
+        out += *rewritten;
+        return true;
+      }
     }
-    return std::nullopt;
+    return false;
   }
 
-  std::optional<std::string> value(std::string_view englishKey, std::string_view v, bool chinese) const {
+  std::optional<std::string> key(std::string_view text, bool chinese) const {
+    std::string out;
+    if (!appendKey(text, chinese, out)) return std::nullopt;
+    return out;
+  }
+
+  // Appends the translated value, or returns false to keep it.
+  bool appendValue(std::string_view englishKey, std::string_view v, bool chinese, std::string& out) const {
     for (const auto& rule : values) {
-      bool listed = rule.keys.count(std::string(englishKey)) > 0;
+      bool listed = rule.keys.find(englishKey) != rule.keys.end();
       for (size_t i = 0; !listed && i < rule.keyPatterns.size(); ++i) listed = RE2::FullMatch(englishKey, *rule.keyPatterns[i]);
       if (!listed) continue;
       for (const auto& [en, zh] : rule.pairs) {
         const std::string& from = chinese ? en : zh;
         const std::string& to = chinese ? zh : en;
         if (!rule.valueWords) {
-          if (v == from) return to;
-          continue;
+          if (v != from) continue;
+          out += to;
+          return true;
         }
-        std::string out(v);
+        std::string replaced(v);
         bool changed = false;
-        for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) {
-          out.replace(at, from.size(), to);
+        for (size_t at = replaced.find(from); at != std::string::npos; at = replaced.find(from, at + to.size())) {
+          replaced.replace(at, from.size(), to);
           changed = true;
         }
-        if (changed) return out;
+        if (changed) {
+          out += replaced;
+          return true;
+        }
       }
     }
-    return std::nullopt;
+    return false;
+  }
+
+  // Appends one line (without its line end), translated where an entry applies.
+  void appendLine(std::string_view text, Direction to, std::string& out) const {
+    std::string_view t = trimBlanks(text);
+    if (t.empty() || t.front() == '#') {
+      out += text;
+      return;
+    }
+    if (t.front() == '[' && t.back() == ']') {
+      size_t at = static_cast<size_t>(t.data() - text.data());
+      size_t mark = out.size();
+      out += text.substr(0, at);
+      bool done = (to != Direction::ToEnglish && appendKey(t, true, out)) ||
+                  (to != Direction::ToChinese && appendKey(t, false, out));
+      if (!done) {
+        out.resize(mark);
+        out += text;
+        return;
+      }
+      out += text.substr(at + t.size());
+      return;
+    }
+    auto k = splitKeyLine(text);
+    if (!k) {
+      out += text;
+      return;
+    }
+    std::string_view keyText = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+    size_t mark = out.size();
+    out += text.substr(0, k->keyBegin);
+    size_t keyAt = out.size();
+    bool chinese = to != Direction::ToEnglish && appendKey(keyText, true, out);
+    if (!chinese && !(to != Direction::ToChinese && appendKey(keyText, false, out))) {
+      out.resize(mark);
+      out += text;
+      return;
+    }
+    std::string englishKey = chinese ? std::string(keyText) : out.substr(keyAt);
+    out += text.substr(k->keyEnd, k->valueBegin - k->keyEnd);
+    std::string_view value = text.substr(k->valueBegin, k->valueEnd - k->valueBegin);
+    if (!appendValue(englishKey, value, chinese, out)) out += value;
+    out += text.substr(k->valueEnd);
   }
 };
-
 Translator::Translator(const Registry& registry) : impl_(std::make_unique<Impl>()) {
   for (const auto& k : registry.keyTranslations()) {
     if (k.regex) {
@@ -201,32 +268,9 @@ std::optional<std::string> Translator::key(std::string_view text, Direction to) 
 }
 
 std::string Translator::line(std::string_view text, Direction to) const {
-  std::string_view t = trimBlanks(text);
-  if (t.empty() || t.front() == '#') return std::string(text);
-  if (t.front() == '[' && t.back() == ']') {
-    auto out = key(t, to);
-    if (!out) return std::string(text);
-    size_t at = static_cast<size_t>(t.data() - text.data());
-    return std::string(text.substr(0, at)) + *out + std::string(text.substr(at + t.size()));
-  }
-  auto k = splitKeyLine(text);
-  if (!k) return std::string(text);
-  std::string_view keyText = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
-  bool chinese = true;
-  auto newKey = to == Direction::ToEnglish ? std::nullopt : impl_->key(keyText, true);
-  if (!newKey && to != Direction::ToChinese) {
-    newKey = impl_->key(keyText, false);
-    chinese = false;
-  }
-  if (!newKey) return std::string(text);
-  std::string_view value = text.substr(k->valueBegin, k->valueEnd - k->valueBegin);
-  std::string englishKey = chinese ? std::string(keyText) : *newKey;
-  auto newValue = impl_->value(englishKey, value, chinese);
-  std::string out(text.substr(0, k->keyBegin));
-  out += *newKey;
-  out += text.substr(k->keyEnd, k->valueBegin - k->keyEnd);
-  out += newValue ? *newValue : std::string(value);
-  out += text.substr(k->valueEnd);
+  std::string out;
+  out.reserve(text.size() + 16);
+  impl_->appendLine(text, to, out);
   return out;
 }
 
@@ -240,9 +284,34 @@ void Translator::lines(Document& doc, int first, int last, Direction to) const {
 }
 
 std::string Translator::text(std::string_view text, Direction to) const {
-  Document doc(text);
-  lines(doc, 0, doc.lineCount() - 1, to);
-  return doc.text();
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  bool inQuotes = false;
+  size_t start = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    out += text.substr(0, 3);
+    start = 3;
+  }
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    std::string_view body = text.substr(start, end - start);
+    std::string_view lineEnd;
+    if (!body.empty() && body.back() == '\n') {
+      size_t cut = body.size() >= 2 && body[body.size() - 2] == '\r' ? 2 : 1;
+      lineEnd = body.substr(body.size() - cut);
+      body.remove_suffix(cut);
+    }
+    auto kind = classifyLine(body, inQuotes);
+    if (kind == Document::LineKind::Header || kind == Document::LineKind::Key) {
+      impl_->appendLine(body, to, out);
+    } else {
+      out += body;
+    }
+    out += lineEnd;
+    start = end;
+  }
+  return out;
 }
 
 }  // namespace unitpack::host
