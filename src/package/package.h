@@ -5,10 +5,13 @@
 // load list and defines `tips`, `reset` and `diagnosis`.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
+#include "package/vocabulary.h"
 
 namespace unitpack::package {
 
@@ -17,6 +20,12 @@ void load(host::Host& host);
 
 // The modules the entry module runs, in order.
 const std::vector<std::string>& loadList();
+
+// The key translation table as 翻译/key翻译 registers it, made from the node
+// vocabularies that `vocabularyOf` finds by name (none: only the group's
+// expression entries).
+std::vector<host::KeyTranslationEntry> buildKeyTranslations(
+    const std::function<const NodeVocabulary*(std::string_view)>& vocabularyOf);
 
 // The package version stamp: key and value.
 inline constexpr const char* kStampKey = "1配置包版本";

@@ -14,11 +14,6 @@
 
 namespace unitpack::package {
 
-// Defined in 翻译/key_translation.cpp: the table as 翻译/key翻译 registers it,
-// made from the vocabularies that the lookup finds.
-std::vector<host::KeyTranslationEntry> buildKeyTranslations(
-    const std::function<const NodeVocabulary*(std::string_view)>& vocabularyOf);
-
 namespace {
 
 using testing::sharedLoad;

@@ -294,9 +294,6 @@ void appendGroup(std::vector<host::KeyTranslationEntry>& out, std::string_view g
 
 }  // namespace
 
-// The whole table in registration order, built from the node vocabularies
-// that `vocabularyOf` finds by node name (none: the group has only its
-// expression entries).
 std::vector<host::KeyTranslationEntry> buildKeyTranslations(
     const std::function<const NodeVocabulary*(std::string_view)>& vocabularyOf) {
   std::vector<host::KeyTranslationEntry> out;
