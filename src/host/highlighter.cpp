@@ -49,8 +49,12 @@ Highlighter::Highlighter(const Registry& registry) : impl_(std::make_unique<Impl
     std::string alternation, patterns;
     for (const auto& w : all) alternation += (alternation.empty() ? "" : "|") + RE2::QuoteMeta(w);
     for (const auto& p : g.patterns) patterns += (patterns.empty() ? "(?:" : "|(?:") + p + ")";
-    if (!alternation.empty()) group.words = std::make_unique<RE2>("(" + alternation + ")");
-    if (!patterns.empty()) group.patterns = std::make_unique<RE2>("(" + patterns + "))");
+    RE2::Options quiet;
+    quiet.set_log_errors(false);
+    if (!alternation.empty()) group.words = std::make_unique<RE2>("(" + alternation + ")", quiet);
+    if (!patterns.empty()) group.patterns = std::make_unique<RE2>("(" + patterns + ")", quiet);
+    // A pattern the package got wrong highlights nothing rather than everything.
+    if (group.patterns && !group.patterns->ok()) group.patterns.reset();
     impl_->groups.push_back(std::move(group));
   }
 }

@@ -150,5 +150,101 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   EXPECT_FALSE(fs::exists(prefs_));  // nothing written on bad input
 }
 
+
+TEST_F(Cli, CompleteAsJsonNamesSectionNodeAndEachEntrysSource) {
+  auto unit = file("unit.ini", "[turret_main]\nisBio:\n\n");
+  auto r = run({"--json", "complete", unit + ":2:7"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto j = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(j["section"], "[turret_main]");
+  EXPECT_EQ(j["node"], "turret");
+  ASSERT_EQ(j["entries"].size(), 2u);
+  EXPECT_EQ(j["entries"][0]["title"], "真");
+  EXPECT_EQ(j["entries"][0]["source"], "global");
+  EXPECT_EQ(j["entries"][0]["prefix"], "isBio:");
+  std::vector<std::string> fields;
+  for (auto& [k, v] : j["entries"][0].items()) fields.push_back(k);
+  EXPECT_EQ(fields, (std::vector<std::string>{"title", "tip", "text", "version", "tag", "icon", "priority", "source",
+                                              "prefix"}));
+  auto keys = nlohmann::json::parse(run({"--json", "complete", unit + ":3:1", "--invoked"}).out);
+  EXPECT_EQ(keys["entries"][0]["source"], "node");
+  EXPECT_EQ(keys["entries"][0]["version"], "turret");
+}
+
+TEST_F(Cli, DetailsCardAndItsJson) {
+  auto r = run({"--json", "details", "core", "builtFrom_2_pos"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["record_key"], "builtFrom_.*_pos");
+  EXPECT_EQ(j["regex"], true);
+  EXPECT_EQ(j["lines"][0], "英文:builtFrom_#_pos");
+  auto card = run({"details", "core", "maxHp"});
+  EXPECT_NE(card.out.find("中文"), std::string::npos);
+  EXPECT_NE(card.out.find("编辑类型"), std::string::npos);
+  EXPECT_EQ(run({"details", "core", "noSuchKey"}).code, 1);
+}
+
+TEST_F(Cli, TranslateToStdoutToAFileAndInPlace) {
+  std::string english = "[core]\r\nisBio: true\r\nmaxHp: 5\r\n";
+  auto unit = file("unit.ini", english);
+  auto zh = run({"translate", unit});
+  ASSERT_EQ(zh.code, 0) << zh.err;
+  EXPECT_NE(zh.out.find("[核心]\r\n"), std::string::npos);
+  EXPECT_NE(zh.out.find(": 真\r\n"), std::string::npos);
+  auto out = (dir_ / "out.ini").string();
+  ASSERT_EQ(run({"translate", unit, "-o", out, "--lines", "1"}).code, 0);
+  std::ifstream in(out, std::ios::binary);
+  std::string partial((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(partial.substr(0, 10), "[核心]\r\n");
+  EXPECT_NE(partial.find("isBio: true"), std::string::npos);
+  auto chinese = file("zh.ini", zh.out);
+  ASSERT_EQ(run({"translate", chinese, "--to", "auto", "--in-place"}).code, 0);
+  std::ifstream back(chinese, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(back)), {}), english);
+}
+
+TEST_F(Cli, HighlightSpansAsJson) {
+  auto unit = file("unit.ini", "[movement]\nmovementType: OVER_CLIFF_WATER\n");
+  auto r = run({"--json", "highlight", unit, "--theme", "light"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto spans = nlohmann::json::parse(r.out)["spans"];
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_EQ(spans[0], nlohmann::json::parse(R"({"line": 2, "column": 15, "length": 16, "colour": "#259939",
+      "bold": true, "italic": false, "strikethrough": false, "underline": false})"));
+  auto coloured = run({"highlight", unit});
+  EXPECT_NE(coloured.out.find("\x1b[1;38;2;10;223;228mOVER_CLIFF_WATER\x1b[0m"), std::string::npos);
+}
+
+TEST_F(Cli, EditorCommandsRejectBadInputWithExitTwo) {
+  auto unit = file("unit.ini", "[core]\nname: a\n");
+  auto latin = file("latin1.ini", "[core]\nname: caf\xE9\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {{"complete", unit + ":9:1"}, "line 9 is past the end"},
+      {{"complete", unit + ":2:30"}, "column 30 is past the end of line 2"},
+      {{"complete", unit + ":0:1"}, "LINE and COL are numbers from 1"},
+      {{"complete", unit}, "FILE:LINE:COL"},
+      {{"complete", latin + ":1:1"}, "latin1.ini:2:10"},
+      {{"details", "nonode", "name"}, "unknown node nonode"},
+      {{"translate", latin}, "not UTF-8"},
+      {{"translate", unit, "--to", "fr"}, "--to takes zh, en or auto"},
+      {{"translate", unit, "--lines", "3-1"}, "--lines takes A or A-B"},
+      {{"translate", unit, "--lines", "2-9"}, "unit.ini:9: past the end"},
+      {{"translate", unit, "-o", "x", "--in-place"}, "not both"},
+      {{"highlight", unit, "--theme", "blue"}, "--theme takes dark or light"},
+      {{"highlight", (dir_ / "none.ini").string()}, "none.ini: no such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    auto r = run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace unitpack::cli

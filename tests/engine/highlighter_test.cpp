@@ -1,0 +1,59 @@
+// Highlight spans of the package's word group.
+#include "host/highlighter.h"
+
+#include <gtest/gtest.h>
+
+#include "support/loaded_package.h"
+
+namespace unitpack::host {
+namespace {
+
+TEST(Highlighting, WholeWordsOnlyWithTheThemeColour) {
+  testing::LoadedPackage newer(53);
+  Highlighter h(newer.registry());
+  std::string text = "[movement]\nmovementType: 跨水和悬崖\nimage: SHARED:beam.png\nx: NONE_X 无敌 NONE\n";
+  auto spans = h.spans(text, Theme::Dark);
+  struct Expect {
+    int line;
+    size_t column, length;
+  };
+  const Expect expected[] = {{2, 15, 5}, {3, 8, 6}, {4, 14, 4}};
+  ASSERT_EQ(spans.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(spans[i].line, expected[i].line);
+    EXPECT_EQ(spans[i].column, expected[i].column);
+    EXPECT_EQ(spans[i].length, expected[i].length);
+    EXPECT_EQ(spans[i].colour, "#0ADFE4");
+    EXPECT_TRUE(spans[i].bold);
+  }
+  EXPECT_EQ(h.spans(text, Theme::Light)[0].colour, "#259939");
+}
+
+TEST(Highlighting, TheOldFormHasOneColourForBothThemes) {
+  testing::LoadedPackage older(52);
+  Highlighter h(older.registry());
+  auto dark = h.spans("movementType: LAND", Theme::Dark);
+  auto light = h.spans("movementType: LAND", Theme::Light);
+  ASSERT_EQ(dark.size(), 1u);
+  EXPECT_EQ(dark[0].colour, "#239382");
+  EXPECT_EQ(light[0].colour, "#239382");
+  EXPECT_FALSE(dark[0].bold);
+}
+
+TEST(Highlighting, LongerWordsWinAndPatternsMatchAnywhere) {
+  Registry reg;
+  reg.codeHighlight(false, true, false, false)
+      .setDarkTheme("#111111", "0")
+      .setLightTheme("#222222", "0")
+      .add(std::vector<std::string>{"OVER_CLIFF", "OVER_CLIFF_WATER"})
+      .add("self\\.[a-z]+", true);
+  Highlighter h(reg);
+  auto spans = h.spans("a: OVER_CLIFF_WATER if self.hp", Theme::Dark);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0].length, 16u);
+  EXPECT_EQ(spans[1].column, 24u);
+  EXPECT_TRUE(spans[1].italic);
+}
+
+}  // namespace
+}  // namespace unitpack::host
