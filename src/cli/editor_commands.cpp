@@ -31,6 +31,13 @@ std::optional<int> positiveNumber(std::string_view s) {
 
 ordered_json optionalJson(const std::optional<std::string>& s) { return s ? ordered_json(*s) : ordered_json(nullptr); }
 
+// The archive path of the entry's picture, for icons written "zip:PATH".
+ordered_json imageOf(const host::CompletionItem& item) {
+  constexpr std::string_view kZip = "zip:";
+  if (!item.icon || item.icon->rfind(kZip, 0) != 0) return nullptr;
+  return item.icon->substr(kZip.size());
+}
+
 std::string padded(const std::string& s, size_t width) {
   size_t w = host::displayWidth(s);
   return s + std::string(width > w ? width - w : 0, ' ');
@@ -67,7 +74,8 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
                          {"icon", optionalJson(item->icon)},
                          {"priority", item->priority ? ordered_json(*item->priority) : ordered_json(nullptr)},
                          {"source", item->fromNodeSet ? "node" : "global"},
-                         {"prefix", optionalJson(item->prefix)}});
+                         {"prefix", optionalJson(item->prefix)},
+                         {"image", imageOf(*item)}});
     }
     ordered_json j = {{"section", result.section ? ordered_json(result.section->text) : ordered_json(nullptr)},
                       {"node", optionalJson(result.node)},

@@ -165,10 +165,36 @@ TEST_F(Cli, CompleteAsJsonNamesSectionNodeAndEachEntrysSource) {
   std::vector<std::string> fields;
   for (auto& [k, v] : j["entries"][0].items()) fields.push_back(k);
   EXPECT_EQ(fields, (std::vector<std::string>{"title", "tip", "text", "version", "tag", "icon", "priority", "source",
-                                              "prefix"}));
+                                              "prefix", "image"}));
+  EXPECT_TRUE(j["entries"][0]["image"].is_null());
   auto keys = nlohmann::json::parse(run({"--json", "complete", unit + ":3:1", "--invoked"}).out);
   EXPECT_EQ(keys["entries"][0]["source"], "node");
   EXPECT_EQ(keys["entries"][0]["version"], "turret");
+}
+
+TEST_F(Cli, CompletionsAfterTheGlobalPrefixes) {
+  auto unit = file("g.ini", "[core]\nautoTrigger: if \nx: not \ny: if self.\nimage: SHARED:\nmb\n");
+  struct Case {
+    std::string position;
+    bool invoked;
+    std::string firstTitle;
+  };
+  const Case cases[] = {{"2:17", false, "not"}, {"3:8", false, "self"}, {"5:15", false, "area_guide"},
+                        {"6:3", true, "基础模板"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    std::vector<std::string> args = {"--json", "complete", unit + ":" + c.position};
+    if (c.invoked) args.push_back("--invoked");
+    auto j = nlohmann::json::parse(run(args).out);
+    ASSERT_FALSE(j["entries"].empty());
+    EXPECT_EQ(j["entries"][0]["title"], c.firstTitle);
+  }
+  auto shared = nlohmann::json::parse(run({"--json", "complete", unit + ":5:15"}).out)["entries"][0];
+  EXPECT_EQ(shared["image"], "shared/area_guide.png");
+  EXPECT_EQ(shared["icon"], "zip:shared/area_guide.png");
+  auto self = nlohmann::json::parse(run({"--json", "complete", unit + ":4:12"}).out)["entries"];
+  EXPECT_EQ(self.size(), 73u);
+  EXPECT_EQ(self[0]["version"], "self");
 }
 
 TEST_F(Cli, DetailsCardAndItsJson) {

@@ -61,6 +61,9 @@ TEST(EntryModule, LeavesItsGlobalsAndFunctionsDefined) {
                         "tipKW", "valueKW", "listKW", "jsonk", "new", "old", "keyword"}) {
     EXPECT_TRUE(g.defined(f)) << f;
   }
+  // The template module's three-argument keyword is the one that stands.
+  ASSERT_TRUE(g.function("keyword"));
+  EXPECT_EQ(g.function("keyword")->arity, 3);
 }
 
 TEST(NodeTable, NineteenRegistrationsInLoadOrder) {
