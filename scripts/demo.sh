@@ -30,3 +30,13 @@ echo "== Diagnosis of an incomplete unit =="
 run diagnose examples/broken_missing_keys.ini
 echo "== The same, as JSON events =="
 run --json diagnose examples/broken_missing_keys.ini
+echo "== Completion on an empty line of [core] (first lines) =="
+printf '[core]\n\nisBio:\n' > "$(dirname "$PREFS")/unit.ini"
+"$UNITPACK" --prefs "$PREFS" complete "$(dirname "$PREFS")/unit.ini:2:1" --invoked | head -8
+echo
+echo "== What pops up after isBio: =="
+run complete "$(dirname "$PREFS")/unit.ini:3:7"
+echo "== A details card =="
+run details core builtFrom_2_name
+echo "== An example unit in Chinese (first lines) =="
+"$UNITPACK" --prefs "$PREFS" translate examples/light_tank.ini | head -12
