@@ -114,6 +114,39 @@ std::string Document::text() const {
   return out;
 }
 
+void Document::replace(int firstLine, size_t firstByte, int lastLine, size_t lastByte, std::string_view text) {
+  const Line& first = lines_[static_cast<size_t>(firstLine)];
+  const Line& last = lines_[static_cast<size_t>(lastLine)];
+  std::string joined = first.text.substr(0, std::min(firstByte, first.text.size()));
+  joined += text;
+  joined += std::string_view(last.text).substr(std::min(lastByte, last.text.size()));
+  std::string end = last.end;
+  std::vector<Line> fresh;
+  size_t start = 0;
+  while (true) {
+    size_t nl = joined.find('\n', start);
+    Line l;
+    if (nl == std::string::npos) {
+      l.text = joined.substr(start);
+      l.end = std::move(end);
+      if (!l.text.empty() && l.text.back() == '\r' && l.end == "\n") {
+        l.text.pop_back();
+        l.end = "\r\n";
+      }
+      fresh.push_back(std::move(l));
+      break;
+    }
+    size_t e = nl > start && joined[nl - 1] == '\r' ? nl - 1 : nl;
+    l.text = joined.substr(start, e - start);
+    l.end = joined.substr(e, nl + 1 - e);
+    fresh.push_back(std::move(l));
+    start = nl + 1;
+  }
+  auto at = lines_.erase(lines_.begin() + firstLine, lines_.begin() + lastLine + 1);
+  lines_.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  index();
+}
+
 void Document::setLine(int i, std::string text) {
   Line& l = lines_[static_cast<size_t>(i)];
   std::string_view t = trimBlanks(text);

@@ -39,6 +39,12 @@ class Document {
 
   // Replaces one line's text (its line end stays) and re-indexes.
   void setLine(int i, std::string text);
+  // Replaces the text from byte `firstByte` of line `firstLine` up to byte
+  // `lastByte` of line `lastLine` (offsets into the lines' texts, clamped to
+  // them) by `text`, which may hold line ends, and re-indexes. The last line's
+  // line end stays after the new text.
+  void replace(int firstLine, size_t firstByte, int lastLine, size_t lastByte, std::string_view text);
+  bool hasBom() const { return bom_; }
 
  private:
   void index();
