@@ -2,7 +2,7 @@
 # Installs the Debian packages that unitpack needs to build and test.
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -eu
-PACKAGES="g++ cmake ninja-build pkg-config zip \
+PACKAGES="g++ cmake ninja-build pkg-config zip python3 \
   libre2-dev nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev \
   liblua5.4-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev"
 missing=""

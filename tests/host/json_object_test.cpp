@@ -1,0 +1,39 @@
+#include "host/json_object.h"
+
+#include <gtest/gtest.h>
+
+namespace unitpack::host {
+namespace {
+
+TEST(JSONObject, OnlyObjectsParse) {
+  for (const char* text : {"", "[1]", "\"raw\"", "{", "12", "{\"a\":1} x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(JSONObject::parse(text));
+  }
+  EXPECT_TRUE(JSONObject::parse("{}"));
+}
+
+TEST(JSONObject, GettersReadTheirTypeAndFallBackOtherwise) {
+  auto o = JSONObject::parse(R"({"s": "文字", "i": 7, "big": 5000000000, "d": 1.5, "b": true,
+                                 "a": ["x", false, 2, 2.5, {"k": 1}], "o": {"inner": "v"}})");
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->getString("s"), "文字");
+  EXPECT_FALSE(o->getString("i"));
+  EXPECT_EQ(o->getString("missing", "默认"), "默认");
+  EXPECT_EQ(o->getInt("i"), 7);
+  EXPECT_FALSE(o->getInt("big"));  // does not fit
+  EXPECT_EQ(o->getLong("big"), 5000000000LL);
+  EXPECT_EQ(o->getInt("d", -1), -1);
+  EXPECT_EQ(o->getDouble("d"), 1.5);
+  EXPECT_EQ(o->getDouble("i"), 7.0);
+  EXPECT_EQ(o->getBoolean("b"), true);
+  EXPECT_EQ(o->getBoolean("s", false), false);
+  ASSERT_TRUE(o->getJSONArray("a"));
+  EXPECT_EQ(o->getJSONArray("a")->size(), 5u);
+  EXPECT_FALSE(o->getJSONArray("o"));
+  EXPECT_EQ(o->getJSONObject("o")->getString("inner"), "v");
+  EXPECT_FALSE(o->getJSONObject("a"));
+}
+
+}  // namespace
+}  // namespace unitpack::host
