@@ -7,8 +7,14 @@
 // kept and ui.h for what is shown.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,11 +22,14 @@
 
 #include "host/archive.h"
 #include "host/globals.h"
+#include "host/http.h"
 #include "host/ini.h"
 #include "host/json_object.h"
 #include "host/preferences.h"
 #include "host/record.h"
 #include "host/registry.h"
+#include "host/script.h"
+#include "host/settings.h"
 #include "host/ui.h"
 
 namespace unitpack::host {
@@ -38,11 +47,34 @@ class Editor {
   std::string name_, text_;
 };
 
-// A request as the package set it up; kept so that front ends can list it.
-struct HttpRequestRecord {
-  std::string url;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<int> connectTimeoutMs, readTimeoutMs;
+class Host;
+
+// The package's callback for an answer, and its error function.
+using HttpCallback = std::function<void(const HttpResponse&)>;
+using HttpErrorCallback = std::function<void(const std::string& error)>;
+
+// The host's Http(): a request set up field by field, sent by call().
+class Http {
+ public:
+  explicit Http(Host& host) : host_(&host) {}
+  Http& setUrl(std::string url);
+  Http& putHeader(std::string name, std::string value);
+  Http& setConnectTime(int ms);
+  Http& setReadTime(int ms);
+  Http& setMethod(std::string method);
+  Http& setMediaType(std::string type);
+  Http& setParams(std::vector<std::pair<std::string, std::string>> params);
+  Http& setJsonParams(std::string json);
+  Http& setFileParams(std::string name, std::string path);
+  // Sends the request. `onResponse` is called once, later, with the headers,
+  // the body and the code (both absent when no response came); with an error
+  // function, a failed request goes there instead.
+  void call(HttpCallback onResponse, HttpErrorCallback onError = {});
+  const HttpRequestRecord& record() const { return record_; }
+
+ private:
+  Host* host_;
+  HttpRequestRecord record_;
 };
 
 class Host {
@@ -55,9 +87,15 @@ class Host {
     UiSink* ui = nullptr;                      // null: what is shown is dropped
     int versionCode = 60;
     Editor editor;
+    NoticeSettings notices;    // where notices come from, whose key signs them
+    ScriptLimits scriptLimits;  // for runCode and the scripts beside the archive
   };
 
   explicit Host(Options options);
+  // Drops the requests still under way (their callbacks never run).
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   // --- registry and globals
   Registry& registry() { return registry_; }
@@ -89,9 +127,34 @@ class Host {
   void log(const std::string& line) { log_.push_back(line); }
   const std::vector<std::string>& packageLog() const { return log_; }
 
+  void copy(const std::string& text) { ui_->copy(text); }
+  void openUrl(const std::string& url) { ui_->openUrl(url); }
+
+  // --- settings of the system
+  const NoticeSettings& noticeSettings() const { return notices_; }
+
   // --- HTTP requests started by the package
+  Http http() { return Http(*this); }
+  // Every request sent, in the order sent.
   std::vector<HttpRequestRecord>& requests() { return requests_; }
   const std::vector<HttpRequestRecord>& requests() const { return requests_; }
+  // Requests sent whose callback has not run yet.
+  size_t pendingRequests() const { return pending_.size(); }
+  // Runs the callbacks of the answers that have arrived, on the calling thread
+  // (the script thread); never while a module runs. Returns how many ran.
+  size_t drainEvents();
+  // Waits until every pending request has been answered and its callback has
+  // run (callbacks that send more requests are waited for too), or `limit` has
+  // passed. True when nothing is pending any more.
+  bool waitForRequests(std::chrono::milliseconds limit);
+
+  // --- script engine
+  // runCode: runs the text as script code of the package. False when it did not
+  // run to its end (the reason is in the package log).
+  bool runCode(const std::string& text, const std::string& chunkName = "runCode");
+  // Runs a script file (the scripts beside the archive); false as runCode, or
+  // when the file cannot be read.
+  bool runScriptFile(const std::filesystem::path& file);
 
  private:
   class NullSink : public UiSink {
@@ -110,6 +173,23 @@ class Host {
   Editor editor_;
   std::vector<std::string> log_;
   std::vector<HttpRequestRecord> requests_;
+  NoticeSettings notices_;
+  ScriptLimits scriptLimits_;
+  std::unique_ptr<ScriptEngine> scripts_;
+  int moduleDepth_ = 0;
+  bool draining_ = false;
+
+  friend class Http;
+  void send(HttpRequestRecord request, HttpCallback onResponse, HttpErrorCallback onError);
+  struct Waiting {
+    HttpCallback onResponse;
+    HttpErrorCallback onError;
+  };
+  std::map<std::uint64_t, Waiting> pending_;
+  std::mutex arrivedMutex_;
+  std::condition_variable arrivedCv_;
+  std::deque<std::pair<std::uint64_t, HttpOutcome>> arrived_;
+  std::unique_ptr<HttpClient> httpClient_;  // made at the first request; destroyed first
 };
 
 }  // namespace unitpack::host

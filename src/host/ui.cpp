@@ -23,6 +23,10 @@ nlohmann::ordered_json RecordingSink::toJson() const {
   using nlohmann::ordered_json;
   ordered_json events = ordered_json::array();
   for (const auto& e : events_) {
+    if (e.kind == Kind::Copy || e.kind == Kind::OpenUrl) {
+      events.push_back({{"kind", e.kind == Kind::Copy ? "copy" : "open_url"}, {"text", e.text}});
+      continue;
+    }
     if (!e.isDialog) {
       events.push_back({{"kind", "toast"}, {"text", e.toast}});
       continue;
@@ -101,5 +105,9 @@ void TerminalSink::dialog(const DialogEvent& d) {
 }
 
 void TerminalSink::toast(const std::string& text) { out_ << "» " << text << '\n'; }
+
+void TerminalSink::copy(const std::string& text) { out_ << "» copied to the clipboard: " << text << '\n'; }
+
+void TerminalSink::openUrl(const std::string& address) { out_ << "» open in a browser: " << address << '\n'; }
 
 }  // namespace unitpack::host

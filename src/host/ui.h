@@ -32,18 +32,27 @@ class UiSink {
   virtual ~UiSink() = default;
   virtual void dialog(const DialogEvent& d) = 0;
   virtual void toast(const std::string& text) = 0;
+  // copy(text): the text for the clipboard. openUrl(address): a web page to open.
+  // A sink that does not present them drops them.
+  virtual void copy(const std::string& /*text*/) {}
+  virtual void openUrl(const std::string& /*address*/) {}
 };
 
 // Keeps every event in order; used for --json output and by tests.
 class RecordingSink : public UiSink {
  public:
+  enum class Kind { Dialog, Toast, Copy, OpenUrl };
   struct Event {
     bool isDialog;
     DialogEvent dialog;
     std::string toast;
+    Kind kind = Kind::Toast;
+    std::string text;  // the copied text or the address, for Copy and OpenUrl
   };
-  void dialog(const DialogEvent& d) override { events_.push_back({true, d, {}}); }
-  void toast(const std::string& text) override { events_.push_back({false, {}, text}); }
+  void dialog(const DialogEvent& d) override { events_.push_back({true, d, {}, Kind::Dialog, {}}); }
+  void toast(const std::string& text) override { events_.push_back({false, {}, text, Kind::Toast, {}}); }
+  void copy(const std::string& text) override { events_.push_back({false, {}, {}, Kind::Copy, text}); }
+  void openUrl(const std::string& address) override { events_.push_back({false, {}, {}, Kind::OpenUrl, address}); }
   const std::vector<Event>& events() const { return events_; }
   nlohmann::ordered_json toJson() const;  // {"events": [...]}
 
@@ -57,6 +66,8 @@ class TerminalSink : public UiSink {
   explicit TerminalSink(std::ostream& out) : out_(out) {}
   void dialog(const DialogEvent& d) override;
   void toast(const std::string& text) override;
+  void copy(const std::string& text) override;
+  void openUrl(const std::string& address) override;
 
  private:
   std::ostream& out_;

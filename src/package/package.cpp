@@ -17,7 +17,8 @@ std::vector<std::string> buildLoadList() {
     list.push_back(std::string("节点/") + node + "/" + node);
   }
   for (const char* path : {"节点/语言", "翻译/key翻译", "翻译/value翻译/布尔值类型", "全局/if", "全局/not", "全局/self",
-                           "全局/模板", "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮"}) {
+                           "全局/模板", "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮",
+                           "对话框/公告"}) {
     list.emplace_back(path);
   }
   return list;
@@ -67,6 +68,7 @@ void install(Host& host) {
   installTemplate(host);
   installShared(host);
   installMovementTypes(host);
+  installNotice(host);
 }
 
 void load(Host& host) { host.runModule("main"); }

@@ -44,5 +44,6 @@ void installLogic(host::Host& host);          // 全局/if, 全局/not, 全局/s
 void installTemplate(host::Host& host);       // 全局/模板
 void installShared(host::Host& host);         // 全局/shared
 void installMovementTypes(host::Host& host);  // 全局/移动方式 (in the archive, never run)
+void installNotice(host::Host& host);         // 对话框/公告
 
 }  // namespace unitpack::package

@@ -35,9 +35,11 @@ TEST(EntryModule, RunsTheLoadListInOrderEachDetailsModuleAfterItsNode) {
     expected.push_back(std::string("节点/") + node + "/详情");
   }
   for (const char* m : {"节点/语言", "翻译/key翻译", "翻译/value翻译/布尔值类型", "全局/if", "全局/not", "全局/self",
-                        "全局/模板", "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮"}) {
+                        "全局/模板", "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮",
+                        "对话框/公告"}) {
     expected.emplace_back(m);
   }
+  EXPECT_EQ(expected.size(), 47u);  // main and 46 modules
   EXPECT_EQ(sharedLoad().host->modulesRun(), expected);
   EXPECT_TRUE(sharedLoad().host->packageLog().empty());
 }

@@ -1,0 +1,234 @@
+#include "host/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace unitpack::host {
+
+namespace {
+
+bool isBareKeyChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+void appendUtf8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A cursor over one line.
+struct Line {
+  std::string_view s;
+  size_t i = 0;
+  void blanks() {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  }
+  bool end() const { return i >= s.size(); }
+  bool restIsComment() {
+    blanks();
+    return end() || s[i] == '#';
+  }
+};
+
+// A quoted string starting at the cursor; nullopt with `error` on a bad one.
+std::optional<std::string> quoted(Line& l, std::string& error) {
+  char q = l.s[l.i++];
+  std::string out;
+  while (!l.end()) {
+    char c = l.s[l.i++];
+    if (c == q) return out;
+    if (q == '"' && c == '\\') {
+      if (l.end()) break;
+      char e = l.s[l.i++];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case 'b': out += '\b'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'f': out += '\f'; break;
+        case 'r': out += '\r'; break;
+        case 'u':
+        case 'U': {
+          size_t n = e == 'u' ? 4 : 8;
+          if (l.i + n > l.s.size()) {
+            error = "a short \\" + std::string(1, e) + " escape";
+            return std::nullopt;
+          }
+          std::string digits(l.s.substr(l.i, n));
+          if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            error = "a bad \\" + std::string(1, e) + " escape";
+            return std::nullopt;
+          }
+          l.i += n;
+          unsigned long cp = std::stoul(digits, nullptr, 16);
+          if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            error = "an escape that is no Unicode scalar value";
+            return std::nullopt;
+          }
+          appendUtf8(out, cp);
+          break;
+        }
+        default:
+          error = "an unknown escape \\" + std::string(1, e);
+          return std::nullopt;
+      }
+      continue;
+    }
+    out += c;
+  }
+  error = "a string without its closing quote";
+  return std::nullopt;
+}
+
+// A key, bare, quoted or dotted; stops before '=' or ']'.
+std::optional<std::string> key(Line& l, std::string& error) {
+  std::string out;
+  for (;;) {
+    l.blanks();
+    if (l.end()) {
+      error = "a key is missing";
+      return std::nullopt;
+    }
+    std::string part;
+    if (l.s[l.i] == '"' || l.s[l.i] == '\'') {
+      auto q = quoted(l, error);
+      if (!q) return std::nullopt;
+      part = *q;
+    } else {
+      size_t b = l.i;
+      while (!l.end() && isBareKeyChar(l.s[l.i])) ++l.i;
+      if (l.i == b) {
+        error = "a key is missing";
+        return std::nullopt;
+      }
+      part = std::string(l.s.substr(b, l.i - b));
+    }
+    out += (out.empty() ? "" : ".") + part;
+    l.blanks();
+    if (!l.end() && l.s[l.i] == '.') {
+      ++l.i;
+      continue;
+    }
+    return out;
+  }
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view text, std::string& error) {
+  std::map<std::string, std::string> out;
+  std::string table;
+  int number = 0;
+  size_t pos = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    Line l{raw};
+    auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(number) + ": " + what;
+      return std::nullopt;
+    };
+    if (l.restIsComment()) continue;
+    std::string why;
+    if (l.s[l.i] == '[') {
+      ++l.i;
+      if (!l.end() && l.s[l.i] == '[') return fail("arrays of tables are not supported");
+      auto k = key(l, why);
+      if (!k) return fail(why);
+      if (l.end() || l.s[l.i] != ']') return fail("a table header without its closing bracket");
+      ++l.i;
+      if (!l.restIsComment()) return fail("text after a table header");
+      table = *k;
+      continue;
+    }
+    auto k = key(l, why);
+    if (!k) return fail(why);
+    if (l.end() || l.s[l.i] != '=') return fail("a key without '='");
+    ++l.i;
+    l.blanks();
+    if (l.end()) return fail("a key without a value");
+    std::string value;
+    if (l.s[l.i] == '"' || l.s[l.i] == '\'') {
+      if (l.s.substr(l.i, 3) == "\"\"\"" || l.s.substr(l.i, 3) == "'''") return fail("multi-line strings are not supported");
+      auto q = quoted(l, why);
+      if (!q) return fail(why);
+      value = *q;
+    } else {
+      size_t b = l.i;
+      while (!l.end() && l.s[l.i] != '#' && l.s[l.i] != ' ' && l.s[l.i] != '\t') ++l.i;
+      value = std::string(l.s.substr(b, l.i - b));
+      bool number_ = value.find_first_not_of("+-0123456789_") == std::string::npos && value.find_first_of("0123456789") != std::string::npos;
+      if (value != "true" && value != "false" && !number_) return fail("only strings, integers and booleans are supported");
+    }
+    if (!l.restIsComment()) return fail("text after a value");
+    std::string full = table.empty() ? *k : table + "." + *k;
+    if (out.count(full)) return fail("the key " + full + " is given twice");
+    out[full] = value;
+  }
+  return out;
+}
+
+std::filesystem::path defaultConfigFile() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    return std::filesystem::path(xdg) / "unitpack" / "config.toml";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".config" / "unitpack" / "config.toml";
+}
+
+std::optional<std::string> processEnvironment(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& file, std::string& problem,
+                                  const EnvLookup& env) {
+  NoticeSettings s;
+  problem.clear();
+  std::filesystem::path path = file ? *file : defaultConfigFile();
+  std::error_code ec;
+  bool exists = std::filesystem::exists(path, ec);
+  if (!exists && file) {
+    problem = path.string() + ": config file not found";
+  } else if (exists) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || std::filesystem::is_directory(path, ec)) {
+      problem = path.string() + ": config file cannot be read";
+    } else if (auto values = parseFlatToml(text.str(), error)) {
+      if (auto it = values->find("notice.base_address"); it != values->end()) s.baseAddress = it->second;
+      if (auto it = values->find("notice.publisher_key"); it != values->end()) s.publisherKey = it->second;
+    } else {
+      problem = path.string() + ": " + error;
+    }
+  }
+  if (auto v = env("UNITPACK_NOTICE_BASE")) s.baseAddress = *v;
+  if (auto v = env("UNITPACK_PUBLISHER_KEY")) s.publisherKey = *v;
+  if (s.baseAddress && s.baseAddress->empty()) s.baseAddress.reset();
+  if (s.publisherKey && s.publisherKey->empty()) s.publisherKey.reset();
+  return s;
+}
+
+}  // namespace unitpack::host

@@ -1,0 +1,47 @@
+// Settings of the system that are not preferences of the host: where notices
+// come from and whose signature they must carry.
+//
+// They are read from a small TOML file ($XDG_CONFIG_HOME/unitpack/config.toml,
+// or ~/.config/unitpack/config.toml) and then overridden by the environment:
+//
+//   [notice]
+//   base_address = "https://example.org/notices/"   # ends in a slash
+//   publisher_key = "base64 of the Ed25519 public key"
+//
+// UNITPACK_NOTICE_BASE and UNITPACK_PUBLISHER_KEY, when set, replace the file's
+// values; set to an empty text they switch the setting off.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace unitpack::host {
+
+struct NoticeSettings {
+  std::optional<std::string> baseAddress;   // none: no notice request is sent
+  std::optional<std::string> publisherKey;  // none: no notice text ever runs
+};
+
+// Reads the flat subset of TOML that the config file uses: comments, [table]
+// headers, and key = value lines whose keys are bare, dotted or quoted and whose
+// values are strings (basic or literal), integers or booleans. Keys come back
+// dotted ("notice.base_address"), values as text. nullopt with `error` set
+// ("line 3: ...") on anything else.
+std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view text, std::string& error);
+
+std::filesystem::path defaultConfigFile();
+
+using EnvLookup = std::function<std::optional<std::string>(const char*)>;
+std::optional<std::string> processEnvironment(const char* name);
+
+// The settings from `file` (none: the default file, which may be absent) and the
+// environment. A file that cannot be read or parsed is described in `problem`
+// and contributes nothing; an explicitly named file that is missing is one too.
+NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& file, std::string& problem,
+                                  const EnvLookup& env = processEnvironment);
+
+}  // namespace unitpack::host
