@@ -7,6 +7,7 @@
 #include "cli/editor_commands.h"
 #include "cli/session.h"
 #include "host/text.h"
+#include "lsp/server/server.h"
 
 namespace unitpack::cli {
 
@@ -74,6 +75,9 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* highlightCmd = app.add_subcommand("highlight", "show the highlighted words of a unit file");
   highlightCmd->add_option("FILE", highlightFile, "the unit file")->required();
   highlightCmd->add_option("--theme", theme, "dark or light (default dark)");
+  auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
+  bool lspStdio = false;
+  lspCmd->add_flag("--stdio", lspStdio, "speak over standard input and output (the only way; accepted for editors)");
 
   try {
     app.parse(argc, argv);
@@ -91,6 +95,14 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*detailsCmd) return detailsCommand(options, detailsNode, detailsKey, out, err);
     if (*translateCmd) return translateCommand(options, translateArgs, out, err);
     if (*highlightCmd) return highlightCommand(options, highlightFile, theme, out, err);
+    if (*lspCmd) {
+      lsp::ServerOptions lspOptions;
+      lspOptions.packageFile = options.packageFile;
+      lspOptions.prefsFile = options.prefsFile;
+      lspOptions.versionCode = options.versionCode;
+      lspOptions.log = &err;
+      return lsp::serveStdio(std::move(lspOptions), out);
+    }
   } catch (const UsageError& e) {
     err << "unitpack: " << e.message << '\n';
     return e.exitCode;

@@ -1,0 +1,179 @@
+#include <cstdio>
+
+#include "host/engine.h"
+#include "lsp/features/features.h"
+
+namespace unitpack::lsp::features {
+
+const std::vector<std::string> kTriggerCharacters = {":", ".", " ", "["};
+
+namespace {
+
+// A placeholder "${N:default}" at s[i]: its length and default text.
+std::optional<std::pair<size_t, std::string_view>> placeholderAt(std::string_view s, size_t i) {
+  if (s.substr(i, 2) != "${") return std::nullopt;
+  size_t j = i + 2;
+  while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+  if (j == i + 2 || j >= s.size() || s[j] != ':') return std::nullopt;
+  size_t close = s.find('}', j + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::pair<size_t, std::string_view>{close + 1 - i, s.substr(j + 1, close - j - 1)};
+}
+
+bool hasPlaceholder(std::string_view s) {
+  for (size_t i = s.find("${"); i != std::string_view::npos; i = s.find("${", i + 1)) {
+    if (placeholderAt(s, i)) return true;
+  }
+  return false;
+}
+
+// The text as a snippet: placeholders kept, every other $, } and \ escaped.
+std::string snippetOf(std::string_view s, bool keepPlaceholders) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    if (auto p = placeholderAt(s, i)) {
+      if (keepPlaceholders) {
+        out += s.substr(i, 2);
+        size_t colon = s.find(':', i);
+        out += s.substr(i + 2, colon - i - 2);
+        out += ':';
+        for (char c : p->second) {
+          if (c == '$' || c == '}' || c == '\\') out += '\\';
+          out += c;
+        }
+        out += '}';
+      } else {
+        out += p->second;
+      }
+      i += p->first;
+      continue;
+    }
+    if (keepPlaceholders && (s[i] == '$' || s[i] == '}' || s[i] == '\\')) out += '\\';
+    out += s[i++];
+  }
+  return out;
+}
+
+int kindOf(const host::CompletionItem& item) {
+  const std::string tag = item.tag.value_or("");
+  const std::string icon = item.icon.value_or("");
+  if (tag == "k") return CompletionKind::Property;
+  if (tag == "v") return CompletionKind::Value;
+  if (tag == "b") return CompletionKind::Class;
+  if (tag == "mb") return CompletionKind::Snippet;
+  if (tag == "move") return CompletionKind::EnumMember;
+  if (icon == "s") return CompletionKind::Function;
+  if (icon.rfind("zip:", 0) == 0) return CompletionKind::File;
+  return CompletionKind::Keyword;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+json completion(const Context& ctx, const OpenDocument& d, const json& params) {
+  json list = {{"isIncomplete", false}, {"items", json::array()}};
+  auto at = d.locate(params.at("position").get<Position>());
+  if (!at) return list;
+  auto [line, byte] = *at;
+  const std::string& text = d.doc.line(line).text;
+  bool invoked = true;
+  std::string trigger;
+  if (auto c = params.find("context"); c != params.end() && c->is_object()) {
+    if (c->contains("triggerKind") && (*c)["triggerKind"] == 2) invoked = false;
+    if (c->contains("triggerCharacter") && (*c)["triggerCharacter"].is_string()) trigger = (*c)["triggerCharacter"];
+  }
+  // "[" typed at the start of a line asks for the section headers.
+  bool headersOnly = false;
+  if (!invoked && trigger == "[" && host::trimBlanks(std::string_view(text).substr(0, byte)) == "[") {
+    invoked = true;
+    headersOnly = true;
+  }
+  const auto& engine = ctx.package.engine();
+  size_t column = host::codePointCount(std::string_view(text).substr(0, byte));
+  host::CompletionResult result = engine.complete(d.doc, line, column, invoked);
+  std::string_view word = host::wordBefore(text, byte);
+  size_t wordStart = byte - word.size();
+
+  // The key of the cursor's line, for the details card of value proposals.
+  std::string lineKey;
+  if (auto k = host::splitKeyLine(text); k && k->colon < byte) lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+
+  json& items = list["items"];
+  int index = 0;
+  for (const host::CompletionItem* item : result.items) {
+    if (headersOnly && item->tag != "b") continue;
+    std::string label = item->title.value_or(item->text.value_or(""));
+    if (label.empty()) continue;
+    std::string insert = item->text.value_or(label);
+    size_t start = wordStart;
+    if (startsWith(insert, "[") && start > 0 && text[start - 1] == '[') --start;
+    std::string typed = text.substr(start, byte - start);
+    json ci = {{"label", label}, {"kind", kindOf(*item)}};
+    char sort[16];
+    std::snprintf(sort, sizeof sort, "%05d", index++);
+    ci["sortText"] = sort;
+    if (item->tip) ci["detail"] = *item->tip;
+    if (item->version) {
+      if (ctx.caps.labelDetails) {
+        ci["labelDetails"] = {{"description", *item->version}};
+      } else {
+        ci["detail"] = item->tip ? *item->tip + " · " + *item->version : *item->version;
+      }
+    }
+    std::string newText;
+    if (insert.empty()) {
+      newText = typed;  // a hint that proposes no value: what is typed stays
+    } else if (hasPlaceholder(insert) && ctx.caps.snippets) {
+      newText = snippetOf(insert, true);
+      ci["insertTextFormat"] = static_cast<int>(InsertTextFormat::Snippet);
+    } else {
+      newText = snippetOf(insert, false);
+      ci["insertTextFormat"] = static_cast<int>(InsertTextFormat::PlainText);
+    }
+    ci["textEdit"] = TextEdit{{d.position(line, start), d.position(line, byte)}, newText};
+    // The engine has already chosen: keep what it found by a Chinese tip or a
+    // letter case the client would not match.
+    if (!typed.empty() && !startsWith(label, typed)) ci["filterText"] = typed + " " + label;
+    if (item->icon && ctx.caps.completionMarkdown) {
+      if (const std::string* png = ctx.package.picture(*item->icon)) {
+        std::string md = "![" + escapeMarkdown(label) + "](data:image/png;base64," + *png + ")";
+        if (item->tip) md += "\n\n" + escapeMarkdown(*item->tip);
+        ci["documentation"] = {{"kind", "markdown"}, {"value", md}};
+      }
+    }
+    json data = json::object();
+    if (item->tag == "k" && item->version && engine.hasNode(*item->version)) {
+      data = {{"node", *item->version}, {"key", label}};
+    } else if (!lineKey.empty() && result.node) {
+      data = {{"node", *result.node}, {"key", lineKey}};
+    }
+    if (!data.empty()) ci["data"] = data;
+    items.push_back(std::move(ci));
+  }
+  // The engine filters by the word typed; asking again as it grows keeps the
+  // proposals the engine's.
+  list["isIncomplete"] = !items.empty();
+  return list;
+}
+
+json resolveCompletion(const Context& ctx, json item) {
+  if (!item.is_object()) throw ResponseError(kInvalidParams, "a completion item is an object");
+  auto data = item.find("data");
+  if (data == item.end() || !data->is_object() || !(*data)["node"].is_string() || !(*data)["key"].is_string()) {
+    return item;
+  }
+  std::string node = (*data)["node"], key = (*data)["key"];
+  auto details = ctx.package.engine().details(node, key);
+  if (!details) return item;
+  bool md = ctx.caps.completionMarkdown;
+  std::string card = detailsCard(node, key, *details->lines, md);
+  if (auto doc = item.find("documentation"); doc != item.end()) {
+    std::string before = doc->is_string() ? doc->get<std::string>() : doc->value("value", "");
+    card = before + (md ? "\n\n---\n\n" : "\n\n") + card;
+  }
+  item["documentation"] = {{"kind", md ? "markdown" : "plaintext"}, {"value", card}};
+  return item;
+}
+
+}  // namespace unitpack::lsp::features

@@ -1,0 +1,65 @@
+// The server's features, each a function from a document (and the request's
+// parameters) to the protocol's answer. They read the package through the
+// Context and never send anything themselves.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/translator.h"
+#include "lsp/protocol/protocol.h"
+#include "lsp/server/documents.h"
+#include "lsp/server/package_state.h"
+
+namespace unitpack::lsp::features {
+
+struct Context {
+  Package& package;
+  const ClientCapabilities& caps;
+  const Settings& settings;
+  std::function<bool()> cancelled;  // empty: never
+
+  // Throws RequestCancelled once the client has cancelled the request.
+  void checkCancelled() const {
+    if (cancelled && cancelled()) throw ResponseError(kRequestCancelled, "the request was cancelled");
+  }
+};
+
+// --- completion (completion.cpp)
+extern const std::vector<std::string> kTriggerCharacters;
+json completion(const Context& ctx, const OpenDocument& d, const json& params);
+json resolveCompletion(const Context& ctx, json item);
+
+// --- hover (hover.cpp)
+json hover(const Context& ctx, const OpenDocument& d, const Position& p);
+// A details card: its "label:value" lines, as Markdown or plain text.
+std::string detailsCard(const std::string& node, const std::string& key, const std::vector<std::string>& lines,
+                        bool markdown);
+std::string escapeMarkdown(std::string_view text);
+
+// --- diagnostics (diagnostics.cpp)
+// The duplicate headers and keys the parser finds, and the package's diagnosis
+// report, each at the line it concerns.
+std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d);
+
+// --- translation, code actions and commands (actions.cpp)
+extern const std::vector<std::string> kCommands;
+// The edits that translate lines first..last (0-based, inclusive; the whole
+// document when nullopt), one per changed line.
+std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d, host::Direction to,
+                                       std::optional<std::pair<int, int>> lines);
+json codeActions(const Context& ctx, const OpenDocument& d, const json& params);
+std::optional<host::Direction> directionOf(const std::string& word);  // "zh", "en", "auto"
+
+// --- semantic tokens, symbols, folding (outline.cpp)
+extern const std::vector<std::string> kTokenTypes, kTokenModifiers;
+json semanticTokens(const Context& ctx, const OpenDocument& d);
+json documentSymbols(const Context& ctx, const OpenDocument& d);
+json foldingRanges(const Context& ctx, const OpenDocument& d);
+// The highlight group's style and colour in the chosen theme, for editors that
+// colour the highlight words themselves.
+json highlightStyle(const Context& ctx);
+
+}  // namespace unitpack::lsp::features

@@ -1,0 +1,85 @@
+#include "host/engine.h"
+#include "lsp/features/features.h"
+
+namespace unitpack::lsp::features {
+
+std::string escapeMarkdown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (std::string_view("\\`*_[]<>|#~").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string detailsCard(const std::string& node, const std::string& key, const std::vector<std::string>& lines,
+                        bool markdown) {
+  std::string out;
+  if (markdown) {
+    out = "**" + escapeMarkdown(key) + "** · " + escapeMarkdown(node) + "\n\n";
+  } else {
+    out = key + " · " + node + "\n";
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    size_t colon = l.find(':');
+    std::string label = colon == std::string::npos ? std::string() : l.substr(0, colon);
+    std::string value = colon == std::string::npos ? l : l.substr(colon + 1);
+    if (markdown) {
+      out += label.empty() ? escapeMarkdown(value) : "**" + escapeMarkdown(label) + "**：" + escapeMarkdown(value);
+      if (i + 1 < lines.size()) out += "  \n";
+    } else {
+      out += label.empty() ? value : label + "：" + value;
+      if (i + 1 < lines.size()) out += "\n";
+    }
+  }
+  return out;
+}
+
+namespace {
+
+json contents(const Context& ctx, std::string text) {
+  return {{"kind", ctx.caps.hoverMarkdown ? "markdown" : "plaintext"}, {"value", std::move(text)}};
+}
+
+}  // namespace
+
+json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
+  auto at = d.locate(p);
+  if (!at) return nullptr;
+  auto [line, byte] = *at;
+  const auto& l = d.doc.line(line);
+  const auto& engine = ctx.package.engine();
+  bool md = ctx.caps.hoverMarkdown;
+  if (l.kind == host::Document::LineKind::Header) {
+    std::string header(host::trimBlanks(l.text));
+    auto node = engine.nodeOfHeader(l.text);
+    std::string text = node ? (md ? "**" + escapeMarkdown(header) + "** · 节点 `" + *node + "`"
+                                  : header + " · 节点 " + *node)
+                            : (md ? "**" + escapeMarkdown(header) + "** · 没有对应的节点" : header + " · 没有对应的节点");
+    json h = {{"contents", contents(ctx, std::move(text))}, {"range", d.lineRange(line)}};
+    return h;
+  }
+  if (l.kind != host::Document::LineKind::Key) return nullptr;
+  auto k = host::splitKeyLine(l.text);
+  if (!k || byte < k->keyBegin || byte > k->keyEnd) return nullptr;
+  const auto* section = d.doc.sectionOf(line);
+  if (!section) return nullptr;
+  auto node = engine.nodeOfHeader(section->text);
+  if (!node) return nullptr;
+  std::string key = l.text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+  auto details = engine.details(*node, key);
+  if (!details) {
+    // A key written in Chinese: its English key's card.
+    if (auto english = ctx.package.translator().key(key, host::Direction::ToEnglish)) {
+      details = engine.details(*node, *english);
+    }
+  }
+  if (!details) return nullptr;
+  std::string card = detailsCard(*node, details->regex ? key + "（" + details->recordKey + "）" : key, *details->lines, md);
+  Range r{d.position(line, k->keyBegin), d.position(line, k->keyEnd)};
+  return {{"contents", contents(ctx, std::move(card))}, {"range", r}};
+}
+
+}  // namespace unitpack::lsp::features

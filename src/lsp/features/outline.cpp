@@ -1,0 +1,152 @@
+#include <algorithm>
+
+#include "host/engine.h"
+#include "lsp/features/features.h"
+
+namespace unitpack::lsp::features {
+
+// Headers, keys, values, comments, and the words of the highlight groups; the
+// modifiers carry a highlight group's style.
+const std::vector<std::string> kTokenTypes = {"namespace", "property", "string", "comment", "enumMember"};
+const std::vector<std::string> kTokenModifiers = {"bold", "italic", "strikethrough", "underline"};
+
+namespace {
+
+enum Token : int { kHeader = 0, kKey = 1, kValue = 2, kComment = 3, kWord = 4 };
+
+// The last line of the section whose header stands at `header`, blank lines at its end left out.
+int sectionEnd(const host::Document& doc, size_t headerIndex) {
+  const auto& headers = doc.headers();
+  int start = headers[headerIndex].line;
+  int end = headerIndex + 1 < headers.size() ? headers[headerIndex + 1].line - 1 : doc.lineCount() - 1;
+  while (end > start && host::trimBlanks(doc.line(end).text).empty()) --end;
+  return end;
+}
+
+}  // namespace
+
+json semanticTokens(const Context& ctx, const OpenDocument& d) {
+  const auto& doc = d.doc;
+  auto spans = ctx.package.highlighter().spans(doc.text(), ctx.settings.theme);
+  size_t next = 0;
+  std::vector<int> data;
+  int lastLine = 0, lastStart = 0;
+  std::vector<int> paint;
+  for (int i = 0; i < doc.lineCount(); ++i) {
+    if ((i & 1023) == 0) ctx.checkCancelled();
+    const auto& l = doc.line(i);
+    const std::string& t = l.text;
+    paint.assign(t.size(), -1);
+    auto fill = [&](size_t b, size_t e, int value) {
+      for (size_t k = b; k < e && k < t.size(); ++k) paint[k] = value;
+    };
+    size_t begin = t.find_first_not_of(" \t");
+    if (begin == std::string::npos) begin = t.size();
+    size_t end = begin + host::trimBlanks(t).size();
+    switch (l.kind) {
+      case host::Document::LineKind::Header: fill(begin, end, kHeader << 4); break;
+      case host::Document::LineKind::Comment: fill(begin, end, kComment << 4); break;
+      case host::Document::LineKind::Continuation: fill(begin, end, kValue << 4); break;
+      case host::Document::LineKind::Key:
+        if (auto k = host::splitKeyLine(t)) {
+          fill(k->keyBegin, k->keyEnd, kKey << 4);
+          fill(k->valueBegin, k->valueEnd, kValue << 4);
+        }
+        break;
+      default: break;
+    }
+    for (; next < spans.size() && spans[next].line <= i + 1; ++next) {
+      const auto& s = spans[next];
+      if (s.line != i + 1) continue;
+      auto b = host::byteOffsetOfColumn(t, s.column - 1);
+      auto e = host::byteOffsetOfColumn(t, s.column - 1 + s.length);
+      if (!b || !e) continue;
+      int mods = (s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.strikethrough ? 4 : 0) | (s.underline ? 8 : 0);
+      fill(*b, *e, kWord << 4 | mods);
+    }
+    for (size_t k = 0; k < t.size();) {
+      if (paint[k] < 0) {
+        ++k;
+        continue;
+      }
+      size_t e = k;
+      while (e < t.size() && paint[e] == paint[k]) ++e;
+      int start = d.position(i, k).character;
+      int length = d.position(i, e).character - start;
+      data.insert(data.end(), {i - lastLine, i == lastLine ? start - lastStart : start, length, paint[k] >> 4,
+                               paint[k] & 15});
+      lastLine = i;
+      lastStart = start;
+      k = e;
+    }
+  }
+  return {{"data", data}};
+}
+
+json documentSymbols(const Context& ctx, const OpenDocument& d) {
+  const auto& doc = d.doc;
+  const auto& engine = ctx.package.engine();
+  json out = json::array();
+  const auto& headers = doc.headers();
+  for (size_t h = 0; h < headers.size(); ++h) {
+    if ((h & 255) == 0) ctx.checkCancelled();
+    int start = headers[h].line, end = sectionEnd(doc, h);
+    auto node = engine.nodeOfHeader(headers[h].text);
+    Range whole{d.position(start, 0), d.position(end, doc.line(end).text.size())};
+    if (!ctx.caps.hierarchicalSymbols) {
+      json s = {{"name", headers[h].text}, {"kind", SymbolKind::Namespace},
+                {"location", {{"uri", d.uri}, {"range", whole}}}};
+      out.push_back(std::move(s));
+      continue;
+    }
+    json children = json::array();
+    for (int i = start + 1; i <= end; ++i) {
+      if (doc.line(i).kind != host::Document::LineKind::Key) continue;
+      const std::string& t = doc.line(i).text;
+      auto k = host::splitKeyLine(t);
+      if (!k) continue;
+      Range keyRange{d.position(i, k->keyBegin), d.position(i, k->keyEnd)};
+      json child = {{"name", t.substr(k->keyBegin, k->keyEnd - k->keyBegin)}, {"kind", SymbolKind::Property},
+                    {"range", d.lineRange(i)}, {"selectionRange", keyRange}};
+      std::string value = t.substr(k->valueBegin, k->valueEnd - k->valueBegin);
+      if (!value.empty()) child["detail"] = value.size() > 80 ? value.substr(0, host::byteOffsetOfColumn(value, 60).value_or(80)) + "…" : value;
+      children.push_back(std::move(child));
+    }
+    json s = {{"name", headers[h].text}, {"kind", SymbolKind::Namespace}, {"range", whole},
+              {"selectionRange", d.lineRange(start)}, {"children", std::move(children)}};
+    if (node) s["detail"] = *node;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+json foldingRanges(const Context&, const OpenDocument& d) {
+  json out = json::array();
+  for (size_t h = 0; h < d.doc.headers().size(); ++h) {
+    int start = d.doc.headers()[h].line, end = sectionEnd(d.doc, h);
+    if (end > start) out.push_back({{"startLine", start}, {"endLine", end}, {"kind", "region"}});
+  }
+  return out;
+}
+
+json highlightStyle(const Context& ctx) {
+  json out = json::array();
+  for (const auto& g : ctx.package.host().registry().highlightGroups()) {
+    std::string colour;
+    if (g.newForm) {
+      const auto& c = ctx.settings.theme == host::Theme::Dark ? g.dark : g.light;
+      if (c) colour = c->first;
+    } else if (g.colour) {
+      colour = g.colour->first;
+    }
+    out.push_back({{"tokenType", kTokenTypes[kWord]},
+                   {"colour", colour},
+                   {"bold", g.bold},
+                   {"italic", g.italic},
+                   {"strikethrough", g.strikethrough},
+                   {"underline", g.underline}});
+  }
+  return out;
+}
+
+}  // namespace unitpack::lsp::features

@@ -1,0 +1,114 @@
+#include "lsp/server/package_state.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "package/package.h"
+
+namespace unitpack::lsp {
+
+void Settings::update(const nlohmann::json& j) {
+  if (!j.is_object()) return;
+  const nlohmann::json& s = j.contains("unitpack") && j["unitpack"].is_object() ? j["unitpack"] : j;
+  if (auto it = s.find("versionCode"); it != s.end() && it->is_number_integer()) {
+    long long v = it->get<long long>();
+    if (v >= 0 && v <= INT32_MAX) versionCode = static_cast<int>(v);
+  }
+  if (auto it = s.find("theme"); it != s.end() && it->is_string()) {
+    if (*it == "dark") theme = host::Theme::Dark;
+    if (*it == "light") theme = host::Theme::Light;
+  }
+  if (auto it = s.find("notices"); it != s.end() && it->is_object()) notices = *it;
+  if (auto it = s.find("diagnosticsDelay"); it != s.end() && it->is_number_integer()) {
+    long long v = it->get<long long>();
+    if (v >= 0 && v <= 10000) diagnosticsDelayMs = static_cast<int>(v);
+  }
+}
+
+Package::Package(const std::string& packageFile, const std::string& prefsFile, int versionCode, host::UiSink& ui)
+    : sink_(ui), versionCode_(versionCode) {
+  std::filesystem::path zip = packageFile.empty() ? host::Archive::defaultFile() : std::filesystem::path(packageFile);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(zip, ec)) {
+    throw std::runtime_error(zip.string() + ": package archive not found (build it with make, or give --package FILE)");
+  }
+  archive_ = std::make_shared<host::Archive>(zip);
+  host::Host::Options o;
+  o.archive = archive_;
+  o.preferences = std::make_shared<host::Preferences>(prefsFile.empty() ? host::Preferences::defaultFile()
+                                                                        : std::filesystem::path(prefsFile));
+  o.ui = &sink_;
+  o.versionCode = versionCode;
+  host_ = std::make_unique<host::Host>(std::move(o));
+  if (const auto& problem = host_->preferences().loadProblem()) host_->log("preferences: " + *problem);
+  package::install(*host_);
+  package::load(*host_);
+  engine_ = std::make_unique<host::Engine>(host_->registry());
+  translator_ = std::make_unique<host::Translator>(host_->registry());
+  highlighter_ = std::make_unique<host::Highlighter>(host_->registry());
+}
+
+Package::~Package() = default;
+
+std::vector<std::string> Package::takeLog() {
+  const auto& log = host_->packageLog();
+  std::vector<std::string> out(log.begin() + static_cast<std::ptrdiff_t>(std::min(logTaken_, log.size())), log.end());
+  logTaken_ = log.size();
+  return out;
+}
+
+bool Package::call(const std::string& function, const std::string& editorText) {
+  if (!host_->globals().defined(function)) return false;
+  host_->editor().setText(editorText);
+  host_->globals().call(function);
+  return true;
+}
+
+std::vector<host::RecordingSink::Event> Package::callRecorded(const std::string& function,
+                                                              const std::string& editorText) {
+  host::RecordingSink recording;
+  host::UiSink* before = sink_.swap(recording);
+  try {
+    call(function, editorText);
+  } catch (...) {
+    sink_.swap(*before);
+    throw;
+  }
+  sink_.swap(*before);
+  return recording.events();
+}
+
+const std::string* Package::picture(const std::string& icon) {
+  static constexpr std::string_view kZip = "zip:";
+  if (icon.compare(0, kZip.size(), kZip) != 0) return nullptr;
+  if (auto it = pictures_.find(icon); it != pictures_.end()) return &it->second;
+  auto bytes = archive_->read(icon.substr(kZip.size()));
+  if (!bytes) return nullptr;
+  return &(pictures_[icon] = base64(*bytes));
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                 static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace unitpack::lsp

@@ -1,0 +1,92 @@
+// The package as the server holds it: one host with the package loaded, and the
+// engine, translator and highlighter built from its registrations. A server
+// loads it once, and again only when the editor's version code changes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/engine.h"
+#include "host/highlighter.h"
+#include "host/host.h"
+#include "host/translator.h"
+
+namespace unitpack::lsp {
+
+// The settings an editor gives in initializationOptions and
+// workspace/didChangeConfiguration.
+struct Settings {
+  int versionCode = 60;
+  host::Theme theme = host::Theme::Dark;
+  // The notice settings, passed on as they stand (see NoticeSettingsHook).
+  nlohmann::json notices = nlohmann::json::object();
+  int diagnosticsDelayMs = 200;
+
+  // Takes the members it knows from `j`: the object itself or its "unitpack"
+  // member. Members of the wrong type are left as they were.
+  void update(const nlohmann::json& j);
+};
+
+// The notice service plugs in here: the hook receives the notice settings when
+// the server starts and whenever the editor changes them, before the package
+// (re)loads. Dialogs and toasts that notices show reach the editor through the
+// server's UI sink like every other dialog of the package.
+using NoticeSettingsHook = std::function<void(const nlohmann::json& notices)>;
+
+// Forwards what the package shows to the current target; the server points it
+// at a recording sink while it runs the diagnosis for the problems list.
+class SwitchSink : public host::UiSink {
+ public:
+  explicit SwitchSink(host::UiSink& target) : target_(&target) {}
+  void dialog(const host::DialogEvent& d) override { target_->dialog(d); }
+  void toast(const std::string& text) override { target_->toast(text); }
+  host::UiSink* swap(host::UiSink& to) { return std::exchange(target_, &to); }
+
+ private:
+  host::UiSink* target_;
+};
+
+class Package {
+ public:
+  // Opens the archive and preferences and loads the package; throws
+  // std::runtime_error naming what is missing.
+  Package(const std::string& packageFile, const std::string& prefsFile, int versionCode, host::UiSink& ui);
+  ~Package();
+
+  host::Host& host() { return *host_; }
+  const host::Engine& engine() const { return *engine_; }
+  const host::Translator& translator() const { return *translator_; }
+  const host::Highlighter& highlighter() const { return *highlighter_; }
+  int versionCode() const { return versionCode_; }
+
+  // Lines the package wrote to its log since the last call.
+  std::vector<std::string> takeLog();
+  // Calls a package function (tips, reset, diagnosis) with `editorText` in the
+  // editor; false when the load left it undefined.
+  bool call(const std::string& function, const std::string& editorText = {});
+  // Calls it with what it shows recorded instead of shown.
+  std::vector<host::RecordingSink::Event> callRecorded(const std::string& function, const std::string& editorText);
+
+  // The picture of an icon "zip:shared/NAME.png" from the archive, base64;
+  // nullptr for other icons and absent files.
+  const std::string* picture(const std::string& icon);
+
+ private:
+  SwitchSink sink_;
+  std::shared_ptr<host::Archive> archive_;
+  std::unique_ptr<host::Host> host_;
+  std::unique_ptr<host::Engine> engine_;
+  std::unique_ptr<host::Translator> translator_;
+  std::unique_ptr<host::Highlighter> highlighter_;
+  int versionCode_;
+  size_t logTaken_ = 0;
+  std::map<std::string, std::string> pictures_;
+};
+
+std::string base64(std::string_view bytes);
+
+}  // namespace unitpack::lsp

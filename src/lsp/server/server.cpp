@@ -1,0 +1,481 @@
+#include "lsp/server/server.h"
+
+#include <csignal>
+#include <ostream>
+#include <thread>
+
+#include "lsp/features/features.h"
+
+namespace unitpack::lsp {
+
+namespace {
+
+std::string idKey(const json& id) { return id.dump(); }
+
+// A dialog's text for a message: the title, then the content (tags dropped
+// from HTML content).
+std::string messageOf(const host::DialogEvent& d) {
+  std::string content = d.content;
+  if (d.html) {
+    std::string plain;
+    for (size_t i = 0; i < content.size(); ++i) {
+      if (content[i] != '<') {
+        plain += content[i];
+        continue;
+      }
+      size_t close = content.find('>', i);
+      if (close == std::string::npos) {
+        plain += content.substr(i);
+        break;
+      }
+      std::string tag = content.substr(i + 1, close - i - 1);
+      if (tag.rfind("br", 0) == 0 || tag == "p" || tag == "/p") plain += '\n';
+      i = close;
+    }
+    content = plain;
+  }
+  if (d.title.empty()) return content;
+  return content.empty() ? d.title : d.title + (content.front() == '\n' ? "" : "\n") + content;
+}
+
+}  // namespace
+
+// What the package shows reaches the editor: a dialog without buttons and a
+// toast as window/showMessage, a dialog with buttons as
+// window/showMessageRequest whose answer runs the chosen button's action.
+class Server::ClientSink : public host::UiSink {
+ public:
+  explicit ClientSink(Server& s) : server_(s) {}
+  void dialog(const host::DialogEvent& d) override {
+    if (d.buttons.empty() || !server_.caps_.showMessageActions) {
+      server_.notify("window/showMessage", {{"type", static_cast<int>(MessageType::Info)}, {"message", messageOf(d)}});
+      return;
+    }
+    json actions = json::array();
+    for (const auto& b : d.buttons) actions.push_back({{"title", b.label}});
+    auto buttons = std::make_shared<std::vector<host::DialogButton>>(d.buttons);
+    Server& server = server_;
+    server_.request("window/showMessageRequest",
+                    {{"type", static_cast<int>(MessageType::Info)}, {"message", messageOf(d)}, {"actions", actions}},
+                    [buttons, &server](const json& result, bool failed) {
+                      if (failed || !result.is_object() || !result.contains("title")) return;
+                      for (const auto& b : *buttons) {
+                        if (result["title"] == b.label && b.action) {
+                          b.action();
+                          server.flushPackageLog();
+                          return;
+                        }
+                      }
+                    });
+  }
+  void toast(const std::string& text) override {
+    server_.notify("window/showMessage", {{"type", static_cast<int>(MessageType::Info)}, {"message", text}});
+  }
+
+ private:
+  Server& server_;
+};
+
+Server::Server(ServerOptions options, Transport& transport)
+    : options_(std::move(options)), transport_(transport), sink_(std::make_unique<ClientSink>(*this)) {
+  settings_.versionCode = options_.versionCode;
+  auto withDoc = [this](auto feature) {
+    return [this, feature](const json& params) -> json {
+      OpenDocument* d = document(params);
+      if (!d) return nullptr;
+      features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+                              std::lock_guard<std::mutex> lock(mutex_);
+                              return cancelled_.count(key) > 0;
+                            }};
+      return feature(ctx, *d, params);
+    };
+  };
+  requests_["textDocument/completion"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json& p) { return features::completion(c, d, p); });
+  requests_["completionItem/resolve"] = [this](const json& params) {
+    features::Context ctx{*package_, caps_, settings_, {}};
+    return features::resolveCompletion(ctx, params);
+  };
+  requests_["textDocument/hover"] = withDoc([](const features::Context& c, const OpenDocument& d, const json& p) {
+    return features::hover(c, d, p.at("position").get<Position>());
+  });
+  requests_["textDocument/semanticTokens/full"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json&) { return features::semanticTokens(c, d); });
+  requests_["textDocument/documentSymbol"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json&) { return features::documentSymbols(c, d); });
+  requests_["textDocument/foldingRange"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json&) { return features::foldingRanges(c, d); });
+  requests_["textDocument/codeAction"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json& p) { return features::codeActions(c, d, p); });
+  requests_["workspace/executeCommand"] = [this](const json& params) { return executeCommand(params); };
+
+  notifications_["initialized"] = [](const json&) {};
+  notifications_["textDocument/didOpen"] = [this](const json& params) {
+    const json& td = params.at("textDocument");
+    OpenDocument& d = documents_.open(td.at("uri").get<std::string>(), td.value("version", 0),
+                                      td.at("text").get<std::string>());
+    schedule(d.uri, 0);
+  };
+  notifications_["textDocument/didChange"] = [this](const json& params) {
+    OpenDocument* d = document(params);
+    if (!d) return;
+    const json& changes = params.at("contentChanges");
+    if (!changes.is_array()) throw ResponseError(kInvalidParams, "contentChanges is an array");
+    for (const auto& change : changes) DocumentStore::apply(*d, change);
+    if (params["textDocument"].contains("version") && params["textDocument"]["version"].is_number_integer()) {
+      d->version = params["textDocument"]["version"];
+    }
+    schedule(d->uri, settings_.diagnosticsDelayMs);
+  };
+  notifications_["textDocument/didClose"] = [this](const json& params) {
+    std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    documents_.close(uri);
+    due_.erase(uri);
+    notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+  };
+  notifications_["textDocument/didSave"] = [](const json&) {};
+  notifications_["workspace/didChangeConfiguration"] = [this](const json& params) {
+    changeConfiguration(params.value("settings", json()));
+  };
+}
+
+Server::~Server() = default;
+
+void Server::stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ended_ = true;
+  wake_.notify_all();
+}
+
+void Server::readLoop() {
+  while (true) {
+    Transport::Message m = transport_.read();
+    using Kind = Transport::Message::Kind;
+    if (m.kind == Kind::End) break;
+    if (m.kind != Kind::Ok) {
+      sendError(nullptr, m.kind == Kind::BadJson ? kParseError : kInvalidRequest, m.problem);
+      continue;
+    }
+    // A cancellation takes effect at once, even while the serving thread is busy.
+    if (m.value.is_object() && m.value.value("method", "") == "$/cancelRequest") {
+      const json& params = m.value.value("params", json::object());
+      if (params.is_object() && params.contains("id")) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_.insert(idKey(params["id"]));
+      }
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(m.value));
+    wake_.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  ended_ = true;
+  wake_.notify_all();
+}
+
+int Server::run() {
+  std::thread reader([this] { readLoop(); });
+  while (!exited_) {
+    json message;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      auto ready = [this] { return !queue_.empty() || ended_; };
+      if (due_.empty()) {
+        wake_.wait(lock, ready);
+      } else {
+        auto next = std::min_element(due_.begin(), due_.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; })->second;
+        wake_.wait_until(lock, next, ready);
+      }
+      if (!queue_.empty()) {
+        message = std::move(queue_.front());
+        queue_.pop_front();
+      } else if (ended_) {
+        break;
+      }
+    }
+    if (!message.is_null()) handle(message);
+    publishDue();
+  }
+  transport_.stopReading();  // a reader blocked on standard input gives up
+  reader.join();
+  return exitCode_;
+}
+
+void Server::sendError(const json& id, int code, const std::string& message) {
+  transport_.send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void Server::notify(const std::string& method, json params) {
+  transport_.send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+}
+
+void Server::request(const std::string& method, json params, std::function<void(const json&, bool)> done) {
+  std::string id = "unitpack-" + std::to_string(nextId_++);
+  awaiting_[idKey(id)] = std::move(done);
+  transport_.send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+}
+
+void Server::logMessage(MessageType type, const std::string& text) {
+  notify("window/logMessage", {{"type", static_cast<int>(type)}, {"message", text}});
+}
+
+void Server::flushPackageLog() {
+  if (!package_) return;
+  for (const auto& line : package_->takeLog()) logMessage(MessageType::Log, "package log: " + line);
+}
+
+void Server::handle(const json& m) {
+  if (!m.is_object()) {
+    sendError(nullptr, kInvalidRequest, "a message is a JSON object");
+    return;
+  }
+  if (m.contains("jsonrpc") && m["jsonrpc"] != "2.0") {
+    sendError(m.contains("id") ? m["id"] : json(), kInvalidRequest, "jsonrpc must be \"2.0\"");
+    return;
+  }
+  auto method = m.find("method");
+  auto id = m.find("id");
+  if (method == m.end()) {
+    if (id != m.end() && (m.contains("result") || m.contains("error"))) {
+      handleResponse(m);
+    } else {
+      sendError(id != m.end() ? *id : json(), kInvalidRequest, "a message without a method");
+    }
+    return;
+  }
+  if (!method->is_string()) {
+    sendError(id != m.end() ? *id : json(), kInvalidRequest, "the method is a string");
+    return;
+  }
+  json params = m.value("params", json());
+  if (id == m.end()) {
+    handleNotification(*method, params);
+    return;
+  }
+  if (!id->is_string() && !id->is_number_integer()) {
+    sendError(nullptr, kInvalidRequest, "a request id is a number or a string");
+    return;
+  }
+  handleRequest(*id, *method, params);
+}
+
+void Server::handleRequest(const json& id, const std::string& method, const json& params) {
+  current_ = idKey(id);
+  auto forget = [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_.erase(current_);
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_.count(current_)) {
+      cancelled_.erase(current_);
+      sendError(id, kRequestCancelled, "the request was cancelled");
+      return;
+    }
+  }
+  try {
+    json result;
+    if (method == "initialize") {
+      if (state_ != State::Uninitialized) throw ResponseError(kInvalidRequest, "the server is already initialized");
+      result = initialize(params);
+    } else if (state_ == State::Uninitialized) {
+      throw ResponseError(kServerNotInitialized, "the server is not initialized yet");
+    } else if (state_ == State::ShutDown) {
+      throw ResponseError(kInvalidRequest, "the server is shut down");
+    } else if (method == "shutdown") {
+      state_ = State::ShutDown;
+      due_.clear();
+    } else {
+      auto it = requests_.find(method);
+      if (it == requests_.end()) throw ResponseError(kMethodNotFound, "unknown method " + method);
+      result = it->second(params);
+    }
+    forget();
+    transport_.send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  } catch (const ResponseError& e) {
+    forget();
+    sendError(id, e.code, e.what());
+  } catch (const json::exception& e) {
+    forget();
+    sendError(id, kInvalidParams, std::string("invalid parameters: ") + e.what());
+  } catch (const std::exception& e) {
+    forget();
+    sendError(id, kInternalError, e.what());
+  }
+  flushPackageLog();
+}
+
+void Server::handleNotification(const std::string& method, const json& params) {
+  if (method == "exit") {
+    exitCode_ = state_ == State::ShutDown ? 0 : 1;
+    exited_ = true;
+    return;
+  }
+  if (state_ != State::Running) return;  // before initialize and after shutdown only exit counts
+  auto it = notifications_.find(method);
+  if (it == notifications_.end()) return;  // unknown notifications ("$/..." among them) are dropped
+  try {
+    it->second(params);
+  } catch (const std::exception& e) {
+    logMessage(MessageType::Error, method + ": " + e.what());
+  }
+  flushPackageLog();
+}
+
+void Server::handleResponse(const json& m) {
+  auto it = awaiting_.find(idKey(m["id"]));
+  if (it == awaiting_.end()) return;
+  auto done = std::move(it->second);
+  awaiting_.erase(it);
+  try {
+    done(m.value("result", json()), m.contains("error"));
+  } catch (const std::exception& e) {
+    logMessage(MessageType::Error, std::string("a dialog button: ") + e.what());
+  }
+}
+
+json Server::initialize(const json& params) {
+  if (!params.is_object()) throw ResponseError(kInvalidParams, "initialize takes an object");
+  caps_ = ClientCapabilities::from(params.value("capabilities", json::object()));
+  if (params.contains("initializationOptions")) settings_.update(params["initializationOptions"]);
+  if (options_.noticeSettings) options_.noticeSettings(settings_.notices);
+  try {
+    loadPackage(settings_.versionCode);
+  } catch (const std::exception& e) {
+    if (options_.log) *options_.log << "unitpack lsp: " << e.what() << '\n';
+    throw ResponseError(kInternalError, e.what());
+  }
+  state_ = State::Running;
+  json capabilities = {
+      {"positionEncoding", "utf-16"},
+      {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+      {"completionProvider",
+       {{"triggerCharacters", features::kTriggerCharacters},
+        {"resolveProvider", true},
+        {"completionItem", {{"labelDetailsSupport", true}}}}},
+      {"hoverProvider", true},
+      {"documentSymbolProvider", true},
+      {"foldingRangeProvider", true},
+      {"semanticTokensProvider",
+       {{"legend", {{"tokenTypes", features::kTokenTypes}, {"tokenModifiers", features::kTokenModifiers}}},
+        {"full", true},
+        {"range", false}}},
+      {"codeActionProvider", {{"codeActionKinds", {"refactor.rewrite.unitpack", "source.unitpack"}}}},
+      {"executeCommandProvider", {{"commands", features::kCommands}}},
+  };
+  return {{"capabilities", capabilities}, {"serverInfo", {{"name", "unitpack"}, {"version", "0.1.0"}}}};
+}
+
+void Server::loadPackage(int versionCode) {
+  auto fresh = std::make_unique<Package>(options_.packageFile, options_.prefsFile, versionCode, *sink_);
+  package_ = std::move(fresh);
+  flushPackageLog();
+}
+
+void Server::changeConfiguration(const json& settings) {
+  Settings before = settings_;
+  settings_.update(settings);
+  if (settings_.notices != before.notices && options_.noticeSettings) options_.noticeSettings(settings_.notices);
+  if (settings_.versionCode != package_->versionCode()) {
+    try {
+      loadPackage(settings_.versionCode);
+    } catch (const std::exception& e) {
+      settings_.versionCode = package_->versionCode();
+      notify("window/showMessage", {{"type", static_cast<int>(MessageType::Error)}, {"message", e.what()}});
+      return;
+    }
+    // As the host editor does after it restarts the package.
+    package_->call("reset");
+    for (const auto& [uri, d] : documents_.all()) schedule(uri, 0);
+    if (caps_.semanticTokensRefresh) request("workspace/semanticTokens/refresh", nullptr, [](const json&, bool) {});
+  } else if (settings_.theme != before.theme && caps_.semanticTokensRefresh) {
+    request("workspace/semanticTokens/refresh", nullptr, [](const json&, bool) {});
+  }
+}
+
+json Server::executeCommand(const json& params) {
+  std::string command = params.at("command").get<std::string>();
+  json args = params.value("arguments", json::array());
+  if (!args.is_array()) throw ResponseError(kInvalidParams, "the arguments are an array");
+  features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+                          std::lock_guard<std::mutex> lock(mutex_);
+                          return cancelled_.count(key) > 0;
+                        }};
+  auto doc = [&]() -> OpenDocument& {
+    if (args.empty() || !args[0].is_string()) throw ResponseError(kInvalidParams, command + " takes a document URI");
+    OpenDocument* d = documents_.find(args[0]);
+    if (!d) throw ResponseError(kInvalidParams, "the document is not open: " + args[0].get<std::string>());
+    return *d;
+  };
+  if (command == "unitpack.translate") {
+    OpenDocument& d = doc();
+    auto to = args.size() > 1 && args[1].is_string() ? features::directionOf(args[1]) : std::nullopt;
+    if (!to) throw ResponseError(kInvalidParams, "translate takes zh, en or auto");
+    std::optional<std::pair<int, int>> lines;
+    if (args.size() > 2 && args[2].is_object()) lines = {{args[2].at("first").get<int>(), args[2].at("last").get<int>()}};
+    auto edits = features::translationEdits(ctx, d, *to, lines);
+    if (!edits.empty()) {
+      if (!caps_.applyEdit) throw ResponseError(kRequestFailed, "the editor cannot apply edits");
+      json edit = {{"changes", {{d.uri, edits}}}};
+      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}}, [](const json&, bool) {});
+    }
+    return {{"edits", edits.size()}};
+  }
+  if (command == "unitpack.diagnosis") {
+    OpenDocument& d = doc();
+    if (!package_->call("diagnosis", d.doc.text())) throw ResponseError(kRequestFailed, "the package defines no diagnosis");
+    return nullptr;
+  }
+  if (command == "unitpack.tips") {
+    if (!package_->call("tips")) throw ResponseError(kRequestFailed, "the package defines no tips");
+    return nullptr;
+  }
+  if (command == "unitpack.highlightStyle") return features::highlightStyle(ctx);
+  throw ResponseError(kInvalidParams, "unknown command " + command);
+}
+
+OpenDocument* Server::document(const json& params) {
+  if (!params.is_object()) throw ResponseError(kInvalidParams, "the parameters are an object");
+  return documents_.find(params.at("textDocument").at("uri").get<std::string>());
+}
+
+void Server::schedule(const std::string& uri, int delayMs) {
+  due_[uri] = Clock::now() + std::chrono::milliseconds(delayMs);
+}
+
+void Server::publishDue() {
+  auto now = Clock::now();
+  for (auto it = due_.begin(); it != due_.end();) {
+    if (it->second > now) {
+      ++it;
+      continue;
+    }
+    std::string uri = it->first;
+    it = due_.erase(it);
+    if (OpenDocument* d = documents_.find(uri)) publish(*d);
+  }
+}
+
+void Server::publish(OpenDocument& d) {
+  features::Context ctx{*package_, caps_, settings_, {}};
+  json list = json::array();
+  try {
+    for (const auto& diag : features::diagnose(ctx, d)) list.push_back(toJson(diag, d.uri));
+  } catch (const std::exception& e) {
+    logMessage(MessageType::Error, "diagnostics: " + std::string(e.what()));
+    return;
+  }
+  notify("textDocument/publishDiagnostics", {{"uri", d.uri}, {"version", d.version}, {"diagnostics", list}});
+  flushPackageLog();
+}
+
+int serveStdio(ServerOptions options, std::ostream& out) {
+  FdInput in(0);
+  Transport transport(in, out);
+  Server server(std::move(options), transport);
+  return server.run();
+}
+
+}  // namespace unitpack::lsp

@@ -1,0 +1,106 @@
+// The language server: lifecycle (initialize, shutdown, exit), dispatch of
+// requests and notifications, cancellation, the document store, debounced
+// diagnostics, and the requests it sends the editor itself (showMessageRequest,
+// applyEdit).
+//
+// One thread reads and frames input (and marks cancelled requests at once);
+// the serving thread handles messages in order and publishes diagnostics when
+// their delay has run out. The package is only ever touched by the serving
+// thread, as the host runs package code on one script thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "lsp/protocol/protocol.h"
+#include "lsp/server/documents.h"
+#include "lsp/server/package_state.h"
+#include "lsp/transport/transport.h"
+
+namespace unitpack::lsp {
+
+struct ServerOptions {
+  std::string packageFile;  // empty: unitpack.zip beside the executable
+  std::string prefsFile;    // empty: the default preferences file
+  int versionCode = 60;     // until the editor gives one
+  NoticeSettingsHook noticeSettings;  // empty: the settings are only kept
+  std::ostream* log = nullptr;        // where the server's own troubles go (stderr)
+};
+
+class Server {
+ public:
+  Server(ServerOptions options, Transport& transport);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Serves until exit or the end of input. Returns the process's exit code:
+  // 0 after shutdown and exit, 1 otherwise.
+  int run();
+  // Makes run() return as if the input had ended (used on a signal).
+  void stop();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  using Handler = std::function<json(const json& params)>;
+  using NotificationHandler = std::function<void(const json& params)>;
+  class ClientSink;
+
+  void readLoop();
+  void handle(const json& message);
+  void handleRequest(const json& id, const std::string& method, const json& params);
+  void handleNotification(const std::string& method, const json& params);
+  void handleResponse(const json& message);
+  void sendError(const json& id, int code, const std::string& message);
+  void notify(const std::string& method, json params);
+  void request(const std::string& method, json params, std::function<void(const json& result, bool failed)> done);
+  void logMessage(MessageType type, const std::string& text);
+  void flushPackageLog();
+
+  json initialize(const json& params);
+  void loadPackage(int versionCode);
+  void changeConfiguration(const json& settings);
+  json executeCommand(const json& params);
+  OpenDocument* document(const json& params);
+  void schedule(const std::string& uri, int delayMs);
+  void publishDue();
+  void publish(OpenDocument& d);
+
+  ServerOptions options_;
+  Transport& transport_;
+
+  // Shared with the reading thread.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<json> queue_;
+  bool ended_ = false;
+  std::set<std::string> cancelled_;  // ids (dumped) of requests the client cancelled
+
+  enum class State { Uninitialized, Running, ShutDown } state_ = State::Uninitialized;
+  bool exited_ = false;
+  int exitCode_ = 1;
+  ClientCapabilities caps_;
+  Settings settings_;
+  std::unique_ptr<ClientSink> sink_;
+  std::unique_ptr<Package> package_;
+  DocumentStore documents_;
+  std::map<std::string, Clock::time_point> due_;  // diagnostics waiting for their delay
+  std::unordered_map<std::string, Handler> requests_;
+  std::unordered_map<std::string, NotificationHandler> notifications_;
+  std::map<std::string, std::function<void(const json&, bool)>> awaiting_;  // our requests, by id
+  int nextId_ = 1;
+  std::string current_;  // id (dumped) of the request being handled
+};
+
+// `unitpack lsp`: serves on standard input and output.
+int serveStdio(ServerOptions options, std::ostream& out);
+
+}  // namespace unitpack::lsp

@@ -1,0 +1,173 @@
+#include "lsp/transport/transport.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <istream>
+#include <ostream>
+
+namespace unitpack::lsp {
+
+size_t FdInput::read(char* buffer, size_t n) {
+  while (!stopped_) {
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, 100);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return 0;
+    if (r == 0) continue;
+    ssize_t got = ::read(fd_, buffer, n);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return got <= 0 ? 0 : static_cast<size_t>(got);
+  }
+  return 0;
+}
+
+size_t StreamInput::read(char* buffer, size_t n) {
+  if (!in_) return 0;
+  in_.read(buffer, static_cast<std::streamsize>(n));
+  return static_cast<size_t>(in_.gcount());
+}
+
+Transport::Transport(Input& in, std::ostream& out, size_t maxBody) : in_(in), out_(out), maxBody_(maxBody) {}
+
+bool Transport::fill() {
+  if (pos_ > 0 && pos_ == buf_.size()) {
+    buf_.clear();
+    pos_ = 0;
+  } else if (pos_ > (1u << 20)) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+  }
+  char chunk[65536];
+  size_t got = in_.read(chunk, sizeof chunk);
+  if (got == 0) return false;
+  buf_.append(chunk, got);
+  return true;
+}
+
+bool Transport::readLine(std::string& line) {
+  while (true) {
+    size_t nl = buf_.find('\n', pos_);
+    if (nl != std::string::npos) {
+      size_t end = nl > pos_ && buf_[nl - 1] == '\r' ? nl - 1 : nl;
+      line.assign(buf_, pos_, end - pos_);
+      pos_ = nl + 1;
+      return true;
+    }
+    if (buf_.size() - pos_ > kMaxHeaderLine) {
+      // No line end in sight: not a header. Hand back what there is as a bad line.
+      line.assign(buf_, pos_, kMaxHeaderLine);
+      pos_ += kMaxHeaderLine;
+      return true;
+    }
+    if (!fill()) return false;
+  }
+}
+
+bool Transport::skip(size_t n) {
+  while (n > 0) {
+    if (pos_ == buf_.size() && !fill()) return false;
+    size_t take = std::min(n, buf_.size() - pos_);
+    pos_ += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool Transport::resync() {
+  static constexpr std::string_view kHeader = "Content-Length";
+  while (true) {
+    size_t at = buf_.find(kHeader, pos_);
+    if (at != std::string::npos) {
+      pos_ = at;
+      return true;
+    }
+    // Keep a tail that might be the start of the header.
+    if (buf_.size() - pos_ > kHeader.size()) pos_ = buf_.size() - kHeader.size();
+    if (!fill()) return false;
+  }
+}
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+Transport::Message Transport::read() {
+  using Kind = Message::Kind;
+  if (lost_) {
+    lost_ = false;
+    if (!resync()) return {};
+  }
+  std::optional<size_t> length;
+  std::string problem;
+  std::string line;
+  bool any = false;
+  while (true) {
+    if (!readLine(line)) return {};
+    if (line.empty()) {
+      if (!any) continue;  // stray blank lines between messages
+      break;
+    }
+    any = true;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      problem = "a header line without a colon";
+      continue;
+    }
+    std::string_view name = trim(std::string_view(line).substr(0, colon));
+    std::string_view value = trim(std::string_view(line).substr(colon + 1));
+    if (equalsIgnoringCase(name, "Content-Length")) {
+      size_t n = 0;
+      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || p != value.data() + value.size() || value.empty()) {
+        problem = "Content-Length is not a number";
+      } else {
+        length = n;
+      }
+    }
+  }
+  if (!problem.empty() || !length) {
+    lost_ = true;
+    return {Kind::BadFraming, nullptr, problem.empty() ? "no Content-Length header" : problem};
+  }
+  if (*length > maxBody_) {
+    if (!skip(*length)) return {};
+    return {Kind::BadFraming, nullptr, "message of " + std::to_string(*length) + " bytes is over the limit"};
+  }
+  while (buf_.size() - pos_ < *length) {
+    if (!fill()) return {};
+  }
+  std::string_view body(buf_.data() + pos_, *length);
+  pos_ += *length;
+  nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+  if (value.is_discarded()) return {Kind::BadJson, nullptr, "the message is not valid JSON"};
+  return {Kind::Ok, std::move(value), {}};
+}
+
+void Transport::send(const nlohmann::json& message) {
+  std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::lock_guard<std::mutex> lock(sendMutex_);
+  out_ << "Content-Length: " << body.size() << "\r\n\r\n" << body;
+  out_.flush();
+}
+
+}  // namespace unitpack::lsp

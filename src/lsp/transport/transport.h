@@ -1,0 +1,84 @@
+// JSON-RPC 2.0 over a byte stream with the protocol's framing: each message is
+// a header block ("Content-Length: N", optionally "Content-Type: ...", each
+// line ended by CRLF, then an empty line) followed by N bytes of UTF-8 JSON.
+//
+// Reading never trusts the peer: a header block without a usable length, an
+// over-long header line or an oversized body is reported as a framing error
+// and the reader looks for the next "Content-Length" to get back in step; a
+// body that is not JSON is reported as such. Sending is safe from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <iosfwd>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace unitpack::lsp {
+
+// A source of bytes: read() gives up to n bytes, 0 at the end of input.
+class Input {
+ public:
+  virtual ~Input() = default;
+  virtual size_t read(char* buffer, size_t n) = 0;
+  // Makes a blocked read() give up and report the end of input.
+  virtual void stop() {}
+};
+
+// A file descriptor (standard input). stop() makes a blocked read() end as
+// the end of input, so the reading thread can be joined.
+class FdInput : public Input {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  size_t read(char* buffer, size_t n) override;
+  void stop() override { stopped_ = true; }
+
+ private:
+  int fd_;
+  std::atomic<bool> stopped_{false};
+};
+
+class StreamInput : public Input {
+ public:
+  explicit StreamInput(std::istream& in) : in_(in) {}
+  size_t read(char* buffer, size_t n) override;
+
+ private:
+  std::istream& in_;
+};
+
+class Transport {
+ public:
+  static constexpr size_t kDefaultMaxBody = 64u << 20;  // 64 MiB
+  static constexpr size_t kMaxHeaderLine = 8192;
+
+  struct Message {
+    enum class Kind { Ok, End, BadFraming, BadJson } kind = Kind::End;
+    nlohmann::json value;  // Ok: the parsed message
+    std::string problem;   // BadFraming, BadJson: what was wrong
+  };
+
+  Transport(Input& in, std::ostream& out, size_t maxBody = kDefaultMaxBody);
+
+  // The next message; only one thread reads.
+  Message read();
+  // Writes one framed message and flushes.
+  void send(const nlohmann::json& message);
+  void stopReading() { in_.stop(); }
+
+ private:
+  bool fill();                          // reads more input; false at the end
+  bool readLine(std::string& line);     // one header line without its CRLF/LF; false at the end
+  bool skip(size_t n);                  // drops n body bytes; false at the end
+  bool resync();                        // drops input up to the next "Content-Length"
+  Input& in_;
+  std::ostream& out_;
+  size_t maxBody_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool lost_ = false;  // framing was lost: look for the next header first
+  std::mutex sendMutex_;
+};
+
+}  // namespace unitpack::lsp
