@@ -5,6 +5,7 @@
 
 #include "cli/dump.h"
 #include "cli/editor_commands.h"
+#include "cli/notice_commands.h"
 #include "cli/session.h"
 #include "host/text.h"
 #include "lsp/server/server.h"
@@ -47,6 +48,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.add_option("--version-code", options.versionCode, "host editor version code the package sees")
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--json", options.json, "print machine-readable JSON");
+  app.add_option("--config", options.configFile, "settings file (default: $XDG_CONFIG_HOME/unitpack/config.toml)");
 
   auto* dumpCmd = app.add_subcommand("dump", "print everything the package registers, as JSON");
   std::string diagnoseFile;
@@ -75,6 +77,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* highlightCmd = app.add_subcommand("highlight", "show the highlighted words of a unit file");
   highlightCmd->add_option("FILE", highlightFile, "the unit file")->required();
   highlightCmd->add_option("--theme", theme, "dark or light (default dark)");
+  NoticeArgs noticeArgs;
+  auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
   bool lspStdio = false;
   lspCmd->add_flag("--stdio", lspStdio, "speak over standard input and output (the only way; accepted for editors)");
@@ -95,6 +99,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*detailsCmd) return detailsCommand(options, detailsNode, detailsKey, out, err);
     if (*translateCmd) return translateCommand(options, translateArgs, out, err);
     if (*highlightCmd) return highlightCommand(options, highlightFile, theme, out, err);
+    if (*noticeCmd) return noticeCommand(options, noticeArgs, out, err);
     if (*lspCmd) {
       lsp::ServerOptions lspOptions;
       lspOptions.packageFile = options.packageFile;

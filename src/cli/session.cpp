@@ -7,10 +7,23 @@
 
 namespace unitpack::cli {
 
+host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& err) {
+  std::string problem;
+  std::optional<std::filesystem::path> file;
+  if (!options.configFile.empty()) file = std::filesystem::path(options.configFile);
+  host::NoticeSettings settings = host::loadNoticeSettings(file, problem);
+  if (!problem.empty()) {
+    if (file) throw UsageError{problem};
+    err << "unitpack: warning: " << problem << '\n';
+  }
+  return settings;
+}
+
 Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName,
-                 std::string editorText)
+                 std::string editorText, bool loadPackage)
     : options_(options), out_(out), err_(err) {
   std::filesystem::path zip = options.packageFile.empty() ? host::Archive::defaultFile() : std::filesystem::path(options.packageFile);
+  packageFile_ = zip;
   std::shared_ptr<host::Archive> archive;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(zip, ec)) {
@@ -38,9 +51,10 @@ Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& 
   hostOptions.ui = sink_.get();
   hostOptions.versionCode = options.versionCode;
   hostOptions.editor = host::Editor(std::move(editorName), std::move(editorText));
+  hostOptions.notices = noticeSettings(options, err_);
   host_ = std::make_unique<host::Host>(std::move(hostOptions));
   package::install(*host_);
-  package::load(*host_);
+  if (loadPackage) package::load(*host_);
   flushLog();
 }
 

@@ -2,6 +2,7 @@
 // with the package loaded that a command works on.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@ namespace unitpack::cli {
 struct CommonOptions {
   std::string packageFile;  // empty: unitpack.zip beside the executable
   std::string prefsFile;    // empty: the default preferences file
+  std::string configFile;   // empty: $XDG_CONFIG_HOME/unitpack/config.toml, if it exists
   int versionCode = 60;
   bool json = false;
 };
@@ -26,13 +28,17 @@ struct UsageError {
 
 class Session {
  public:
-  // Opens the archive and preferences and loads the package; the editor holds
-  // `editorText` under the name `editorName`. Throws UsageError.
+  // Opens the archive, preferences and settings and loads the package (unless
+  // `loadPackage` is false: the scripts beside the archive run without it); the
+  // editor holds `editorText` under the name `editorName`. Throws UsageError.
+  // A one-shot command does not wait for the package notice: a request still
+  // under way when the session ends is dropped.
   Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName = {},
-          std::string editorText = {});
+          std::string editorText = {}, bool loadPackage = true);
   ~Session();
 
   host::Host& host() { return *host_; }
+  const std::filesystem::path& packageFile() const { return packageFile_; }
   // Calls a package function (tips, reset, diagnosis); throws UsageError if the load left it undefined.
   void callPackageFunction(const std::string& name);
   // Writes what the package showed as {"events": [...]} when --json was given.
@@ -40,6 +46,7 @@ class Session {
 
  private:
   CommonOptions options_;
+  std::filesystem::path packageFile_;
   std::ostream& out_;
   std::ostream& err_;
   std::unique_ptr<host::UiSink> sink_;
@@ -48,5 +55,10 @@ class Session {
   size_t logShown_ = 0;
   void flushLog();
 };
+
+// The notice settings for a command: the config file (--config, else the
+// default one), then the environment. An unusable --config file is a
+// UsageError; a problem with the default file is a warning on `err`.
+host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& err);
 
 }  // namespace unitpack::cli

@@ -1,0 +1,104 @@
+#include "cli/notice_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "host/script.h"
+#include "host/signature.h"
+#include "host/text.h"
+
+namespace unitpack::cli {
+
+namespace {
+
+// How long `notice init|update` waits for the answers before it gives up.
+constexpr std::chrono::seconds kNoticeWait{60};
+
+int runHostScript(const CommonOptions& options, const std::string& name, std::ostream& out, std::ostream& err) {
+  Session session(options, out, err, {}, {}, /*loadPackage=*/false);
+  auto script = session.packageFile().parent_path() / (name + ".lua");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(script, ec)) {
+    throw UsageError{script.string() + ": script not found beside the package archive"};
+  }
+  session.host().runScriptFile(script);
+  if (!session.host().waitForRequests(kNoticeWait)) {
+    session.host().log(name + ": no answer within " + std::to_string(kNoticeWait.count()) + " s; given up");
+  }
+  session.finish();
+  return 0;
+}
+
+int keygen(const std::string& outFile, std::ostream& out) {
+  // O_EXCL: an existing file (or a link planted in its place) is never overwritten.
+  int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    int e = errno;
+    if (e == EEXIST) throw UsageError{outFile + ": already exists; not overwritten"};
+    throw UsageError{outFile + ": cannot be created: " + std::strerror(e)};
+  }
+  auto pair = host::signature::generate();
+  std::string text = pair.secretKey + "\n";
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(outFile.c_str());
+    throw UsageError{outFile + ": the secret key could not be written"};
+  }
+  out << pair.publicKey << '\n';
+  return 0;
+}
+
+int sign(const std::string& keyFile, const std::string& scriptFile, std::ostream& out) {
+  std::string error;
+  auto key = host::readUserFile(keyFile, error);
+  if (!key) throw UsageError{error};
+  auto script = host::readUserFile(scriptFile, error);
+  if (!script) throw UsageError{error};
+  if (auto problem = host::ScriptEngine::check(*script, scriptFile)) {
+    throw UsageError{scriptFile + ": does not compile as Lua: " + *problem};
+  }
+  std::string signature;
+  try {
+    signature = host::signature::sign(*key, *script);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError{keyFile + ": " + e.what()};
+  }
+  nlohmann::ordered_json doc = {{"raw_content", *script}, {"signature", signature}};
+  out << doc.dump(2) << '\n';
+  return 0;
+}
+
+}  // namespace
+
+CLI::App* addNoticeCommand(CLI::App& app, NoticeArgs& args) {
+  auto* notice = app.add_subcommand("notice", "run the notice scripts beside the archive; keys and signatures for publishers");
+  notice->require_subcommand(1);
+  args.init = notice->add_subcommand("init", "fetch and show the application notice (waits for the answer)");
+  args.update = notice->add_subcommand("update", "fetch and show the update notice (waits for the answer)");
+  args.keygen = notice->add_subcommand("keygen", "make a publisher key pair; prints the public key");
+  args.keygen->add_option("--out", args.secretOut, "file for the secret key (made with mode 0600, never overwritten)")
+      ->required();
+  args.sign = notice->add_subcommand("sign", "print the signed JSON document that publishes a notice text");
+  args.sign->add_option("--key", args.secretKey, "the secret key file made by keygen")->required();
+  args.sign->add_option("SCRIPT_FILE", args.scriptFile, "the notice text (Lua)")->required();
+  return notice;
+}
+
+int noticeCommand(const CommonOptions& options, const NoticeArgs& args, std::ostream& out, std::ostream& err) {
+  if (*args.init) return runHostScript(options, "init", out, err);
+  if (*args.update) return runHostScript(options, "update", out, err);
+  if (*args.keygen) return keygen(args.secretOut, out);
+  if (*args.sign) return sign(args.secretKey, args.scriptFile, out);
+  return 2;
+}
+
+}  // namespace unitpack::cli
