@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <tuple>
+
+#include <re2/re2.h>
 
 #include "host/record.h"
 #include "support/loaded_package.h"
@@ -537,7 +538,7 @@ TEST(ActionDetails, ExpressionRecordsMatchOnlyLanguageSuffixedKeys) {
   for (const auto& [written, expected] : cases) {
     std::vector<std::string> matches;
     for (const auto* d : detailsOf(sharedLoad().registry(), "action")) {
-      if (d->regex && std::regex_match(written, std::regex(d->key))) matches.push_back(d->key);
+      if (d->regex && RE2::FullMatch(written, RE2(d->key))) matches.push_back(d->key);
     }
     EXPECT_EQ(matches, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected}) << written;
   }

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
+
+#include <re2/re2.h>
 
 #include "package/records.h"
 #include "support/loaded_package.h"
@@ -188,7 +189,7 @@ TEST(CanBuildNode, FifteenDetailsRecordsTheExpressionRightAfterIsLockedMessage) 
   EXPECT_TRUE(details[7]->regex);
   // A lock message written for a language finds this record.
   for (const char* key : {"isLockedMessage_en", "isLockedMessage_zh-ch"}) {
-    EXPECT_TRUE(std::regex_match(key, std::regex(details[7]->key))) << key;
+    EXPECT_TRUE(RE2::FullMatch(key, RE2(details[7]->key))) << key;
   }
   EXPECT_EQ(details[7]->lines[0], "英文:isLockedMessage_{LANG}");
 }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
+
+#include <re2/re2.h>
 
 #include "host/record.h"
 #include "package/records.h"
@@ -219,12 +220,12 @@ std::map<std::string, std::string> titles() {
 
 // Keys whose key-line rule the core block registered, in order.
 std::vector<std::string> keyLineRulesOfBlock() {
-  static const std::regex rule(R"(\^ \*(.*) \*:\.\*)");
+  static const RE2 rule(R"(\^ \*(.*) \*:\.\*)");
   std::vector<std::string> keys;
   for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
-    std::smatch m;
-    if (s.node == "core" && std::regex_match(s.rule, m, rule)) {
-      keys.push_back(m[1]);
+    std::string key;
+    if (s.node == "core" && RE2::FullMatch(s.rule, rule, &key)) {
+      keys.push_back(key);
       EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
     }
   }
@@ -330,9 +331,10 @@ TEST(CoreNode, DetailsFollowTheKeysWithSevenExpressionRecords) {
       ++expressions;
       EXPECT_EQ(english, expression->second);
       // The expression stands for every numbered or language form of the key.
-      const std::string example = std::regex_replace(std::regex_replace(english, std::regex("#"), "3"),
-                                                     std::regex("\\{LANG\\}"), "ru");
-      EXPECT_TRUE(std::regex_match(example, std::regex(d.key))) << example;
+      std::string example = english;
+      RE2::GlobalReplace(&example, RE2("#"), "3");
+      RE2::GlobalReplace(&example, RE2("\\{LANG\\}"), "ru");
+      EXPECT_TRUE(RE2::FullMatch(example, RE2(d.key))) << example;
     } else {
       EXPECT_EQ(english, d.key);
     }
@@ -342,7 +344,7 @@ TEST(CoreNode, DetailsFollowTheKeysWithSevenExpressionRecords) {
   // builtFrom_2_pos is documented by builtFrom_.*_pos and no other record.
   size_t matching = 0;
   for (const auto* d : records) {
-    if (d->regex && std::regex_match(std::string("builtFrom_2_pos"), std::regex(d->key))) ++matching;
+    if (d->regex && RE2::FullMatch("builtFrom_2_pos", RE2(d->key))) ++matching;
   }
   EXPECT_EQ(matching, 1u);
 }
@@ -358,7 +360,7 @@ TEST(CoreNode, NameRecordCarriesTwoFurtherLines) {
   EXPECT_EQ(label, "超链接测试");
   // An anchor with an unquoted target and a link text; records are joined
   // without escaping, so no quote may appear.
-  EXPECT_TRUE(std::regex_match(anchor, std::regex("<a href=[^ '\"<>]+>[^<]+</a>"))) << anchor;
+  EXPECT_TRUE(RE2::FullMatch(anchor, RE2("<a href=[^ '\"<>]+>[^<]+</a>"))) << anchor;
 }
 
 TEST(CoreNode, TitlesThatAreFixedAndOtherwiseOneKeyEach) {

@@ -3,8 +3,9 @@
 // resource block.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
+
+#include <re2/re2.h>
 
 #include "package/records.h"
 #include "support/loaded_package.h"
@@ -187,7 +188,7 @@ TEST(GlobalResourceNode, SharedKeysAreCompletedInSectionsOfEitherResourceKind) {
 TEST(GlobalResourceNode, AGlobalResourceSectionIsNeverALocalOne) {
   std::vector<std::string> matching;
   for (const auto& n : reg().nodes()) {
-    if (std::regex_match("global_resource_gold", std::regex(n.english))) matching.push_back(n.name);
+    if (RE2::FullMatch("global_resource_gold", RE2(n.english))) matching.push_back(n.name);
   }
   EXPECT_EQ(matching, std::vector<std::string>{"global_resource"});
 }

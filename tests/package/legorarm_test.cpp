@@ -3,8 +3,9 @@
 // x, y and moveSpeed of other nodes and leaves hidden to the resource block.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
+
+#include <re2/re2.h>
 
 #include "package/records.h"
 #include "support/loaded_package.h"
@@ -203,7 +204,7 @@ TEST(LegOrArmNode, LegAndArmSectionsShareTheOneKeySet) {
   ASSERT_EQ(patterns.size(), 2u);
   for (const char* section : {"leg_1", "arm_2"}) {
     bool matched = false;
-    for (const auto& p : patterns) matched |= std::regex_match(section, std::regex(p));
+    for (const auto& p : patterns) matched |= RE2::FullMatch(section, RE2(p));
     EXPECT_TRUE(matched) << section;
   }
 }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
+
+#include <re2/re2.h>
 
 #include "host/record.h"
 #include "package/records.h"
@@ -120,12 +121,12 @@ std::map<std::string, std::string> titles() {
 
 // Keys whose key-line rule the projectile block registered, in order.
 std::vector<std::string> keyLineRulesOfBlock() {
-  static const std::regex rule(R"(\^ \*(.*) \*:\.\*)");
+  static const RE2 rule(R"(\^ \*(.*) \*:\.\*)");
   std::vector<std::string> keys;
   for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
-    std::smatch m;
-    if (s.node == "projectile" && std::regex_match(s.rule, m, rule)) {
-      keys.push_back(m[1]);
+    std::string key;
+    if (s.node == "projectile" && RE2::FullMatch(s.rule, rule, &key)) {
+      keys.push_back(key);
       EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
     }
   }
@@ -175,8 +176,8 @@ TEST(ProjectileNode, KeysKeepTheGameLettersAndMutatorsTheirCapitalX) {
     if (key.rfind("mutator", 0) == 0) mutators.push_back(key);
   }
   EXPECT_EQ(mutators.size(), 7u);
-  const std::regex numbered("mutator[0-9].*");
-  for (const auto* d : detailsOf(reg, "projectile")) EXPECT_FALSE(std::regex_match(d->key, numbered)) << d->key;
+  const RE2 numbered("mutator[0-9].*");
+  for (const auto* d : detailsOf(reg, "projectile")) EXPECT_FALSE(RE2::FullMatch(d->key, numbered)) << d->key;
   auto rules = keyLineRulesOfBlock();
   for (const auto& m : mutators) {
     EXPECT_NE(std::find(rules.begin(), rules.end(), m), rules.end()) << m;

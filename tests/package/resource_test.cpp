@@ -2,8 +2,9 @@
 // completions that also serves global resource sections.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
+
+#include <re2/re2.h>
 
 #include "package/records.h"
 #include "support/loaded_package.h"
@@ -187,12 +188,12 @@ TEST(ResourceNode, TheKeysBothResourceKindsShareKeepOneTitleAndEditType) {
 TEST(ResourceNode, ALocalResourceSectionMatchesOnlyThisNode) {
   std::vector<std::string> matching;
   for (const auto& n : reg().nodes()) {
-    if (std::regex_match("resource_gold", std::regex(n.english))) matching.push_back(n.name);
+    if (RE2::FullMatch("resource_gold", RE2(n.english))) matching.push_back(n.name);
   }
   EXPECT_EQ(matching, std::vector<std::string>{"resource"});
   for (const auto& n : reg().nodes()) {
     if (n.name == "resource") {
-      EXPECT_TRUE(std::regex_match("局部资源_gold", std::regex(n.chinese)));
+      EXPECT_TRUE(RE2::FullMatch("局部资源_gold", RE2(n.chinese)));
     }
   }
 }
