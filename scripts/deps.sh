@@ -4,11 +4,15 @@
 set -eu
 PACKAGES="g++ cmake ninja-build pkg-config zip python3 \
   libre2-dev nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev \
-  liblua5.4-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev"
+  liblua5.4-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev neovim"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
 done
+# Node.js and npm (the language server's tests and the VS Code extension), unless
+# some other install already provides them.
+command -v node >/dev/null 2>&1 || missing="$missing nodejs"
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   echo "unitpack needs these Debian packages; run:" >&2
