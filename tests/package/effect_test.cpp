@@ -6,13 +6,12 @@
 #include <set>
 #include <tuple>
 
-#include "host/record.h"
-#include "support/loaded_package.h"
+#include "support/node_checks.h"
 
 namespace unitpack::package {
 namespace {
 
-using testing::sharedLoad;
+using namespace unitpack::testing;
 
 const std::vector<std::string> kKeys = {
     "life", "lifeRandom", "alsoEmitEffectsOnDeath", "alsoEmitEffects", "ifSpawnFailsEmitEffects", "alsoPlaySound",
@@ -58,99 +57,21 @@ const std::map<std::string, std::vector<std::string>> kEditTypes = {
 // The keys whose completion another block registers.
 const std::set<std::string> kServedElsewhere = {"color", "teamColorRatio", "drawUnderUnits"};
 
-// One proposal as the host shows it: title, text, tip, version.
-using Proposal = std::tuple<std::string, std::string, std::string, std::string>;
-using Proposals = std::vector<Proposal>;
-
-Proposals boolean() { return {{"真", "true", "true", "布尔值"}, {"假", "false", "false", "布尔值"}}; }
-Proposals typeHint(const std::string& hint) { return {{"参数", "", hint, "提示"}}; }
-Proposals list(const std::vector<std::pair<std::string, std::string>>& values) {
-  Proposals out;
-  for (const auto& [value, title] : values) out.emplace_back(title, value, value, "值");
-  return out;
-}
-
-Proposals readProposals(const host::GlobalKeywordSet& set) {
-  Proposals out;
-  for (const auto& e : set.entries) {
-    auto f = host::parseRecord(e.text);
-    if (!f) ADD_FAILURE() << e.text;
-    if (f) out.emplace_back(*f->title, *f->text, *f->tip, *f->version);
-  }
-  return out;
-}
-
-// The completions that one node's block registered, in call order. Each helper
-// call makes the value set "KEY:" and then the key-line rule "^ *KEY *:.*"
-// bound to the block's node, so the n-th rule of a key belongs to the n-th set
-// of that prefix.
-std::vector<std::pair<std::string, Proposals>> blockCompletions(const std::string& node) {
-  const auto& reg = sharedLoad().registry();
-  std::map<std::string, size_t> seen;
-  std::vector<std::pair<std::string, Proposals>> out;
-  const std::string head = "^ *", tail = " *:.*";
-  for (const auto& s : reg.nodeKeywordSets()) {
-    if (s.rule.rfind(head, 0) != 0 || s.rule.size() < head.size() + tail.size()) continue;
-    const std::string key = s.rule.substr(head.size(), s.rule.size() - head.size() - tail.size());
-    const size_t n = seen[key]++;
-    if (s.node != node) continue;
-    EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
-    auto sets = testing::valueSets(reg, key + ":");
-    if (n >= sets.size()) {
-      ADD_FAILURE() << "no value set for " << key;
-      continue;
-    }
-    EXPECT_TRUE(sets[n]->autoPopup) << key;
-    out.emplace_back(key, readProposals(*sets[n]));
-  }
-  return out;
-}
-
-size_t codePoints(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-std::map<std::string, std::string> titlesOffered() {
-  std::map<std::string, std::string> out;
-  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "effect");
-  if (!set) return out;
-  for (const auto& e : set->entries) {
-    auto f = host::parseRecord(e.text);
-    if (f) out[*f->title] = *f->tip;
-  }
-  return out;
-}
-
 TEST(EffectNode, RegisteredWithItsHeaderPatterns) {
-  std::vector<std::pair<std::string, std::string>> got;
-  for (const auto& n : sharedLoad().registry().nodes()) {
-    if (n.name == "effect") got.emplace_back(n.english, n.chinese);
-  }
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"effect_.*", "效果_.*"}}));
+  EXPECT_EQ(headerPatterns("effect"), (std::vector<std::pair<std::string, std::string>>{{"effect_.*", "效果_.*"}}));
 }
 
 TEST(EffectKeywords, SixtyEightKeysInOrderEachInsertingKeyAndColon) {
-  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "effect");
+  const auto* set = nodeKeySet(registry(), "effect");
   ASSERT_TRUE(set);
   ASSERT_EQ(set->entries.size(), 68u);
-  std::vector<std::string> keys;
-  for (const auto& e : set->entries) {
-    auto f = host::parseRecord(e.text);
-    ASSERT_TRUE(f) << e.text;
-    EXPECT_EQ(f->order, (std::vector<std::string>{"tag", "title", "tip", "text", "version"}));
-    EXPECT_EQ(f->tag, "k");
-    EXPECT_EQ(*f->text, *f->title + ":");
-    EXPECT_EQ(f->version, "effect");
-    keys.push_back(*f->title);
-  }
+  const auto keys = offeredKeys("effect");
   EXPECT_EQ(keys, kKeys);
   EXPECT_EQ(set->entries.front().text,
             "{'tag':'k','title':'life','tip':'效果存在时间','text':'life:','version':'effect'}");
   EXPECT_EQ(set->entries[50].text, "{'tag':'k','title':'Image','tip':'图像','text':'Image:','version':'effect'}");
   // The game's own spellings stand; no corrected or lower-case form is added.
-  const auto titles = titlesOffered();
+  const auto titles = titlesOf("effect");
   EXPECT_EQ(titles.count("image"), 0u);
   EXPECT_EQ(titles.count("alwaysStartDirAtZero"), 0u);
   EXPECT_EQ(titles.count("alwayStartDirAtZero"), 1u);
@@ -164,11 +85,7 @@ TEST(EffectKeywords, TellingTitlesAreExact) {
       {"Image", "图像"},          {"imageShadow", "阴影图像"},     {"teamColorRatio", "队伍色相"},
       {"animateFramePingPong", "动画帧重放"},
   };
-  const auto titles = titlesOffered();
-  for (const auto& [key, title] : fixed) {
-    ASSERT_TRUE(titles.count(key)) << key;
-    EXPECT_EQ(titles.at(key), title) << key;
-  }
+  expectTitles("effect", fixed);
 }
 
 // The key translations are made from these titles: within the node no title
@@ -181,49 +98,20 @@ TEST(EffectKeywords, TitlesStayReversible) {
       "建造速度",       "隐藏",     "不显示",   "X",        "Y",        "x",        "y",        "动画帧开始时随机添加",
       "修正需要标签",   "阵营色色相", "阵营色色调",
   };
-  std::map<std::string, std::string> keyOfTitle;
-  for (const auto& row : effectVocabulary().rows) {
-    const std::string title(row.title), key(row.key);
-    EXPECT_FALSE(fixedForOtherKeys.count(title)) << key << " " << title;
-    auto [it, fresh] = keyOfTitle.emplace(title, key);
-    EXPECT_TRUE(fresh) << title << " is given to " << it->second << " and " << key;
-  }
+  expectTitlesStayReversible("effect", rowTitles(effectVocabulary()), fixedForOtherKeys);
 }
 
 TEST(EffectDetails, OneRecordPerKeyWithTitleHintAndEditType) {
-  const auto& reg = sharedLoad().registry();
-  auto details = testing::detailsOf(reg, "effect");
-  ASSERT_EQ(details.size(), 68u);
-  const auto titles = titlesOffered();
-  std::map<std::string, std::string> editOf;
-  for (const auto& [edit, keys] : kEditTypes) {
-    for (const auto& k : keys) EXPECT_TRUE(editOf.emplace(k, edit).second) << k;
-  }
+  ASSERT_EQ(detailsOf(registry(), "effect").size(), 68u);
+  const auto editOf = editTypeOf(kEditTypes);
   ASSERT_EQ(editOf.size(), 68u);
-  for (size_t i = 0; i < details.size(); ++i) {
-    const auto& d = *details[i];
-    SCOPED_TRACE(d.key);
-    EXPECT_EQ(d.key, kKeys[i]);
-    EXPECT_FALSE(d.regex);
-    ASSERT_EQ(d.lines.size(), 4u) << "no further lines";
-    EXPECT_EQ(d.lines[0], "英文:" + d.key);
-    EXPECT_EQ(d.lines[1], "中文:" + titles.at(d.key));
-    EXPECT_EQ(d.lines[3], "编辑类型:" + editOf.at(d.key));
-    ASSERT_EQ(d.lines[2].rfind("提示:", 0), 0u);
-    const std::string hint = d.lines[2].substr(std::string("提示:").size());
-    if (d.key == "pivotOffsetRandom") {
-      EXPECT_EQ(hint, "");
-      continue;
-    }
-    EXPECT_FALSE(hint.empty());
-    EXPECT_NE(hint, titles.at(d.key)) << "the hint says more than the title";
-    EXPECT_LE(codePoints(hint), 500u);
-  }
+  expectDetails("effect", kKeys, editOf);
+  expectHints("effect", {.empty = {"pivotOffsetRandom"}});
 }
 
 TEST(EffectDetails, HintsNameTheFactsThatMatter) {
   // A hint of a key that works with, or against, another names it.
-  const std::vector<std::pair<std::string, std::vector<std::string>>> mentions = {
+  const Mentions mentions = {
       {"stripIndex", {"Image", "effects", "explode_big", "light_50", "shockwave", "frameIndex"}},
       {"Image", {"stripIndex", "total_frames"}},
       {"ifSpawnFailsEmitEffects", {"spawnChance"}},
@@ -236,21 +124,13 @@ TEST(EffectDetails, HintsNameTheFactsThatMatter) {
       {"life", {"200", "60"}},
       {"spawnChance", {"0 到 1"}},
   };
-  std::map<std::string, std::string> hintOf;
-  for (const auto* d : testing::detailsOf(sharedLoad().registry(), "effect")) hintOf[d->key] = d->lines.at(2);
-  for (const auto& [key, words] : mentions) {
-    for (const auto& w : words) EXPECT_NE(hintOf[key].find(w), std::string::npos) << key << " lacks " << w;
-  }
+  expectHintsMention("effect", mentions);
 }
 
 TEST(EffectValues, SixtyFiveCompletionsInKeyOrderSkippingThreeKeys) {
-  std::vector<std::string> expected;
-  for (const auto& k : kKeys) {
-    if (!kServedElsewhere.count(k)) expected.push_back(k);
-  }
   std::vector<std::string> got;
   for (const auto& [key, proposals] : blockCompletions("effect")) got.push_back(key);
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got, keysBut(kKeys, kServedElsewhere));
   EXPECT_EQ(got.size(), 65u);
 }
 
@@ -269,22 +149,10 @@ TEST(EffectValues, EachKeyGetsTheCompletionItsKindCallsFor) {
       {{"verylow", "很低"}, {"low", "低"}, {"high", "高"}, {"veryhigh", "很高"}, {"critical", "至关重要"}});
   for (const auto& k : kServedElsewhere) expected.erase(k);
 
-  size_t booleans = 0, hints = 0, lists = 0;
-  for (const auto& [key, proposals] : blockCompletions("effect")) {
-    SCOPED_TRACE(key);
-    ASSERT_TRUE(expected.count(key));
-    EXPECT_EQ(proposals, expected.at(key));
-    if (proposals == boolean()) {
-      ++booleans;
-    } else if (proposals.size() == 1 && std::get<3>(proposals[0]) == "提示") {
-      ++hints;
-    } else {
-      ++lists;
-    }
-  }
-  EXPECT_EQ(booleans, 13u);
-  EXPECT_EQ(hints, 51u);
-  EXPECT_EQ(lists, 1u);
+  const auto n = expectCompletions("effect", blockCompletions("effect"), expected);
+  EXPECT_EQ(n.booleans, 13u);
+  EXPECT_EQ(n.hints, 51u);
+  EXPECT_EQ(n.lists, 1u);
 }
 
 TEST(EffectValues, TellingCompletions) {
@@ -304,15 +172,7 @@ TEST(EffectValues, TellingCompletions) {
   EXPECT_EQ(got.count("color"), 0u);
 }
 
-TEST(EffectValues, BooleanKeysAreTranslatedAsTrueAndFalse) {
-  std::set<std::string> translated;
-  for (const auto& t : sharedLoad().registry().valueTranslations()) translated.insert(t.keys.begin(), t.keys.end());
-  for (const auto& [key, proposals] : blockCompletions("effect")) {
-    if (proposals == boolean()) {
-      EXPECT_TRUE(translated.count(key)) << key;
-    }
-  }
-}
+TEST(EffectValues, BooleanKeysAreTranslatedAsTrueAndFalse) { expectBooleansTranslated("effect"); }
 
 }  // namespace
 }  // namespace unitpack::package
