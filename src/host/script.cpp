@@ -939,11 +939,23 @@ int safePcall(lua_State* L) {
   return lua_gettop(L);
 }
 
+// The message handler of xpcall, run only while the script may go on: an
+// error raised by the instruction hook reaches the handler with the hook off,
+// so a stopped script never gets into script code from here.
+int guardedHandler(lua_State* L) {
+  if (stateOf(L)->stopped) return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
 int safeXpcall(lua_State* L) {
   int n = lua_gettop(L);
   luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_pushvalue(L, 1);
   lua_pushvalue(L, 2);
+  lua_pushcclosure(L, guardedHandler, 1);
   lua_replace(L, 1);
   lua_replace(L, 2);  // 1: handler, 2: function
   int status = lua_pcall(L, n - 2, LUA_MULTRET, 1);
@@ -951,6 +963,19 @@ int safeXpcall(lua_State* L) {
   lua_pushboolean(L, status == LUA_OK);
   lua_replace(L, 1);
   return lua_gettop(L);
+}
+
+// setmetatable without finalizers: the host runs __gc with the instruction
+// hook off, so a finalizer could run for ever.
+int safeSetmetatable(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TTABLE && lua_getfield(L, 2, "__gc") != LUA_TNIL) {
+    return luaL_error(L, "__gc metamethods are not available to scripts");
+  }
+  lua_settop(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 2, 1);
+  return 1;
 }
 
 // load of text chunks only (no precompiled code).
@@ -988,6 +1013,9 @@ void openSandbox(lua_State* L) {
   lua_getfield(L, -1, "load");
   lua_pushcclosure(L, safeLoad, 1);
   lua_setfield(L, -2, "load");
+  lua_getfield(L, -1, "setmetatable");
+  lua_pushcclosure(L, safeSetmetatable, 1);
+  lua_setfield(L, -2, "setmetatable");
   lua_pushcfunction(L, safePcall);
   lua_setfield(L, -2, "pcall");
   lua_pushcfunction(L, safeXpcall);

@@ -1,0 +1,261 @@
+// The script engine: the sandbox, its limits, and the host's calls in script text.
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+#include "package/package.h"
+#include "support/loopback.h"
+
+namespace unitpack::host {
+namespace {
+
+struct ScriptHost {
+  RecordingSink ui;
+  std::unique_ptr<Host> host;
+  explicit ScriptHost(ScriptLimits limits = {2'000'000, 16u << 20}, int versionCode = 53) {
+    Host::Options o;
+    o.ui = &ui;
+    o.versionCode = versionCode;
+    o.scriptLimits = limits;
+    host = std::make_unique<Host>(std::move(o));
+  }
+  bool run(const std::string& code) { return host->runCode(code, "测试"); }
+  std::string lastLog() const { return host->packageLog().empty() ? "" : host->packageLog().back(); }
+};
+
+TEST(ScriptSandbox, OffersNoFilesProcessesModulesOrDebugging) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run(R"lua(
+    for _, name in ipairs({"io", "os", "package", "debug", "require", "dofile", "loadfile",
+                           "collectgarbage", "coroutine"}) do
+      if _G[name] ~= nil then error(name .. " is reachable") end
+    end
+    if string.dump ~= nil then error("string.dump is reachable") end
+    if ("x").dump ~= nil then error("dump through the string metatable") end
+  )lua")) << s.lastLog();
+}
+
+TEST(ScriptSandbox, LoadTakesTextOnly) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run(R"lua(
+    assert(load("return 1 + 1")() == 2)
+    local f, e = load("\27Lua\84\0")
+    assert(f == nil and e:find("binary"), e)
+    local g, e2 = load("\27Lua", "x", "b")
+    assert(g == nil and e2:find("binary"), e2)
+  )lua")) << s.lastLog();
+}
+
+TEST(ScriptSandbox, RunawayScriptsAreStoppedWhateverCatchesErrors) {
+  const char* runaways[] = {
+      "while true do end",
+      "while true do pcall(function() while true do end end) end",
+      "while true do xpcall(function() while true do end end, function(e) return e end) end",
+      "local function f() return f() end f()",
+      "while true do pcall(load('while true do end')) end",
+      "xpcall(function() error('x') end, function() while true do end end) while true do end",
+      "xpcall(function() while true do end end, function() while true do end end)",
+  };
+  for (const char* code : runaways) {
+    SCOPED_TRACE(code);
+    ScriptHost s;
+    EXPECT_FALSE(s.run(code));
+    EXPECT_NE(s.lastLog().find("instructions"), std::string::npos) << s.lastLog();
+    EXPECT_TRUE(s.run("Toast('之后')")) << s.lastLog();
+  }
+}
+
+TEST(ScriptSandbox, MemoryIsBounded) {
+  ScriptHost s({50'000'000, 4u << 20});
+  EXPECT_FALSE(s.run("local t = {} for i = 1, 1e7 do t[i] = string.rep('x', 100) .. i end"));
+  EXPECT_NE(s.lastLog().find("MiB"), std::string::npos) << s.lastLog();
+  EXPECT_FALSE(s.run("local ok = pcall(string.rep, 'x', 1 << 30) Toast(tostring(ok))"));
+  EXPECT_TRUE(s.ui.events().empty());
+  EXPECT_TRUE(s.run("Toast('之后')")) << s.lastLog();
+}
+
+TEST(ScriptSandbox, ErrorsAndBadTextGoToThePackageLog) {
+  struct Case {
+    const char* code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"error('出错了')", "出错了"},
+      {"local x = nil; x.y = 1", "attempt to index"},
+      {"diaLogs(", "测试"},
+      {"diaLogs()", "bad argument"},
+      {"NodeKeyWord('core'):add('x')", "no node and line rule"},
+      {"error({})", "测试"},
+      // Finalizers would run with the instruction count off.
+      {"setmetatable({}, {__gc = function() while true do end end})", "__gc"},
+  };
+  for (const auto& c : cases) {
+    ScriptHost s;
+    EXPECT_FALSE(s.run(c.code)) << c.code;
+    EXPECT_NE(s.lastLog().find(c.logged), std::string::npos) << c.code << ": " << s.lastLog();
+  }
+}
+
+TEST(ScriptSandbox, HandlersAndMetatablesStillWorkForScriptsThatBehave) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run(R"lua(
+    local ok, e = xpcall(function() error("x") end, function(m) return "handled " .. m end)
+    assert(not ok and e:find("handled"))
+    assert(select(2, pcall(error, "y")) == "y")
+    assert(setmetatable({}, {__index = function() return 5 end}).z == 5)
+  )lua")) << s.lastLog();
+}
+
+TEST(ScriptHostCalls, DialogsToastsClipboardAndPagesReachTheSink) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run(R"lua(
+    diaLogs("标题", "内容")
+      :setButton1("复制", function() copy("复制的") Toast("已复制") end)
+      :setButton3("关闭")
+      :setHtmlLoad(true)
+      :setPopupClosable(false)
+      :show()
+    Copy("另一个")
+    openUrl("https://example.org/")
+    Log("日志", 1, true)
+    print("打印")
+  )lua")) << s.lastLog();
+  const auto& ev = s.ui.events();
+  ASSERT_EQ(ev.size(), 3u);
+  ASSERT_TRUE(ev[0].isDialog);
+  EXPECT_EQ(ev[0].dialog.title, "标题");
+  EXPECT_TRUE(ev[0].dialog.html);
+  EXPECT_FALSE(ev[0].dialog.closable);
+  ASSERT_EQ(ev[0].dialog.buttons.size(), 2u);
+  EXPECT_EQ(ev[0].dialog.buttons[1].slot, 3);
+  EXPECT_FALSE(ev[0].dialog.buttons[1].action);
+  EXPECT_EQ(ev[1].kind, RecordingSink::Kind::Copy);
+  EXPECT_EQ(ev[1].text, "另一个");
+  EXPECT_EQ(ev[2].kind, RecordingSink::Kind::OpenUrl);
+  EXPECT_EQ(s.host->packageLog(), (std::vector<std::string>{"日志\t1\ttrue", "打印"}));
+
+  // The button action runs later, as its own entry.
+  auto action = ev[0].dialog.buttons[0].action;
+  ASSERT_TRUE(action);
+  action();
+  ASSERT_EQ(s.ui.events().size(), 5u);
+  EXPECT_EQ(s.ui.events()[3].text, "复制的");
+  EXPECT_EQ(s.ui.events()[4].toast, "已复制");
+  auto json = s.ui.toJson()["events"];
+  EXPECT_EQ(json[1], nlohmann::ordered_json({{"kind", "copy"}, {"text", "另一个"}}));
+  EXPECT_EQ(json[2], nlohmann::ordered_json({{"kind", "open_url"}, {"text", "https://example.org/"}}));
+}
+
+TEST(ScriptHostCalls, AButtonPressedAfterTheHostIsGoneDoesNothing) {
+  RecordingSink ui;
+  {
+    Host::Options o;
+    o.ui = &ui;
+    Host h(std::move(o));
+    ASSERT_TRUE(h.runCode("diaLogs('a', 'b'):setButton1('x', function() Toast('y') end):show()"));
+  }
+  ASSERT_EQ(ui.events().size(), 1u);
+  ui.events()[0].dialog.buttons[0].action();
+  EXPECT_EQ(ui.events().size(), 1u);
+}
+
+TEST(ScriptHostCalls, VersionArchiveJsonAndNestedRuns) {
+  ScriptHost s({2'000'000, 16u << 20}, 53);
+  ASSERT_TRUE(s.run(R"lua(
+    assert(getAppVersion() == 53)
+    assert(readZipFile("其他/使用方法.txt") == nil)  -- this host has no archive
+    local j = JSONObject('{"s":"文本","i":7,"big":5000000000,"d":1.5,"b":true,"a":["x",false,2,{"k":"v"}],"o":{"k":"v"}}')
+    assert(j:getString("s") == "文本")
+    assert(j:getInt("i") == 7 and j:getInt("big") == nil and j:getLong("big") == 5000000000)
+    assert(j:getDouble("d") == 1.5 and j:getDouble("i") == 7.0)
+    assert(j:getBoolean("b") == true)
+    assert(j:getString("i") == nil and j:getString("无", "默认") == "默认" and j:getInt("无", 3) == 3)
+    assert(j:getBoolean("无", false) == false and j:getLong("无", 9) == 9 and j:getDouble("无", 0.5) == 0.5)
+    local a = j:getJSONArray("a")
+    assert(a:length() == 4 and a:getString(0) == "x" and a:getBoolean(1) == false and a:getInt(2) == 2)
+    assert(a:getJSONObject(3):getString("k") == "v" and a:get(9) == nil)
+    assert(j:getJSONObject("o"):getString("k") == "v")
+    assert(JSONObject("[1]") == nil and JSONObject("不是") == nil)
+    assert(runCode("shared = 1") == true and shared == 1)
+    assert(runCode("error('inner')") == false)
+  )lua")) << s.lastLog();
+  EXPECT_NE(s.host->packageLog().at(0).find("inner"), std::string::npos);
+}
+
+TEST(ScriptHostCalls, RegistryCallsRegisterOverTheHostsRegistry) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run(R"lua(
+    Node("节点名", "core", "核心")
+    Node("节点名", {"^\\[x_.*\\]$"})
+    NodeKeyWord("节点名", "\\s"):add("关键词")
+    NodeKeyWord():add("节点名", "^a", {"一", "二"})
+    NodeKeyWord("节点名", "^b", "三")
+    local g = GlobalKeyWord("xxx:", true)
+    g:add("文本") g:add("标题", "文本") g:add("标题", "提示", "文本")
+    g:add(JsonKeyWord():setTitle("t"):setText("x"):setPriority(10):toJson())
+    Details("节点名", "k", {"英文:k", "中文:键"})
+    Details("节点名", "k_.*", "英文:k_#\n中文:键_#", true)
+    KeyTranslation("name", "名称")
+    KeyTranslation("text_.*", "文字_.*", true)
+    ValueTranslation("isBio", "true:真", false, false)
+    ValueTranslation({"a", "b"}, {"true:真", "false:假"}, true, true)
+    CodeHighlight(true, false, false, false):setDarkTheme("#0ADFE4", "0"):setLightTheme("#259939", "0"):add({"NONE"})
+    CodeHighlight("#239382", "0", true, false):add("self\\..* ", true)
+  )lua")) << s.lastLog();
+  const auto& reg = s.host->registry();
+  ASSERT_EQ(reg.nodes().size(), 2u);
+  EXPECT_TRUE(reg.nodes()[1].headerForm);
+  ASSERT_EQ(reg.nodeKeywordSets().size(), 3u);
+  EXPECT_EQ(reg.nodeKeywordSets()[1].entries.size(), 2u);
+  EXPECT_EQ(reg.nodeKeywordSets()[2].rule, "^b");
+  const auto& g = reg.globalKeywordSets().at(0);
+  EXPECT_EQ(g.prefix, "xxx:");
+  EXPECT_TRUE(g.autoPopup);
+  ASSERT_EQ(g.entries.size(), 4u);
+  EXPECT_EQ(g.entries[2], Entry::titled("标题", "提示", "文本"));
+  EXPECT_EQ(g.entries[3].text, "{'title':'t','text':'x','priority':10}");
+  ASSERT_EQ(reg.details().size(), 2u);
+  EXPECT_EQ(reg.details()[1].lines, (std::vector<std::string>{"英文:k_#", "中文:键_#"}));
+  EXPECT_TRUE(reg.details()[1].regex);
+  EXPECT_TRUE(reg.keyTranslations()[1].regex);
+  EXPECT_EQ(reg.valueTranslations()[1].keys, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(reg.highlightGroups().size(), 2u);
+  EXPECT_EQ(reg.highlightGroups()[0].light, std::make_pair(std::string("#259939"), std::string("0")));
+  EXPECT_EQ(reg.highlightGroups()[1].patterns, (std::vector<std::string>{"self\\..* "}));
+}
+
+TEST(ScriptHostCalls, ThePackagesFunctionsAreReachableAfterALoad) {
+  ScriptHost s;
+  package::install(*s.host);
+  package::load(*s.host);
+  ASSERT_TRUE(s.run("reset() assert(nodeName == 'turret')")) << s.lastLog();
+  ASSERT_EQ(s.ui.events().size(), 1u);
+  EXPECT_EQ(s.ui.events()[0].dialog.title, "建议");
+}
+
+TEST(ScriptHostCalls, HttpFromScriptTextCallsBackWithHeadersBodyAndCode) {
+  testing::HttpServer server;
+  server.server().Get("/x", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("X-Echo", req.get_header_value("Accept"));
+    res.set_content("正文", "text/plain");
+  });
+  server.start();
+  ScriptHost s;
+  ASSERT_TRUE(s.run("Http():setUrl('" + server.base() + "x'):putHeader('Accept', 'a/b'):setConnectTime(1000)" +
+                    ":call(function(h, body, code) Toast(h['X-Echo'] .. ' ' .. body .. ' ' .. code) end)"));
+  ASSERT_TRUE(s.run("Http():setUrl('file:///etc/passwd'):call(function() Toast('不该') end, function(e) Toast('错误') end)"));
+  ASSERT_TRUE(s.host->waitForRequests(std::chrono::seconds(10)));
+  ASSERT_EQ(s.ui.events().size(), 2u);
+  std::set<std::string> toasts = {s.ui.events()[0].toast, s.ui.events()[1].toast};
+  EXPECT_EQ(toasts, (std::set<std::string>{"a/b 正文 200", "错误"}));
+  EXPECT_EQ(s.host->requests().at(0).connectTimeoutMs, 1000);
+}
+
+TEST(ScriptEngineCheck, CompilesWithoutRunning) {
+  EXPECT_EQ(ScriptEngine::check("Toast('x')", "a"), std::nullopt);
+  auto problem = ScriptEngine::check("Toast(", "a");
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("a:1"), std::string::npos) << *problem;
+}
+
+}  // namespace
+}  // namespace unitpack::host
