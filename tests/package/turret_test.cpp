@@ -7,13 +7,12 @@
 #include <set>
 #include <tuple>
 
-#include "host/record.h"
-#include "support/loaded_package.h"
+#include "support/node_checks.h"
 
 namespace unitpack::package {
 namespace {
 
-using testing::sharedLoad;
+using namespace unitpack::testing;
 
 // The key with the trailing blank, exactly as the node writes it everywhere.
 const std::string kOddShots = "barrelOffsetX_onOddShots ";
@@ -37,7 +36,7 @@ const std::vector<std::string> kKeys = {
     "recoilReturnTime", "showRangeUIGuide", "yAxisScaling",
 };
 
-const std::map<std::string, std::vector<std::string>> kEditTypes = {
+const EditGroups kEditTypes = {
     {"float",
      {"x", "y", "barrelX", "barrelY", "barrelHeight", "size", "turnSpeed", "turnSpeedAcceleration",
       "turnSpeedDeceleration", "idleDir", "idleDirReversing", "idleSweepDelay", "idleSweepSpeed",
@@ -90,97 +89,22 @@ const std::vector<std::string> kShootSounds = {
     "laser_deflect", "laser_deflect2",
 };
 
-// One proposal as the host shows it: title, text, tip, version.
-using Proposal = std::tuple<std::string, std::string, std::string, std::string>;
-
-std::vector<Proposal> boolean() { return {{"真", "true", "true", "布尔值"}, {"假", "false", "false", "布尔值"}}; }
-std::vector<Proposal> typeHint(const std::string& hint) { return {{"参数", "", hint, "提示"}}; }
-std::vector<Proposal> sameTitled(const std::vector<std::string>& values) {
-  std::vector<Proposal> out;
-  for (const auto& v : values) out.emplace_back(v, v, v, "值");
-  return out;
-}
-
-// Every value completion registered under the key's trigger prefix, read back.
-std::vector<std::vector<Proposal>> proposalsAfter(const std::string& key) {
-  std::vector<std::vector<Proposal>> out;
-  for (const auto* set : testing::valueSets(sharedLoad().registry(), key + ":")) {
-    EXPECT_TRUE(set->autoPopup) << key;
-    std::vector<Proposal> proposals;
-    for (const auto& e : set->entries) {
-      auto f = host::parseRecord(e.text);
-      if (!f) {
-        ADD_FAILURE() << e.text;
-        continue;
-      }
-      proposals.emplace_back(f->title.value_or(""), f->text.value_or(""), f->tip.value_or(""),
-                             f->version.value_or(""));
-    }
-    out.push_back(proposals);
-  }
-  return out;
-}
-
-// The keys that the turret block completed, read from the key-line rules
-// "^ *KEY *:.*" bound to the node, in call order.
-std::vector<std::string> completedKeys() {
-  const std::string head = "^ *", tail = " *:.*";
-  std::vector<std::string> out;
-  for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
-    if (s.node != "turret" || s.rule.rfind(head, 0) != 0) continue;
-    out.push_back(s.rule.substr(head.size(), s.rule.size() - head.size() - tail.size()));
-    EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
-  }
-  return out;
-}
-
-size_t codePoints(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-std::map<std::string, std::string> titlesByKey() {
-  std::map<std::string, std::string> out;
-  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "turret");
-  if (!set) return out;
-  for (const auto& e : set->entries) {
-    auto f = host::parseRecord(e.text);
-    if (f && f->title && f->tip) out[*f->title] = *f->tip;
-  }
-  return out;
-}
-
 TEST(TurretNode, TurretSectionsInEnglishAndChinese) {
-  std::vector<std::pair<std::string, std::string>> patterns;
-  for (const auto& n : sharedLoad().registry().nodes()) {
-    if (n.name == "turret") patterns.emplace_back(n.english, n.chinese);
-  }
-  EXPECT_EQ(patterns, (std::vector<std::pair<std::string, std::string>>{{"turret_.*", "炮塔_.*"}}));
+  EXPECT_EQ(headerPatterns("turret"), (std::vector<std::pair<std::string, std::string>>{{"turret_.*", "炮塔_.*"}}));
 }
 
 TEST(TurretKeywords, SeventyFiveKeysInOrderEachInsertingKeyAndColon) {
-  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "turret");
+  const auto* set = nodeKeySet(registry(), "turret");
   ASSERT_TRUE(set);
   ASSERT_EQ(set->entries.size(), 75u);
-  std::vector<std::string> keys;
-  for (const auto& e : set->entries) {
-    auto f = host::parseRecord(e.text);
-    ASSERT_TRUE(f) << e.text;
-    EXPECT_EQ(f->tag, "k");
-    EXPECT_EQ(*f->text, *f->title + ":");
-    EXPECT_EQ(f->version, "turret");
-    EXPECT_FALSE(f->icon.has_value());
-    EXPECT_FALSE(f->priority.has_value());
-    keys.push_back(*f->title);
-  }
+  const auto keys = offeredKeys("turret");
   EXPECT_EQ(keys, kKeys);
   EXPECT_EQ(keys.front(), "x");
   EXPECT_EQ(keys.back(), "yAxisScaling");
 }
 
 TEST(TurretKeywords, OddShotsKeyKeepsItsTrailingBlankInTheInsertedText) {
-  const auto* set = testing::nodeKeySet(sharedLoad().registry(), "turret");
+  const auto* set = nodeKeySet(registry(), "turret");
   ASSERT_TRUE(set);
   ASSERT_GT(set->entries.size(), 34u);
   EXPECT_EQ(set->entries[34].text,
@@ -211,8 +135,7 @@ TEST(TurretKeywords, TellingTitlesAreExact) {
       {"aimOffsetSpread", "瞄准偏移"},
       {"showRangeUIGuide", "显示范围UI"},
   };
-  auto titles = titlesByKey();
-  for (const auto& [key, title] : expected) EXPECT_EQ(titles[key], title) << key;
+  expectTitles("turret", expected);
 }
 
 // The key translations are made from the titles, so no two keys of the node
@@ -226,43 +149,19 @@ TEST(TurretKeywords, TitlesStayReversible) {
       "目标加速度", "检索X偏移", "检索Y偏移", "(效果)存在时间", "高度_速度", "纳米建造速度", "生成单位",
       "可攻击", "可以攻击", "高度",
   };
-  std::map<std::string, std::vector<std::string>> keysByTitle;
-  for (const auto& row : turretVocabulary().rows) {
-    EXPECT_FALSE(fixedForOtherKeys.count(std::string(row.title))) << row.key << " " << row.title;
-    keysByTitle[std::string(row.title)].emplace_back(row.key);
-  }
-  for (const auto& [title, keys] : keysByTitle) EXPECT_EQ(keys.size(), 1u) << title;
+  expectTitlesStayReversible("turret", rowTitles(turretVocabulary()), fixedForOtherKeys);
 }
 
 TEST(TurretDetails, OneFourLineRecordPerKeyWithTitleHintAndEditType) {
-  const auto& reg = sharedLoad().registry();
-  auto details = testing::detailsOf(reg, "turret");
-  ASSERT_EQ(details.size(), 75u);
-  std::map<std::string, std::string> editOf;
-  for (const auto& [edit, keys] : kEditTypes) {
-    for (const auto& k : keys) EXPECT_TRUE(editOf.emplace(k, edit).second) << k;
-  }
+  ASSERT_EQ(detailsOf(registry(), "turret").size(), 75u);
+  const auto editOf = editTypeOf(kEditTypes);
   ASSERT_EQ(editOf.size(), 75u);
-  auto titles = titlesByKey();
-  for (size_t i = 0; i < details.size(); ++i) {
-    const auto& d = *details[i];
-    SCOPED_TRACE(d.key);
-    EXPECT_EQ(d.key, kKeys[i]);
-    EXPECT_FALSE(d.regex);
-    ASSERT_EQ(d.lines.size(), 4u);
-    EXPECT_EQ(d.lines[0], "英文:" + d.key);
-    EXPECT_EQ(d.lines[1], "中文:" + titles[d.key]);
-    ASSERT_EQ(d.lines[2].rfind("提示:", 0), 0u);
-    const std::string hint = d.lines[2].substr(std::string("提示:").size());
-    EXPECT_FALSE(hint.empty());
-    EXPECT_NE(hint, titles[d.key]) << "the hint says more than the title";
-    EXPECT_LE(codePoints(hint), 500u);
-    EXPECT_EQ(d.lines[3], "编辑类型:" + editOf[d.key]);
-  }
+  expectDetails("turret", kKeys, editOf);
+  expectHints("turret", {});
 }
 
 TEST(TurretDetails, OddShotsRecordIsKeyedWithTheBlankAndHasAnEmptyEditType) {
-  for (const auto* d : testing::detailsOf(sharedLoad().registry(), "turret")) {
+  for (const auto* d : detailsOf(registry(), "turret")) {
     if (d->key.rfind("barrelOffsetX_onOddShots", 0) != 0) continue;
     EXPECT_EQ(d->key, kOddShots);
     ASSERT_EQ(d->lines.size(), 4u);
@@ -274,16 +173,13 @@ TEST(TurretDetails, OddShotsRecordIsKeyedWithTheBlankAndHasAnEmptyEditType) {
 }
 
 TEST(TurretValues, SixtyEightCompletionsInKeyOrderLeavingOutTheSharedSeven) {
-  std::vector<std::string> expected;
-  for (const auto& k : kKeys) {
-    if (!kServedElsewhere.count(k)) expected.push_back(k);
-  }
+  const auto expected = keysBut(kKeys, kServedElsewhere);
   ASSERT_EQ(expected.size(), 68u);
-  EXPECT_EQ(completedKeys(), expected);
+  EXPECT_EQ(blockKeys("turret"), expected);
 }
 
 TEST(TurretValues, EachKeyGetsItsCompletion) {
-  std::map<std::string, std::vector<Proposal>> expected;
+  std::map<std::string, Proposals> expected;
   for (const auto& k : kBooleanKeys) expected[k] = boolean();
   for (const char* edit : {"turret ref", "projectile ref", "float", "int", "price", "tags", "file (image)",
                            "effects", "color", "animation ref", "action refs", "string"}) {
@@ -296,44 +192,34 @@ TEST(TurretValues, EachKeyGetsItsCompletion) {
   expected["shoot_flame"] = sameTitled({"small", "large", "smoke", "shockwave"});
   for (const auto& k : kServedElsewhere) expected.erase(k);
   ASSERT_EQ(expected.size(), 68u);
-  for (const auto& [key, proposals] : expected) {
-    SCOPED_TRACE(key);
-    auto sets = proposalsAfter(key);
-    EXPECT_NE(std::find(sets.begin(), sets.end(), proposals), sets.end());
-  }
+  for (const auto& [key, proposals] : expected) expectOffered(key, proposals);
 }
 
 TEST(TurretValues, OddShotsPrefixIsTheInsertedTextWithItsBlank) {
   auto sets = proposalsAfter(kOddShots);
-  EXPECT_EQ(sets, (std::vector<std::vector<Proposal>>{typeHint("值类型：暂未明确")}));
+  EXPECT_EQ(sets, (std::vector<Proposals>{typeHint("值类型：暂未明确")}));
   EXPECT_TRUE(proposalsAfter("barrelOffsetX_onOddShots").empty());
-  auto keys = completedKeys();
+  auto keys = blockKeys("turret");
   EXPECT_NE(std::find(keys.begin(), keys.end(), kOddShots), keys.end());
 }
 
 TEST(TurretValues, BlockCountsMatchTheTable) {
-  size_t bools = 0, hints = 0, lists = 0, listValues = 0, elsewhere = 0;
-  for (const auto& row : turretVocabulary().rows) {
-    bools += row.value.kind == ValueKind::Bool;
-    hints += row.value.kind == ValueKind::TypeHint || row.value.kind == ValueKind::Hint;
-    lists += row.value.kind == ValueKind::List;
-    elsewhere += row.value.kind == ValueKind::Elsewhere;
-    listValues += row.value.values.size();
-  }
-  EXPECT_EQ(std::make_tuple(bools, hints, lists, listValues, elsewhere), std::make_tuple(16u, 50u, 2u, 28u, 7u));
+  const auto n = countValueKinds(turretVocabulary());
+  EXPECT_EQ(std::make_tuple(n.bools, n.hints, n.lists, n.listValues, n.elsewhere),
+            std::make_tuple(16u, 50u, 2u, 28u, 7u));
 }
 
 // aimOffsetSpread and idleDir are completed by two of these nodes' blocks, each
 // with its own wording; both sets stand under the one prefix.
 TEST(TurretValues, KeysCompletedAlsoByTheAttackAndAttachmentBlocks) {
   auto aim = proposalsAfter("aimOffsetSpread");
-  EXPECT_EQ(aim, (std::vector<std::vector<Proposal>>{boolean(), typeHint("值类型：bool")}));
+  EXPECT_EQ(aim, (std::vector<Proposals>{boolean(), typeHint("值类型：bool")}));
   auto idle = proposalsAfter("idleDir");
-  EXPECT_EQ(idle, (std::vector<std::vector<Proposal>>{typeHint("值类型：int"), typeHint("值类型：float")}));
+  EXPECT_EQ(idle, (std::vector<Proposals>{typeHint("值类型：int"), typeHint("值类型：float")}));
 }
 
 TEST(TurretValues, BooleanKeysCloseTheValueTranslationList) {
-  const auto& translations = sharedLoad().registry().valueTranslations();
+  const auto& translations = registry().valueTranslations();
   ASSERT_EQ(translations.size(), 1u);
   const auto& keys = translations[0].keys;
   ASSERT_GE(keys.size(), kBooleanKeys.size());

@@ -127,7 +127,10 @@ inline void expectTitles(const std::string& node, const std::map<std::string, st
   for (const auto& [key, title] : fixed) {
     SCOPED_TRACE(node + ": " + key);
     const auto it = titles.find(key);
-    ASSERT_NE(it, titles.end()) << "not offered";
+    if (it == titles.end()) {
+      ADD_FAILURE() << "not offered";
+      continue;
+    }
     EXPECT_EQ(it->second, title);
   }
 }
