@@ -8,17 +8,12 @@
 
 #include <re2/re2.h>
 
-#include "host/record.h"
-#include "package/records.h"
-#include "support/loaded_package.h"
+#include "support/node_checks.h"
 
 namespace unitpack::package {
 namespace {
 
-using testing::detailsOf;
-using testing::nodeKeySet;
-using testing::sharedLoad;
-using testing::valueSets;
+using namespace unitpack::testing;
 
 // The offered keys in registration order.
 const std::vector<std::string> kKeys = {
@@ -86,7 +81,7 @@ std::vector<std::string> detailsKeys() {
 }
 
 // Edit type of every details record, grouped by label.
-const std::map<std::string, std::vector<std::string>> kEditTypes = {
+const EditGroups kEditTypes = {
     {"string",
      {"name", "class", "energyDisplayName", "displayText_.*", "displayDescription_.*", "displayLocaleKey",
       "onNewMapSpawn"}},
@@ -185,61 +180,14 @@ const std::map<std::string, std::vector<std::string>> kEditTypes = {
     {"enum", {"autoTriggerCheckRate"}},
 };
 
-host::RecordFields record(const host::Entry& e) {
-  auto f = host::parseRecord(e.text);
-  EXPECT_TRUE(f) << e.text;
-  return f.value_or(host::RecordFields{});
-}
-
-// "label:value" split at the first colon.
-std::pair<std::string, std::string> splitLine(const std::string& line) {
-  auto colon = line.find(':');
-  return {line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 1)};
-}
-
-// Details key -> the values of its lines, in order.
-std::map<std::string, std::vector<std::string>> detailsValues() {
-  std::map<std::string, std::vector<std::string>> out;
-  for (const auto* d : detailsOf(sharedLoad().registry(), "core")) {
-    for (const auto& line : d->lines) out[d->key].push_back(splitLine(line).second);
-  }
-  return out;
-}
-
-// Offered key -> its keyword tip.
-std::map<std::string, std::string> titles() {
-  std::map<std::string, std::string> out;
-  const auto* set = nodeKeySet(sharedLoad().registry(), "core");
-  if (!set) return out;
-  for (const auto& e : set->entries) {
-    auto f = record(e);
-    out[f.title.value_or("")] = f.tip.value_or("");
-  }
-  return out;
-}
-
-// Keys whose key-line rule the core block registered, in order.
-std::vector<std::string> keyLineRulesOfBlock() {
-  static const RE2 rule(R"(\^ \*(.*) \*:\.\*)");
-  std::vector<std::string> keys;
-  for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
-    std::string key;
-    if (s.node == "core" && RE2::FullMatch(s.rule, rule, &key)) {
-      keys.push_back(key);
-      EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
-    }
-  }
-  return keys;
-}
-
 // The value completions that the core block itself registered, key by key.
 // The block's calls are one contiguous run of global keyword sets whose
 // prefixes follow its key-line rules; other blocks registering the same
 // prefix elsewhere are not taken in.
 std::map<std::string, const host::GlobalKeywordSet*> completionsOfBlock() {
   std::map<std::string, const host::GlobalKeywordSet*> out;
-  const auto keys = keyLineRulesOfBlock();
-  const auto& sets = sharedLoad().registry().globalKeywordSets();
+  const auto keys = blockKeys("core");
+  const auto& sets = registry().globalKeywordSets();
   if (keys.empty() || sets.size() < keys.size()) return out;
   for (size_t start = 0; start + keys.size() <= sets.size(); ++start) {
     bool run = true;
@@ -252,36 +200,8 @@ std::map<std::string, const host::GlobalKeywordSet*> completionsOfBlock() {
   return out;
 }
 
-std::vector<host::Entry> booleanPair() {
-  return {valueRecord("真", "true", "true", "布尔值"), valueRecord("假", "false", "false", "布尔值")};
-}
-
-std::vector<host::Entry> typeHint(const std::string& hint) { return {valueRecord("参数", "", hint, "提示")}; }
-
-std::vector<host::Entry> list(const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::vector<host::Entry> out;
-  for (const auto& [value, title] : rows) out.emplace_back(valueRecord(title, value, value, "值"));
-  return out;
-}
-
-size_t codePoints(const std::string& s) {
-  return std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
-}
-
 TEST(CoreNode, OffersItsKeysInOrderUnderTheLiteralNodeName) {
-  const auto& reg = sharedLoad().registry();
-  const auto* set = nodeKeySet(reg, "core");
-  ASSERT_NE(set, nullptr);
-  std::vector<std::string> offered;
-  for (const auto& e : set->entries) {
-    auto f = record(e);
-    offered.push_back(f.title.value_or(""));
-    EXPECT_EQ(f.tag, "k");
-    EXPECT_EQ(f.text, f.title.value_or("") + ":");
-    EXPECT_EQ(f.version, "core");
-    EXPECT_FALSE(f.icon);
-    EXPECT_FALSE(f.priority);
-  }
+  const auto offered = offeredKeys("core");
   EXPECT_EQ(offered.size(), 155u);
   EXPECT_EQ(offered.front(), "name");
   EXPECT_EQ(offered.back(), "autoTriggerCheckRate");
@@ -291,28 +211,20 @@ TEST(CoreNode, OffersItsKeysInOrderUnderTheLiteralNodeName) {
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "armor"), 0);
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "displayText_.*"), 0);
 
-  auto node = std::find_if(reg.nodes().begin(), reg.nodes().end(), [](const auto& n) { return n.name == "core"; });
-  ASSERT_NE(node, reg.nodes().end());
-  EXPECT_EQ(node->english, "core");
-  EXPECT_EQ(node->chinese, "核心");
-  EXPECT_EQ(std::count_if(reg.nodes().begin(), reg.nodes().end(), [](const auto& n) { return n.name == "core"; }),
-            1);
+  EXPECT_EQ(headerPatterns("core"), (std::vector<std::pair<std::string, std::string>>{{"core", "核心"}}));
 }
 
 TEST(CoreNode, BuiltFromKeysInsertTheirHashForTheUserToReplace) {
-  const auto* set = nodeKeySet(sharedLoad().registry(), "core");
-  ASSERT_NE(set, nullptr);
   std::vector<std::string> texts;
-  for (const auto& e : set->entries) {
-    auto f = record(e);
-    if (f.title->find('#') != std::string::npos) texts.push_back(f.text.value_or(""));
+  for (const auto& f : keywordRecords("core")) {
+    if (f.title.value_or("").find('#') != std::string::npos) texts.push_back(f.text.value_or(""));
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"builtFrom_#_name:", "builtFrom_#_pos:", "builtFrom_#_forceNano:",
                                              "builtFrom_#_isLocked:", "builtFrom_#_isLockedMessage:"}));
 }
 
 TEST(CoreNode, DetailsFollowTheKeysWithSevenExpressionRecords) {
-  auto records = detailsOf(sharedLoad().registry(), "core");
+  auto records = detailsOf(registry(), "core");
   const auto expected = detailsKeys();
   ASSERT_EQ(records.size(), 157u);
   ASSERT_EQ(expected.size(), 157u);
@@ -324,8 +236,9 @@ TEST(CoreNode, DetailsFollowTheKeysWithSevenExpressionRecords) {
     auto expression = kExpressionRecords.find(d.key);
     EXPECT_EQ(d.regex, expression != kExpressionRecords.end());
     ASSERT_GE(d.lines.size(), 4u);
-    const char* labels[] = {"英文", "中文", "提示", "编辑类型"};
-    for (size_t l = 0; l < 4; ++l) EXPECT_EQ(splitLine(d.lines[l]).first, labels[l]);
+    auto labels = labelsOf(d);
+    labels.resize(4);
+    EXPECT_EQ(labels, kDetailsLabels);
     const std::string english = splitLine(d.lines[0]).second;
     if (d.regex) {
       ++expressions;
@@ -350,7 +263,7 @@ TEST(CoreNode, DetailsFollowTheKeysWithSevenExpressionRecords) {
 }
 
 TEST(CoreNode, NameRecordCarriesTwoFurtherLines) {
-  auto records = detailsOf(sharedLoad().registry(), "core");
+  auto records = detailsOf(registry(), "core");
   ASSERT_FALSE(records.empty());
   const auto& name = *records.front();
   ASSERT_EQ(name.key, "name");
@@ -364,15 +277,15 @@ TEST(CoreNode, NameRecordCarriesTwoFurtherLines) {
 }
 
 TEST(CoreNode, TitlesThatAreFixedAndOtherwiseOneKeyEach) {
-  auto tips = titles();
-  auto values = detailsValues();
+  auto tips = titlesOf("core");
+  auto values = detailsValues("core");
   const std::map<std::string, std::string> fixed = {
       {"buildSpeed", "建造速度"},
       {"nanoBuildSpeed", "建造速度"},
       {"builtFrom_#_name", "从此单位建造"},
       {"builtFrom_#_isLocked", "从此单位建造条件"},
   };
-  for (const auto& [key, title] : fixed) EXPECT_EQ(tips[key], title) << key;
+  expectTitles("core", fixed);
   EXPECT_EQ(values["displayText_.*"][1], "界面显示文本多语言");
   EXPECT_EQ(values["displayDescription_.*"][1], "界面显示描述_其它语言");
 
@@ -387,68 +300,33 @@ TEST(CoreNode, TitlesThatAreFixedAndOtherwiseOneKeyEach) {
   // The key translations come from these titles, so apart from the pair above
   // each title names one key, and none is a text the translations give to
   // another key.
-  std::map<std::string, std::string> byTitle;
-  for (const auto& [key, title] : tips) {
-    if (key == "nanoBuildSpeed") continue;
-    auto [it, fresh] = byTitle.emplace(title, key);
-    EXPECT_TRUE(fresh) << key << " and " << it->second << " share " << title;
-  }
-  for (const char* taken : {"纳米建造速度", "界面显示文本语言_.*", "界面显示描述语言_.*", "从_.*_单位建造",
-                            "图像", "修正需要标签", "显示名称", "目标加速度", "移动加速度", "@储存_.*", "@复制数据自"}) {
-    EXPECT_EQ(byTitle.count(taken), 0u) << taken;
-  }
+  expectTitlesStayReversible("core", {tips.begin(), tips.end()},
+                             {"纳米建造速度", "界面显示文本语言_.*", "界面显示描述语言_.*", "从_.*_单位建造", "图像",
+                              "修正需要标签", "显示名称", "目标加速度", "移动加速度", "@储存_.*", "@复制数据自"},
+                             {{"建造速度", {"buildSpeed", "nanoBuildSpeed"}}});
 }
 
-TEST(CoreNode, EditTypesAsGrouped) {
-  auto values = detailsValues();
-  size_t total = 0;
-  for (const auto& [label, keys] : kEditTypes) {
-    for (const auto& key : keys) {
-      ASSERT_GE(values[key].size(), 4u) << key;
-      EXPECT_EQ(values[key][3], label) << key;
-    }
-    total += keys.size();
-  }
-  EXPECT_EQ(total, 157u);
-  EXPECT_EQ(values.size(), 157u);
-}
+TEST(CoreNode, EditTypesAsGrouped) { expectEditTypesAsGrouped("core", kEditTypes, 157); }
 
 TEST(CoreNode, HintsAreChineseProseNeverEmpty) {
-  for (const auto& [key, lines] : detailsValues()) {
-    SCOPED_TRACE(key);
-    const std::string& hint = lines[2];
-    EXPECT_NE(hint, lines[1]) << "hint only repeats the title";
-    size_t han = std::count_if(hint.begin(), hint.end(), [](char c) {
-      auto b = static_cast<unsigned char>(c);
-      return b >= 0xE4 && b <= 0xE9;
-    });
-    EXPECT_GE(han, 4u);
-    EXPECT_LE(codePoints(hint), 500u);
-  }
+  expectHints("core", {.minHan = 4});
   // A few hints that must carry the facts a modder looks them up for.
-  auto values = detailsValues();
-  const std::vector<std::pair<std::string, std::vector<std::string>>> facts = {
-      {"copyFrom", {"dont_load", "ROOT:"}},
-      {"footprint", {"左", "上", "右", "下", "0,0,0,0"}},
-      {"fogOfWarSightRange", {"15"}},
-      {"nanoRange", {"85"}},
-      {"exit_moveAwayAmount", {"70"}},
-      {"buildSpeed", {"秒", "60"}},
-      {"canRepairUnits", {"isBuilder"}},
-      {"displayText_.*", {"zh", "en", "ru", "ja"}},
-      {"energyDisplayName", {"没有任何效果"}},
-      {"armour", {"armor"}},
-  };
-  for (const auto& [key, words] : facts) {
-    for (const auto& word : words) EXPECT_NE(values[key][2].find(word), std::string::npos) << key << ": " << word;
-  }
+  expectHintsMention("core", {
+                                 {"copyFrom", {"dont_load", "ROOT:"}},
+                                 {"footprint", {"左", "上", "右", "下", "0,0,0,0"}},
+                                 {"fogOfWarSightRange", {"15"}},
+                                 {"nanoRange", {"85"}},
+                                 {"exit_moveAwayAmount", {"70"}},
+                                 {"buildSpeed", {"秒", "60"}},
+                                 {"canRepairUnits", {"isBuilder"}},
+                                 {"displayText_.*", {"zh", "en", "ru", "ja"}},
+                                 {"energyDisplayName", {"没有任何效果"}},
+                                 {"armour", {"armor"}},
+                             });
   // The closed sets name every value, in English as written.
-  for (const auto& [key, word] : std::vector<std::pair<std::string, std::string>>{
-           {"onNewMapSpawn", "emptyOrOccupiedResourcePools_asNeutral"},
-           {"explodeTypeOnDeath", "buildingNoShockwaveOrSmoke"},
-           {"autoTriggerCheckRate", "every8Frames"}}) {
-    EXPECT_NE(values[key][2].find(word), std::string::npos) << key;
-  }
+  expectHintsMention("core", {{"onNewMapSpawn", {"emptyOrOccupiedResourcePools_asNeutral"}},
+                              {"explodeTypeOnDeath", {"buildingNoShockwaveOrSmoke"}},
+                              {"autoTriggerCheckRate", {"every8Frames"}}});
 }
 
 TEST(CoreBlock, OneCompletionPerDetailsRecordButIsLocked) {
@@ -456,7 +334,7 @@ TEST(CoreBlock, OneCompletionPerDetailsRecordButIsLocked) {
   for (const auto& key : detailsKeys()) {
     if (key != "isLocked") expected.push_back(key);
   }
-  auto rules = keyLineRulesOfBlock();
+  auto rules = blockKeys("core");
   EXPECT_EQ(rules.size(), 156u);
   EXPECT_EQ(rules, expected);
   EXPECT_EQ(completionsOfBlock().size(), 156u);
@@ -468,12 +346,13 @@ TEST(CoreBlock, HelpersAsCountedAndBooleansTranslatedInBlockOrder) {
   size_t bools = 0, hints = 0, lists = 0;
   std::vector<std::string> boolKeys;
   auto completions = completionsOfBlock();
-  for (const auto& key : keyLineRulesOfBlock()) {
+  for (const auto& key : blockKeys("core")) {
     const auto& entries = completions[key]->entries;
-    if (entries == booleanPair()) {
+    const auto proposals = readProposals(*completions[key]);
+    if (entries == entriesOf(boolean())) {
       ++bools;
       boolKeys.push_back(key);
-    } else if (entries.size() == 1 && record(entries[0]).version == "提示") {
+    } else if (entries.size() == 1 && std::get<3>(proposals.at(0)) == "提示") {
       ++hints;
     } else {
       ++lists;
@@ -488,7 +367,7 @@ TEST(CoreBlock, HelpersAsCountedAndBooleansTranslatedInBlockOrder) {
 
   // The boolean keys of every edit-type spelling, less isLocked and the two
   // builtFrom expressions.
-  auto values = detailsValues();
+  auto values = detailsValues("core");
   std::vector<std::string> boolean;
   for (const auto& key : detailsKeys()) {
     const std::string& edit = values[key][3];
@@ -499,7 +378,7 @@ TEST(CoreBlock, HelpersAsCountedAndBooleansTranslatedInBlockOrder) {
   }
   EXPECT_EQ(boolKeys, boolean);
 
-  const auto& translations = sharedLoad().registry().valueTranslations();
+  const auto& translations = registry().valueTranslations();
   ASSERT_FALSE(translations.empty());
   const auto& keys = translations.front().keys;
   EXPECT_NE(std::search(keys.begin(), keys.end(), boolKeys.begin(), boolKeys.end()), keys.end())
@@ -508,14 +387,14 @@ TEST(CoreBlock, HelpersAsCountedAndBooleansTranslatedInBlockOrder) {
 
 TEST(CoreBlock, TypeHintsAsWritten) {
   auto completions = completionsOfBlock();
-  auto values = detailsValues();
+  auto values = detailsValues("core");
   const std::set<std::string> special = {"defineUnitMemory", "builtFrom_.*_forceNano", "builtFrom_.*_isLocked"};
   const std::set<std::string> notHinted = {"techLevel", "onNewMapSpawn", "explodeTypeOnDeath", "autoTriggerCheckRate"};
   size_t plain = 0;
   for (const auto& [key, set] : completions) {
-    if (special.count(key) || notHinted.count(key) || set->entries == booleanPair()) continue;
+    if (special.count(key) || notHinted.count(key) || set->entries == entriesOf(boolean())) continue;
     ++plain;
-    EXPECT_EQ(set->entries, typeHint("值类型：" + values[key][3])) << key;
+    EXPECT_EQ(set->entries, entriesOf(typeHint("值类型：" + values[key][3]))) << key;
   }
   EXPECT_EQ(plain, 92u);
   // Hints that differ from the plain edit-type rule or that a reader might get wrong.
@@ -534,7 +413,7 @@ TEST(CoreBlock, TypeHintsAsWritten) {
   };
   for (const auto& [key, hint] : rows) {
     ASSERT_EQ(completions.count(key), 1u) << key;
-    EXPECT_EQ(completions[key]->entries, typeHint(hint)) << key;
+    EXPECT_EQ(completions[key]->entries, entriesOf(typeHint(hint))) << key;
   }
   // A trigger prefix made from an expression keeps its characters as they are.
   EXPECT_EQ(completions["builtFrom_.*_name"]->prefix, "builtFrom_.*_name:");
@@ -542,7 +421,7 @@ TEST(CoreBlock, TypeHintsAsWritten) {
 
 TEST(CoreBlock, EnumerationsValueForValue) {
   auto completions = completionsOfBlock();
-  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> rows = {
+  const std::vector<std::pair<std::string, Values>> rows = {
       {"techLevel", {{"1", "等级1"}, {"2", "等级2"}, {"3", "等级3"}}},
       {"onNewMapSpawn",
        {{"emptyResourcePools_asNeutral", "空资源池且中立"},
@@ -564,18 +443,18 @@ TEST(CoreBlock, EnumerationsValueForValue) {
   size_t values = 0;
   for (const auto& [key, entries] : rows) {
     ASSERT_EQ(completions.count(key), 1u) << key;
-    EXPECT_EQ(completions[key]->entries, list(entries)) << key;
+    EXPECT_EQ(completions[key]->entries, entriesOf(list(entries))) << key;
     values += entries.size();
   }
   EXPECT_EQ(values, 19u);
 }
 
 TEST(CoreBlock, IsLockedKeepsItsRecordsButNoCompletionOfThisBlock) {
-  auto rules = keyLineRulesOfBlock();
+  auto rules = blockKeys("core");
   EXPECT_EQ(std::find(rules.begin(), rules.end(), "isLocked"), rules.end());
   EXPECT_EQ(completionsOfBlock().count("isLocked"), 0u);
-  EXPECT_EQ(titles().count("isLocked"), 1u);
-  auto values = detailsValues();
+  EXPECT_EQ(titlesOf("core").count("isLocked"), 1u);
+  auto values = detailsValues("core");
   ASSERT_EQ(values.count("isLocked"), 1u);
   EXPECT_EQ(values["isLocked"][3], "bool");
 }

@@ -8,17 +8,12 @@
 
 #include <re2/re2.h>
 
-#include "host/record.h"
-#include "package/records.h"
-#include "support/loaded_package.h"
+#include "support/node_checks.h"
 
 namespace unitpack::package {
 namespace {
 
-using testing::detailsOf;
-using testing::nodeKeySet;
-using testing::sharedLoad;
-using testing::valueSets;
+using namespace unitpack::testing;
 
 // The keys in registration order.
 const std::vector<std::string> kKeys = {
@@ -47,7 +42,7 @@ const std::vector<std::string> kKeys = {
     "beamImageStartRotated", "beamImageEndRotated"};
 
 // Edit type of every key, grouped by label.
-const std::map<std::string, std::vector<std::string>> kEditTypes = {
+const EditGroups kEditTypes = {
     {"int",
      {"life", "autoTargetingOnDeadTargetRange", "unloadUpToXUnitsFromSource", "directDamage", "areaDamage",
       "areaIgnoreUnitsCloserThan", "armourIgnoreAmount", "retargetingInFlightSearchRange", "drawType", "frame"}},
@@ -88,89 +83,19 @@ const std::map<std::string, std::vector<std::string>> kEditTypes = {
 const std::set<std::string> kServedElsewhere = {"turnSpeed", "color", "image"};
 const std::set<std::string> kEnumerated = {"friendlyFire", "drawType", "trailEffect"};
 
-host::RecordFields record(const host::Entry& e) {
-  auto f = host::parseRecord(e.text);
-  EXPECT_TRUE(f) << e.text;
-  return f.value_or(host::RecordFields{});
-}
-
-// "label:value" split at the first colon.
-std::pair<std::string, std::string> splitLine(const std::string& line) {
-  auto colon = line.find(':');
-  return {line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 1)};
-}
-
-std::map<std::string, std::vector<std::string>> detailsValues() {
-  std::map<std::string, std::vector<std::string>> out;
-  for (const auto* d : detailsOf(sharedLoad().registry(), "projectile")) {
-    for (const auto& line : d->lines) out[d->key].push_back(splitLine(line).second);
-  }
-  return out;
-}
-
-std::map<std::string, std::string> titles() {
-  std::map<std::string, std::string> out;
-  const auto* set = nodeKeySet(sharedLoad().registry(), "projectile");
-  if (!set) return out;
-  for (const auto& e : set->entries) {
-    auto f = record(e);
-    out[f.title.value_or("")] = f.tip.value_or("");
-  }
-  return out;
-}
-
-// Keys whose key-line rule the projectile block registered, in order.
-std::vector<std::string> keyLineRulesOfBlock() {
-  static const RE2 rule(R"(\^ \*(.*) \*:\.\*)");
-  std::vector<std::string> keys;
-  for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
-    std::string key;
-    if (s.node == "projectile" && RE2::FullMatch(s.rule, rule, &key)) {
-      keys.push_back(key);
-      EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
-    }
-  }
-  return keys;
-}
-
-// True when some completion under "key:" holds exactly these entries.
-bool hasCompletion(const std::string& key, const std::vector<host::Entry>& entries) {
-  for (const auto* s : valueSets(sharedLoad().registry(), key + ":")) {
-    if (s->autoPopup && s->entries == entries) return true;
-  }
-  return false;
-}
-
-std::vector<host::Entry> booleanPair() {
-  return {valueRecord("真", "true", "true", "布尔值"), valueRecord("假", "false", "false", "布尔值")};
-}
-
 TEST(ProjectileNode, OffersItsKeysInOrderUnderTheNodeName) {
-  const auto& reg = sharedLoad().registry();
-  const auto* set = nodeKeySet(reg, "projectile");
-  ASSERT_NE(set, nullptr);
-  std::vector<std::string> offered;
-  for (const auto& e : set->entries) {
-    auto f = record(e);
-    offered.push_back(f.title.value_or(""));
-    EXPECT_EQ(f.tag, "k");
-    EXPECT_EQ(f.text, f.title.value_or("") + ":");
-    EXPECT_EQ(f.version, "projectile");
-    EXPECT_FALSE(f.icon);
-  }
+  const auto offered = offeredKeys("projectile");
   EXPECT_EQ(offered.size(), 106u);
   EXPECT_EQ(offered.front(), "life");
   EXPECT_EQ(offered.back(), "beamImageEndRotated");
   EXPECT_EQ(offered, kKeys);
 
-  auto node = std::find_if(reg.nodes().begin(), reg.nodes().end(), [](const auto& n) { return n.name == "projectile"; });
-  ASSERT_NE(node, reg.nodes().end());
-  EXPECT_EQ(node->english, "projectile_.*");
-  EXPECT_EQ(node->chinese, "抛射体_.*");
+  EXPECT_EQ(headerPatterns("projectile"),
+            (std::vector<std::pair<std::string, std::string>>{{"projectile_.*", "抛射体_.*"}}));
 }
 
 TEST(ProjectileNode, KeysKeepTheGameLettersAndMutatorsTheirCapitalX) {
-  const auto& reg = sharedLoad().registry();
+  const auto& reg = registry();
   std::vector<std::string> mutators;
   for (const auto& key : kKeys) {
     if (key.rfind("mutator", 0) == 0) mutators.push_back(key);
@@ -178,36 +103,25 @@ TEST(ProjectileNode, KeysKeepTheGameLettersAndMutatorsTheirCapitalX) {
   EXPECT_EQ(mutators.size(), 7u);
   const RE2 numbered("mutator[0-9].*");
   for (const auto* d : detailsOf(reg, "projectile")) EXPECT_FALSE(RE2::FullMatch(d->key, numbered)) << d->key;
-  auto rules = keyLineRulesOfBlock();
+  auto rules = blockKeys("projectile");
   for (const auto& m : mutators) {
     EXPECT_NE(std::find(rules.begin(), rules.end(), m), rules.end()) << m;
     EXPECT_FALSE(valueSets(reg, m + ":").empty()) << m;
   }
   for (const char* odd : {"shieldDefectionMultiplier", "armourIgnoreAmount", "ballistic_delaymove_height"}) {
     EXPECT_NE(std::find(kKeys.begin(), kKeys.end(), odd), kKeys.end());
-    EXPECT_EQ(titles().count(odd), 1u) << odd;
+    EXPECT_EQ(titlesOf("projectile").count(odd), 1u) << odd;
   }
 }
 
 TEST(ProjectileNode, DetailsFollowTheKeysWithFourLinesEach) {
-  auto records = detailsOf(sharedLoad().registry(), "projectile");
-  ASSERT_EQ(records.size(), 106u);
-  auto tips = titles();
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto& d = *records[i];
-    SCOPED_TRACE(d.key);
-    EXPECT_EQ(d.key, kKeys[i]);
-    EXPECT_FALSE(d.regex);
-    ASSERT_EQ(d.lines.size(), 4u);
-    const char* labels[] = {"英文", "中文", "提示", "编辑类型"};
-    for (size_t l = 0; l < 4; ++l) EXPECT_EQ(splitLine(d.lines[l]).first, labels[l]);
-    EXPECT_EQ(splitLine(d.lines[0]).second, d.key);
-    EXPECT_EQ(splitLine(d.lines[1]).second, tips[d.key]) << "details title and keyword tip differ";
-  }
+  // The Chinese line of each record is the keyword's title.
+  ASSERT_EQ(detailsOf(registry(), "projectile").size(), 106u);
+  expectDetails("projectile", kKeys, editTypeOf(kEditTypes));
 }
 
 TEST(ProjectileNode, TitlesThatAreFixedAndNoneSharedWithinTheNode) {
-  auto tips = titles();
+  auto tips = titlesOf("projectile");
   const std::map<std::string, std::string> fixed = {
       {"hullDamageMultiplier", "护盾损伤乘数"},    {"shieldDamageMultiplier", "护盾伤害乘数"},
       {"shieldDefectionMultiplier", "护盾阻挡乘数"}, {"initialUnguidedSpeedX", "初非导引速度X"},
@@ -216,75 +130,42 @@ TEST(ProjectileNode, TitlesThatAreFixedAndNoneSharedWithinTheNode) {
       {"mutatorX_ifUnitWithTags", "修正需要标签"}, {"targetSpeedAcceleration", "加速度"},
       {"teamColorRatio_sourceRatio", "阵营色色相比例"}, {"invisible", "隐藏"},
   };
-  for (const auto& [key, title] : fixed) EXPECT_EQ(tips[key], title) << key;
+  expectTitles("projectile", fixed);
 
   // The key translations are made from these titles, so each names one key.
-  std::map<std::string, std::string> byTitle;
-  for (const auto& [key, title] : tips) {
-    auto [it, fresh] = byTitle.emplace(title, key);
-    EXPECT_TRUE(fresh) << key << " and " << it->second << " share " << title;
-  }
   // Nor may a title be a text that the translations give to another key.
-  for (const char* taken : {"目标加速度", "阵营色色相比例_源比例", "不显示", "队伍色相", "图像", "速度",
-                            "效果存在时间", "最大转弯速度", "移动加速度"}) {
-    EXPECT_EQ(byTitle.count(taken), 0u) << taken;
-  }
+  expectTitlesStayReversible("projectile", {tips.begin(), tips.end()},
+                             {"目标加速度", "阵营色色相比例_源比例", "不显示", "队伍色相", "图像", "速度",
+                              "效果存在时间", "最大转弯速度", "移动加速度"});
 }
 
 TEST(ProjectileNode, EditTypesAsGrouped) {
-  auto values = detailsValues();
-  size_t total = 0;
-  for (const auto& [label, keys] : kEditTypes) {
-    for (const auto& key : keys) {
-      ASSERT_EQ(values[key].size(), 4u) << key;
-      EXPECT_EQ(values[key][3], label) << key;
-    }
-    total += keys.size();
-  }
-  EXPECT_EQ(total, 106u);
+  for (const auto& [key, lines] : detailsValues("projectile")) EXPECT_EQ(lines.size(), 4u) << key;
+  expectEditTypesAsGrouped("projectile", kEditTypes, 106);
 }
 
 TEST(ProjectileNode, HintsAreChineseProseAndEmptyOnlyWhereLeftOpen) {
-  for (const auto& [key, lines] : detailsValues()) {
-    SCOPED_TRACE(key);
-    ASSERT_EQ(lines.size(), 4u);
-    const std::string& hint = lines[2];
-    if (key == "ignoreParentShootDamageMultiplier") {
-      EXPECT_EQ(hint, "");
-      continue;
-    }
-    EXPECT_NE(hint, lines[1]) << "hint only repeats the title";
-    // At least a few Chinese characters (three bytes each, lead byte 0xE4..0xE9).
-    size_t han = std::count_if(hint.begin(), hint.end(), [](char c) {
-      auto b = static_cast<unsigned char>(c);
-      return b >= 0xE4 && b <= 0xE9;
-    });
-    EXPECT_GE(han, 8u);
-    size_t codePoints = std::count_if(hint.begin(), hint.end(), [](char c) { return (c & 0xC0) != 0x80; });
-    EXPECT_LE(codePoints, 500u);
-  }
+  for (const auto& [key, lines] : detailsValues("projectile")) ASSERT_EQ(lines.size(), 4u) << key;
+  // At least a few Chinese characters (three bytes each, lead byte 0xE4..0xE9).
+  expectHints("projectile", {.minHan = 8, .empty = {"ignoreParentShootDamageMultiplier"}});
 }
 
 TEST(ProjectileBlock, OneCompletionPerKeyInOrderLeavingThreeToOtherBlocks) {
-  std::vector<std::string> expected;
-  for (const auto& key : kKeys) {
-    if (!kServedElsewhere.count(key)) expected.push_back(key);
-  }
-  auto rules = keyLineRulesOfBlock();
+  auto rules = blockKeys("projectile");
   EXPECT_EQ(rules.size(), 103u);
-  EXPECT_EQ(rules, expected);
+  EXPECT_EQ(rules, keysBut(kKeys, kServedElsewhere));
   // The neighbour of turnSpeed is served here.
-  EXPECT_TRUE(hasCompletion("turnSpeedWhenNear", booleanPair()));
+  EXPECT_TRUE(offers("turnSpeedWhenNear", boolean()));
 }
 
 TEST(ProjectileBlock, BooleanKeysOfferTrueThenFalseAndAreTranslatedTogether) {
   const auto& bools = kEditTypes.at("bool");
   ASSERT_EQ(bools.size(), 32u);
-  for (const auto& key : bools) EXPECT_TRUE(hasCompletion(key, booleanPair())) << key;
+  for (const auto& key : bools) EXPECT_TRUE(offers(key, boolean())) << key;
   // friendlyFire (bool/string) and trailEffect (bool/effect) are enumerations, not booleans.
-  for (const char* key : {"friendlyFire", "trailEffect"}) EXPECT_FALSE(hasCompletion(key, booleanPair())) << key;
+  for (const char* key : {"friendlyFire", "trailEffect"}) EXPECT_FALSE(offers(key, boolean())) << key;
 
-  const auto& translations = sharedLoad().registry().valueTranslations();
+  const auto& translations = registry().valueTranslations();
   ASSERT_FALSE(translations.empty());
   const auto& keys = translations.front().keys;
   auto at = std::search(keys.begin(), keys.end(), bools.begin(), bools.end());
@@ -292,14 +173,14 @@ TEST(ProjectileBlock, BooleanKeysOfferTrueThenFalseAndAreTranslatedTogether) {
 }
 
 TEST(ProjectileBlock, TypeHintsNameTheEditType) {
-  auto values = detailsValues();
+  auto values = detailsValues("projectile");
   size_t hints = 0;
   for (const auto& key : kKeys) {
     if (kServedElsewhere.count(key) || kEnumerated.count(key) || values[key][3] == "bool") continue;
     SCOPED_TRACE(key);
     ++hints;
     const std::string hint = "值类型：" + values[key][3];
-    EXPECT_TRUE(hasCompletion(key, {valueRecord("参数", "", hint, "提示")})) << hint;
+    EXPECT_TRUE(offers(key, typeHint(hint))) << hint;
   }
   EXPECT_EQ(hints, 68u);
   // Hints that a reader of the key list might expect otherwise.
@@ -313,32 +194,25 @@ TEST(ProjectileBlock, TypeHintsNameTheEditType) {
            {"delayedStartTimer", "值类型：time"},
            {"retargetingInFlightSearchDelay", "值类型：float/time"},
        }) {
-    EXPECT_TRUE(hasCompletion(key, {valueRecord("参数", "", hint, "提示")})) << key;
+    EXPECT_TRUE(offers(key, typeHint(hint))) << key;
   }
 }
 
 TEST(ProjectileBlock, EnumerationsValueForValue) {
-  auto list = [](std::vector<std::pair<std::string, std::string>> rows) {
-    std::vector<host::Entry> out;
-    for (const auto& [value, title] : rows) out.emplace_back(valueRecord(title, value, value, "值"));
-    return out;
-  };
-  EXPECT_TRUE(hasCompletion("friendlyFire", list({{"false", "无友伤"},
-                                                  {"true", "有友伤"},
-                                                  {"only-ignoreEnemy", "仅忽略敌方友伤"}})));
-  EXPECT_TRUE(hasCompletion("drawType", list({{"0", "projectiles.png"},
-                                              {"1", "projectiles_large.png"},
-                                              {"2", "projectiles2.png"}})));
-  EXPECT_TRUE(hasCompletion("trailEffect", list({{"true", "默认尾焰"}, {"effect", "自定义效果"}})));
-  for (const auto& key : kEnumerated) EXPECT_EQ(valueSets(sharedLoad().registry(), key + ":").size(), 1u) << key;
+  EXPECT_TRUE(offers("friendlyFire",
+                     list({{"false", "无友伤"}, {"true", "有友伤"}, {"only-ignoreEnemy", "仅忽略敌方友伤"}})));
+  EXPECT_TRUE(offers("drawType",
+                     list({{"0", "projectiles.png"}, {"1", "projectiles_large.png"}, {"2", "projectiles2.png"}})));
+  EXPECT_TRUE(offers("trailEffect", list({{"true", "默认尾焰"}, {"effect", "自定义效果"}})));
+  for (const auto& key : kEnumerated) EXPECT_EQ(valueSets(registry(), key + ":").size(), 1u) << key;
 }
 
 TEST(ProjectileBlock, KeysServedElsewhereGetNoCompletionOfThisNode) {
   // Their key-line rules exist only in the nodes whose blocks serve them, while
   // the keys keep their keyword and details records here.
-  auto rules = keyLineRulesOfBlock();
-  auto tips = titles();
-  auto values = detailsValues();
+  auto rules = blockKeys("projectile");
+  auto tips = titlesOf("projectile");
+  auto values = detailsValues("projectile");
   for (const auto& key : kServedElsewhere) {
     SCOPED_TRACE(key);
     EXPECT_EQ(std::find(rules.begin(), rules.end(), key), rules.end());

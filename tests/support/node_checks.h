@@ -223,6 +223,9 @@ inline std::vector<std::string> labelsOf(const host::DetailsRecord& d) {
   return out;
 }
 
+// The labels of the four lines every details record opens with.
+inline const std::vector<std::string> kDetailsLabels = {"英文", "中文", "提示", "编辑类型"};
+
 // Details key -> the values of its lines, in order.
 inline std::map<std::string, std::vector<std::string>> detailsValues(const std::string& node) {
   std::map<std::string, std::vector<std::string>> out;
