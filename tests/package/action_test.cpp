@@ -10,16 +10,12 @@
 
 #include <re2/re2.h>
 
-#include "host/record.h"
-#include "support/loaded_package.h"
+#include "support/node_checks.h"
 
 namespace unitpack::package {
 namespace {
 
-using testing::detailsOf;
-using testing::nodeKeySet;
-using testing::sharedLoad;
-using testing::valueSets;
+using namespace unitpack::testing;
 
 const std::vector<std::string> kKeys = {
     "text", "textPostFix", "description", "displayType", "displayRemainingStockpile", "pos", "iconImage",
@@ -91,7 +87,7 @@ std::vector<std::string> detailsKeys() {
   return out;
 }
 
-const std::map<std::string, std::vector<std::string>> kEditTypes = {
+const EditGroups kEditTypes = {
     {"string",
      {"text", "textPostFix", "text_.*", "description", "description_.*", "displayType", "autoTriggerOnEvent",
       "fireTurretXAtGround_onlyOverPassableTileOf", "deleteNumUnitsFromTransport_onlyWithTags",
@@ -256,8 +252,6 @@ const std::map<std::string, std::vector<std::string>> kTypeHints = {
      {"convertResource_from", "convertResource_to", "resourceAmount", "resourceAmount_addOtherResource"}},
 };
 
-using Values = std::vector<std::pair<std::string, std::string>>;  // value, Chinese title
-
 Values allTitled(const std::vector<std::string>& values, const std::string& title) {
   Values out;
   for (const auto& v : values) out.emplace_back(v, title);
@@ -327,52 +321,13 @@ const std::map<std::string, Values> kEnumerations = {
     {"showMessageToPlayer_.*", {{"showMessageToPlayer_{LANG}", "向玩家个人发送多语言信息"}}},
 };
 
-// One proposal as the host shows it: title, text, tip, version.
-using Proposal = std::tuple<std::string, std::string, std::string, std::string>;
-
-std::vector<Proposal> proposalsOf(const host::GlobalKeywordSet& set) {
-  std::vector<Proposal> out;
-  for (const auto& e : set.entries) {
-    auto f = host::parseRecord(e.text);
-    if (!f) {
-      ADD_FAILURE() << "not a record: " << e.text;
-      continue;
-    }
-    out.emplace_back(f->title.value_or("-"), f->text.value_or("-"), f->tip.value_or("-"), f->version.value_or("-"));
-  }
-  return out;
-}
-
 // The action block's value completions, in call order. The block is the first
 // of the value-completion module and opens with the completion of text.
 std::vector<const host::GlobalKeywordSet*> actionBlock() {
   std::vector<const host::GlobalKeywordSet*> out;
-  const auto& sets = sharedLoad().registry().globalKeywordSets();
+  const auto& sets = registry().globalKeywordSets();
   auto first = std::find_if(sets.begin(), sets.end(), [](const auto& s) { return s.prefix == "text:"; });
   for (auto it = first; it != sets.end() && out.size() < 164; ++it) out.push_back(&*it);
-  return out;
-}
-
-// The key-line rules "^ *KEY *:.*" bound to the action node, in call order.
-std::vector<std::string> keyLineKeys() {
-  const std::string head = "^ *", tail = " *:.*";
-  std::vector<std::string> out;
-  for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
-    if (s.node != "action" || s.rule.rfind(head, 0) != 0) continue;
-    EXPECT_EQ(s.entries, std::vector<host::Entry>{" "}) << s.rule;
-    out.push_back(s.rule.substr(head.size(), s.rule.size() - head.size() - tail.size()));
-  }
-  return out;
-}
-
-std::map<std::string, std::string> titlesByKey() {
-  std::map<std::string, std::string> out;
-  const auto* set = nodeKeySet(sharedLoad().registry(), "action");
-  if (!set) return out;
-  for (const auto& e : set->entries) {
-    auto f = host::parseRecord(e.text);
-    if (f && f->title && f->tip) out[*f->title] = *f->tip;
-  }
   return out;
 }
 
@@ -384,48 +339,25 @@ struct Lines {
 Lines linesOf(const host::DetailsRecord& d) {
   Lines out;
   for (const auto& line : d.lines) {
-    const auto colon = line.find(':');
-    const std::string label = line.substr(0, colon);
+    const auto [label, value] = splitLine(line);
     out.labels.push_back(label);
-    out.values[label] = colon == std::string::npos ? "" : line.substr(colon + 1);
+    out.values[label] = value;
   }
   return out;
 }
 
 std::map<std::string, const host::DetailsRecord*> detailsByKey() {
   std::map<std::string, const host::DetailsRecord*> out;
-  for (const auto* d : detailsOf(sharedLoad().registry(), "action")) out[d->key] = d;
+  for (const auto* d : detailsOf(registry(), "action")) out[d->key] = d;
   return out;
 }
 
-size_t codePoints(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 TEST(ActionNode, ActionAndHiddenActionSectionsInEnglishAndChinese) {
-  std::vector<std::pair<std::string, std::string>> patterns;
-  for (const auto& n : sharedLoad().registry().nodes()) {
-    if (n.name == "action") patterns.emplace_back(n.english, n.chinese);
-  }
-  EXPECT_EQ(patterns, (std::vector<std::pair<std::string, std::string>>{{"action_.*", "行为_.*"},
-                                                                          {"hiddenAction_.*", "隐藏行为_.*"}}));
+  EXPECT_EQ(headerPatterns("action"), (Headers{{"action_.*", "行为_.*"}, {"hiddenAction_.*", "隐藏行为_.*"}}));
 }
 
 TEST(ActionKeywords, HundredSixtySixKeysInOrderEachInsertingKeyAndColon) {
-  const auto* set = nodeKeySet(sharedLoad().registry(), "action");
-  ASSERT_TRUE(set);
-  std::vector<std::string> keys;
-  for (const auto& e : set->entries) {
-    auto f = host::parseRecord(e.text);
-    ASSERT_TRUE(f) << e.text;
-    EXPECT_EQ(f->order, (std::vector<std::string>{"tag", "title", "tip", "text", "version"})) << e.text;
-    EXPECT_EQ(f->tag, "k");
-    EXPECT_EQ(f->text, *f->title + ":");
-    EXPECT_EQ(f->version, "action");
-    keys.push_back(*f->title);
-  }
+  const auto keys = offeredKeys("action");
   ASSERT_EQ(keys.size(), 166u);
   EXPECT_EQ(keys, kKeys);
   EXPECT_EQ(keys.front(), "text");
@@ -454,49 +386,39 @@ TEST(ActionKeywords, TellingTitlesAreExact) {
       {"price", "价格"},
       {"buildSpeed", "建造速度"},
   };
-  const auto titles = titlesByKey();
-  for (const auto& [key, title] : expected) EXPECT_EQ(titles.count(key) ? titles.at(key) : "(none)", title) << key;
+  expectTitles("action", expected);
 }
 
 TEST(ActionKeywords, TitlesAreDistinctSaveTheTwoKeptFieldsKeys) {
-  std::map<std::string, std::vector<std::string>> keysByTitle;
-  for (const auto& [key, title] : titlesByKey()) keysByTitle[title].push_back(key);
-  for (const auto& [title, keys] : keysByTitle) {
-    if (title == "转换时保留字段") {
-      EXPECT_EQ(keys.size(), 2u);
-    } else {
-      EXPECT_EQ(keys.size(), 1u) << title;
-    }
-  }
   // None of them may take the Chinese text that the key translation gives
   // another key of this node.
-  for (const auto& [key, title] : titlesByKey()) {
-    EXPECT_NE(title, "生成单位") << key;
-    EXPECT_NE(title, "建造时临时转换为保留字段") << key;
-  }
+  const auto titles = titlesOf("action");
+  expectTitlesStayReversible(
+      "action", {titles.begin(), titles.end()}, {"生成单位", "建造时临时转换为保留字段"},
+      {{"转换时保留字段", {"convertTo_keepCurrentFields", "whenBuilding_temporarilyConvertTo_keepFields"}}});
 }
 
 TEST(ActionKeywords, OnlyTheAiHandicapTitleEndsInAFullStop) {
   const std::string stop = "。";
-  for (const auto& [key, title] : titlesByKey()) {
+  for (const auto& [key, title] : titlesOf("action")) {
     const bool endsInStop = title.size() >= stop.size() && title.compare(title.size() - stop.size(), stop.size(), stop) == 0;
     EXPECT_EQ(endsInStop, key == "addResourcesScaledByAIHandicaps") << key;
   }
 }
 
 TEST(ActionDetails, HundredSixtyNineRecordsOfFourLinesInKeyOrder) {
-  const auto records = detailsOf(sharedLoad().registry(), "action");
+  const auto records = detailsOf(registry(), "action");
   std::vector<std::string> keys;
   for (const auto* d : records) {
     keys.push_back(d->key);
-    EXPECT_EQ(linesOf(*d).labels, (std::vector<std::string>{"英文", "中文", "提示", "编辑类型"})) << d->key;
+    EXPECT_EQ(labelsOf(*d), kDetailsLabels) << d->key;
   }
   ASSERT_EQ(records.size(), 169u);
   EXPECT_EQ(keys, detailsKeys());
 }
 
 TEST(ActionDetails, ChineseLineIsTheKeywordTitleAndEnglishLineTheKey) {
-  const auto titles = titlesByKey();
+  const auto titles = titlesOf("action");
   const auto details = detailsByKey();
   for (const auto& key : kKeys) {
     ASSERT_TRUE(details.count(key)) << key;
@@ -537,44 +459,28 @@ TEST(ActionDetails, ExpressionRecordsMatchOnlyLanguageSuffixedKeys) {
   };
   for (const auto& [written, expected] : cases) {
     std::vector<std::string> matches;
-    for (const auto* d : detailsOf(sharedLoad().registry(), "action")) {
+    for (const auto* d : detailsOf(registry(), "action")) {
       if (d->regex && RE2::FullMatch(written, RE2(d->key))) matches.push_back(d->key);
     }
     EXPECT_EQ(matches, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected}) << written;
   }
 }
 
-TEST(ActionDetails, EditTypesAsGrouped) {
-  const auto details = detailsByKey();
-  size_t listed = 0;
-  for (const auto& [edit, keys] : kEditTypes) {
-    for (const auto& key : keys) {
-      ++listed;
-      ASSERT_TRUE(details.count(key)) << key;
-      EXPECT_EQ(linesOf(*details.at(key)).values.at("编辑类型"), edit) << key;
-    }
-  }
-  EXPECT_EQ(listed, 169u) << "every record in exactly one group";
-}
+TEST(ActionDetails, EditTypesAsGrouped) { expectEditTypesAsGrouped("action", kEditTypes, 169); }
 
 TEST(ActionDetails, HintsAreChineseProseAndEmptyForTheThreeCustomTargetKeys) {
   const std::set<std::string> emptyHint = {"takeResources_excludeUnitsWithoutCustomTarget1EqualTo",
                                            "takeResources_saveFirstUnitToCustomTarget1",
                                            "takeResources_saveFirstUnitToCustomTarget2"};
-  for (const auto* d : detailsOf(sharedLoad().registry(), "action")) {
+  expectHints("action", {.minHan = 1, .empty = emptyHint});
+  for (const auto* d : detailsOf(registry(), "action")) {
     const auto lines = linesOf(*d);
-    const std::string& hint = lines.values.at("提示");
     if (emptyHint.count(d->key)) {
-      EXPECT_EQ(hint, "") << d->key;
       EXPECT_EQ(lines.values.at("编辑类型"), "") << d->key;
-      continue;
+    } else {
+      // Chinese prose has full-width, not ASCII, commas and stops.
+      EXPECT_EQ(lines.values.at("提示").find(". "), std::string::npos) << d->key;
     }
-    EXPECT_NE(hint, lines.values.at("中文")) << d->key << ": a hint says more than the title";
-    EXPECT_LE(codePoints(hint), 500u) << d->key;
-    // Chinese prose holds CJK characters and full-width, not ASCII, commas and stops.
-    EXPECT_TRUE(std::any_of(hint.begin(), hint.end(), [](unsigned char c) { return c >= 0xE4 && c <= 0xE9; }))
-        << d->key;
-    EXPECT_EQ(hint.find(". "), std::string::npos) << d->key;
   }
 }
 
@@ -584,7 +490,7 @@ TEST(ActionValues, BlockCompletesEveryRecordButFiveInDetailsOrder) {
     if (!kServedElsewhere.count(key)) expected.push_back(key);
   }
   ASSERT_EQ(expected.size(), 164u);
-  EXPECT_EQ(keyLineKeys(), expected);
+  EXPECT_EQ(blockKeys("action"), expected);
   const auto block = actionBlock();
   ASSERT_EQ(block.size(), 164u);
   for (size_t i = 0; i < block.size(); ++i) {
@@ -594,10 +500,9 @@ TEST(ActionValues, BlockCompletesEveryRecordButFiveInDetailsOrder) {
 }
 
 TEST(ActionValues, BooleanKeysOfferTrueThenFalse) {
-  const std::vector<Proposal> boolean = {{"真", "true", "true", "布尔值"}, {"假", "false", "false", "布尔值"}};
   std::vector<std::string> keys;
   for (const auto* set : actionBlock()) {
-    if (proposalsOf(*set) == boolean) keys.push_back(set->prefix->substr(0, set->prefix->size() - 1));
+    if (readProposals(*set) == boolean()) keys.push_back(set->prefix->substr(0, set->prefix->size() - 1));
   }
   EXPECT_EQ(keys, kBooleanKeys);
 }
@@ -605,7 +510,7 @@ TEST(ActionValues, BooleanKeysOfferTrueThenFalse) {
 TEST(ActionValues, TypeHintsCarryTheirExactTexts) {
   std::map<std::string, std::string> hintByKey;
   for (const auto* set : actionBlock()) {
-    const auto proposals = proposalsOf(*set);
+    const auto proposals = readProposals(*set);
     if (proposals.size() == 1 && std::get<0>(proposals[0]) == "参数") {
       EXPECT_EQ(std::get<1>(proposals[0]), "") << *set->prefix << " proposes no value";
       EXPECT_EQ(std::get<3>(proposals[0]), "提示");
@@ -626,7 +531,7 @@ TEST(ActionValues, TypeHintsCarryTheirExactTexts) {
 TEST(ActionValues, EnumerationsValueForValue) {
   std::map<std::string, Values> lists;
   for (const auto* set : actionBlock()) {
-    const auto proposals = proposalsOf(*set);
+    const auto proposals = readProposals(*set);
     if (proposals.empty() || std::get<3>(proposals[0]) != "值") continue;
     Values values;
     for (const auto& [title, text, tip, version] : proposals) {
@@ -645,7 +550,7 @@ TEST(ActionValues, EnumerationsValueForValue) {
 TEST(ActionValues, KeysServedElsewhereGetNothingFromThisBlock) {
   for (const auto& key : kServedElsewhere) {
     for (const auto* set : actionBlock()) EXPECT_NE(set->prefix, key + ":");
-    const auto lines = keyLineKeys();
+    const auto lines = blockKeys("action");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), key), 0) << key;
   }
 }
@@ -658,14 +563,14 @@ TEST(ActionValues, SharedKeysKeepThisBlocksOwnHint) {
       {"isLockedAlt2Message", "值类型：LocaleString"}, {"buildSpeed", "值类型：time"},
   };
   for (const auto& [key, hint] : own) {
-    const auto sets = valueSets(sharedLoad().registry(), key + ":");
+    const auto sets = valueSets(registry(), key + ":");
     ASSERT_FALSE(sets.empty()) << key;
-    EXPECT_EQ(proposalsOf(*sets.front()), (std::vector<Proposal>{{"参数", "", hint, "提示"}})) << key;
+    EXPECT_EQ(readProposals(*sets.front()), typeHint(hint)) << key;
   }
 }
 
 TEST(ActionValues, BooleanKeysLeadTheValueTranslation) {
-  const auto& translations = sharedLoad().registry().valueTranslations();
+  const auto& translations = registry().valueTranslations();
   ASSERT_FALSE(translations.empty());
   const auto& keys = translations.front().keys;
   ASSERT_GE(keys.size(), kBooleanKeys.size());

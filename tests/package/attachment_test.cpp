@@ -45,7 +45,7 @@ const std::vector<ExpectedKey> kRows = {
 };
 
 TEST(AttachmentNode, AttachmentSectionsInEnglishAndChinese) {
-  EXPECT_EQ(headerPatterns("attachment"), (std::vector<std::pair<std::string, std::string>>{{"attachment_.*", "附属_.*"}}));
+  EXPECT_EQ(headerPatterns("attachment"), (Headers{{"attachment_.*", "附属_.*"}}));
 }
 
 TEST(AttachmentKeywords, TwentyEightKeysInOrderWithTheirTitles) {

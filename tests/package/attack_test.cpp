@@ -45,7 +45,7 @@ const std::vector<ExpectedKey> kRows = {
 };
 
 TEST(AttackNode, TheOneAttackSectionInEnglishAndChinese) {
-  EXPECT_EQ(headerPatterns("attack"), (std::vector<std::pair<std::string, std::string>>{{"attack", "攻击"}}));
+  EXPECT_EQ(headerPatterns("attack"), (Headers{{"attack", "攻击"}}));
 }
 
 TEST(AttackKeywords, TwentySixKeysInOrderWithTheirTitles) {

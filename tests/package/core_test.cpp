@@ -211,7 +211,7 @@ TEST(CoreNode, OffersItsKeysInOrderUnderTheLiteralNodeName) {
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "armor"), 0);
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "displayText_.*"), 0);
 
-  EXPECT_EQ(headerPatterns("core"), (std::vector<std::pair<std::string, std::string>>{{"core", "核心"}}));
+  EXPECT_EQ(headerPatterns("core"), (Headers{{"core", "核心"}}));
 }
 
 TEST(CoreNode, BuiltFromKeysInsertTheirHashForTheUserToReplace) {

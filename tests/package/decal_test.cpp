@@ -79,7 +79,7 @@ const Values kTeamRelations = {
 };
 
 TEST(DecalNode, RegisteredWithItsHeaderPatterns) {
-  EXPECT_EQ(headerPatterns("decal"), (std::vector<std::pair<std::string, std::string>>{{"decal_.*", "贴花_.*"}}));
+  EXPECT_EQ(headerPatterns("decal"), (Headers{{"decal_.*", "贴花_.*"}}));
 }
 
 TEST(DecalKeywords, FiftyThreeKeysInOrderEachInsertingKeyAndColon) {

@@ -58,7 +58,7 @@ const std::map<std::string, std::vector<std::string>> kEditTypes = {
 const std::set<std::string> kServedElsewhere = {"color", "teamColorRatio", "drawUnderUnits"};
 
 TEST(EffectNode, RegisteredWithItsHeaderPatterns) {
-  EXPECT_EQ(headerPatterns("effect"), (std::vector<std::pair<std::string, std::string>>{{"effect_.*", "效果_.*"}}));
+  EXPECT_EQ(headerPatterns("effect"), (Headers{{"effect_.*", "效果_.*"}}));
 }
 
 TEST(EffectKeywords, SixtyEightKeysInOrderEachInsertingKeyAndColon) {

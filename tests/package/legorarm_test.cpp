@@ -81,8 +81,8 @@ TEST(LegOrArmNode, DetailsRecordsFollowTheKeysWithExactEditTypes) {
 }
 
 TEST(LegOrArmNode, SevenHintsOnlyRepeatTheTitleTheRestArePlainChinese) {
-  expectHints("legorarm", proseHints({"hidden", "image_end_shadow", "image_foot_shadow", "draw_foot_on_top", "drawUnderAllUnits",
-                           "drawDirOffset", "resetAngle"}));
+  expectHints("legorarm", proseHints({"hidden", "image_end_shadow", "image_foot_shadow", "draw_foot_on_top",
+                                      "drawUnderAllUnits", "drawDirOffset", "resetAngle"}));
 }
 
 TEST(LegOrArmNode, ValueBlockSkipsOnlyHidden) {

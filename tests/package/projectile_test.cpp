@@ -90,8 +90,7 @@ TEST(ProjectileNode, OffersItsKeysInOrderUnderTheNodeName) {
   EXPECT_EQ(offered.back(), "beamImageEndRotated");
   EXPECT_EQ(offered, kKeys);
 
-  EXPECT_EQ(headerPatterns("projectile"),
-            (std::vector<std::pair<std::string, std::string>>{{"projectile_.*", "抛射体_.*"}}));
+  EXPECT_EQ(headerPatterns("projectile"), (Headers{{"projectile_.*", "抛射体_.*"}}));
 }
 
 TEST(ProjectileNode, KeysKeepTheGameLettersAndMutatorsTheirCapitalX) {

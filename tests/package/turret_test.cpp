@@ -90,7 +90,7 @@ const std::vector<std::string> kShootSounds = {
 };
 
 TEST(TurretNode, TurretSectionsInEnglishAndChinese) {
-  EXPECT_EQ(headerPatterns("turret"), (std::vector<std::pair<std::string, std::string>>{{"turret_.*", "炮塔_.*"}}));
+  EXPECT_EQ(headerPatterns("turret"), (Headers{{"turret_.*", "炮塔_.*"}}));
 }
 
 TEST(TurretKeywords, SeventyFiveKeysInOrderEachInsertingKeyAndColon) {

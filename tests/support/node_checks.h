@@ -49,9 +49,11 @@ inline size_t hanCount(const std::string& s) {
 // ---------------------------------------------------------------------------
 // Sections
 
-// The English and Chinese header patterns the node is registered with, in order.
-inline std::vector<std::pair<std::string, std::string>> headerPatterns(const std::string& node) {
-  std::vector<std::pair<std::string, std::string>> out;
+using Headers = std::vector<std::pair<std::string, std::string>>;  // English, Chinese
+
+// The header patterns the node is registered with, in order.
+inline Headers headerPatterns(const std::string& node) {
+  Headers out;
   for (const auto& n : registry().nodes()) {
     if (n.name == node) out.emplace_back(n.english, n.chinese);
   }
@@ -385,7 +387,9 @@ inline Proposals sameTitled(const std::vector<std::string>& values) {
 // The records that offer these proposals.
 inline std::vector<host::Entry> entriesOf(const Proposals& proposals) {
   std::vector<host::Entry> out;
-  for (const auto& [title, text, tip, version] : proposals) out.emplace_back(package::valueRecord(title, text, tip, version));
+  for (const auto& [title, text, tip, version] : proposals) {
+    out.emplace_back(package::valueRecord(title, text, tip, version));
+  }
   return out;
 }
 
