@@ -157,8 +157,9 @@ void Server::readLoop() {
       continue;
     }
     // A cancellation takes effect at once, even while the serving thread is busy.
-    if (m.value.is_object() && m.value.value("method", "") == "$/cancelRequest") {
-      const json& params = m.value.value("params", json::object());
+    auto method = m.value.is_object() ? m.value.find("method") : m.value.end();
+    if (method != m.value.end() && *method == "$/cancelRequest") {
+      const json params = m.value.value("params", json::object());
       if (params.is_object() && params.contains("id")) {
         std::lock_guard<std::mutex> lock(mutex_);
         cancelled_.insert(idKey(params["id"]));

@@ -113,6 +113,7 @@ std::string_view trim(std::string_view s) {
 
 Transport::Message Transport::read() {
   using Kind = Message::Kind;
+  if (ended_) return {};
   if (lost_) {
     lost_ = false;
     if (!resync()) return {};
@@ -150,7 +151,7 @@ Transport::Message Transport::read() {
     return {Kind::BadFraming, nullptr, problem.empty() ? "no Content-Length header" : problem};
   }
   if (*length > maxBody_) {
-    if (!skip(*length)) return {};
+    if (!skip(*length)) ended_ = true;
     return {Kind::BadFraming, nullptr, "message of " + std::to_string(*length) + " bytes is over the limit"};
   }
   while (buf_.size() - pos_ < *length) {

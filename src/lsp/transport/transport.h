@@ -77,7 +77,8 @@ class Transport {
   size_t maxBody_;
   std::string buf_;
   size_t pos_ = 0;
-  bool lost_ = false;  // framing was lost: look for the next header first
+  bool lost_ = false;   // framing was lost: look for the next header first
+  bool ended_ = false;  // the input ended inside a skipped body
   std::mutex sendMutex_;
 };
 

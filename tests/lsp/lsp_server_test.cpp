@@ -1,0 +1,547 @@
+// The language server in-process: framed messages in, framed messages out.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "lsp/protocol/protocol.h"
+#include "lsp/server/documents.h"
+#include "lsp/server/server.h"
+#include "lsp/transport/transport.h"
+
+namespace unitpack::lsp {
+namespace {
+
+using json = nlohmann::json;
+
+std::string frame(const json& m) {
+  std::string body = m.dump();
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Every message in a stream of framed output.
+std::vector<json> unframe(const std::string& out) {
+  std::istringstream in(out);
+  StreamInput input(in);
+  std::ostringstream sink;
+  Transport t(input, sink, size_t{1} << 30);  // the outline of a 5 MB document is larger than a request may be
+  std::vector<json> messages;
+  while (true) {
+    auto m = t.read();
+    if (m.kind != Transport::Message::Kind::Ok) break;
+    messages.push_back(m.value);
+  }
+  return messages;
+}
+
+json request(int id, const std::string& method, json params = json::object()) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+}
+json notification(const std::string& method, json params = json::object()) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+json fullCapabilities() {
+  return {{"textDocument",
+           {{"completion",
+             {{"completionItem",
+               {{"snippetSupport", true}, {"documentationFormat", {"markdown"}}, {"labelDetailsSupport", true}}}}},
+            {"hover", {{"contentFormat", {"markdown"}}}},
+            {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}},
+          {"workspace", {{"applyEdit", true}}}};
+}
+
+json initialize(json capabilities = fullCapabilities(), json options = {{"diagnosticsDelay", 0}}) {
+  return request(0, "initialize", {{"capabilities", std::move(capabilities)}, {"initializationOptions", std::move(options)}});
+}
+
+json didOpen(const std::string& text, const std::string& uri = "file:///u.ini") {
+  return notification("textDocument/didOpen",
+                      {{"textDocument", {{"uri", uri}, {"languageId", "ini"}, {"version", 1}, {"text", text}}}});
+}
+
+json at(const std::string& uri, int line, int character) {
+  return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+}
+
+struct Served {
+  std::vector<json> messages;
+  int exitCode = -1;
+
+  // The response to request `id`.
+  const json& response(int id) const {
+    for (const auto& m : messages) {
+      if (m.contains("id") && m["id"] == id && !m.contains("method")) return m;
+    }
+    static const json none;
+    ADD_FAILURE() << "no response to " << id;
+    return none;
+  }
+  std::vector<json> sent(const std::string& method) const {
+    std::vector<json> out;
+    for (const auto& m : messages) {
+      if (m.value("method", "") == method) out.push_back(m);
+    }
+    return out;
+  }
+};
+
+// Feeds raw input to a server and collects what it sends until it stops.
+Served serveRaw(const std::string& input) {
+  std::istringstream in(input);
+  StreamInput source(in);
+  std::ostringstream out;
+  Transport transport(source, out);
+  ServerOptions o;
+  o.packageFile = UNITPACK_TEST_ARCHIVE;
+  o.prefsFile = ::testing::TempDir() + "lsp-test-prefs.json";
+  Server server(o, transport);
+  Served r;
+  r.exitCode = server.run();
+  r.messages = unframe(out.str());
+  return r;
+}
+
+Served serve(const std::vector<json>& messages, bool initialized = true) {
+  std::string input;
+  if (initialized) input += frame(initialize());
+  for (const auto& m : messages) input += frame(m);
+  return serveRaw(input);
+}
+
+// --- positions
+
+TEST(LspPositions, Utf16ColumnsOverUtf8Lines) {
+  const std::string line = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z";  // a é 中 😀 z
+  struct Case {
+    size_t units, byte;
+  };
+  // 😀 takes two units; a column between them stands at the start of the character.
+  for (auto c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6}, Case{4, 6}, Case{5, 10}, Case{6, 11}, Case{99, 11}}) {
+    EXPECT_EQ(byteOfUtf16(line, c.units), c.byte) << c.units;
+  }
+  EXPECT_EQ(utf16Length(line), 6u);
+  for (auto c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6}, Case{5, 10}, Case{6, 11}}) {
+    EXPECT_EQ(utf16OfByte(line, c.byte), c.units) << c.byte;
+  }
+  // Bytes that start no valid sequence count one unit each.
+  EXPECT_EQ(utf16Length("\xFF\x80" "a"), 3u);
+  EXPECT_EQ(byteOfUtf16("\xE4\xB8", 1), 1u);  // a cut-off sequence
+}
+
+TEST(LspDocuments, IncrementalChangesKeepTheModelInStep) {
+  struct Case {
+    const char* name;
+    std::string before;
+    json change;
+    std::string after;
+  };
+  auto range = [](int l1, int c1, int l2, int c2) {
+    return json{{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
+  };
+  const std::vector<Case> cases = {
+      {"insert after a pair", "name: \xF0\x9F\x98\x80x\n", {{"range", range(0, 8, 0, 8)}, {"text", "y"}},
+       "name: \xF0\x9F\x98\x80yx\n"},
+      {"replace a pair", "a\xF0\x9F\x98\x80" "b", {{"range", range(0, 1, 0, 3)}, {"text", "\xE4\xB8\xAD"}},
+       "a\xE4\xB8\xAD" "b"},
+      {"split a line", "[core]\nname: a\n", {{"range", range(1, 4, 1, 4)}, {"text", "\nprice"}},
+       "[core]\nname\nprice: a\n"},
+      {"join lines", "[core]\nname: a\nprice: 1\n", {{"range", range(1, 7, 2, 0)}, {"text", " "}},
+       "[core]\nname: a price: 1\n"},
+      {"CRLF kept around an edit", "a\r\nb\r\n", {{"range", range(0, 1, 1, 0)}, {"text", "x\r\n"}}, "ax\r\nb\r\n"},
+      {"past the end of the text", "a\nb", {{"range", range(7, 0, 9, 9)}, {"text", "!"}}, "a\nb!"},
+      {"past the end of a line", "ab\ncd", {{"range", range(0, 50, 1, 1)}, {"text", "-"}}, "ab-d"},
+      {"reversed range", "abcd", {{"range", range(0, 3, 0, 1)}, {"text", ""}}, "ad"},
+      {"whole text", "old", {{"text", "[new]\n"}}, "[new]\n"},
+  };
+  for (const auto& c : cases) {
+    OpenDocument d;
+    d.doc = host::Document(c.before);
+    DocumentStore::apply(d, c.change);
+    EXPECT_EQ(d.doc.text(), c.after) << c.name;
+  }
+  OpenDocument d;
+  EXPECT_THROW(DocumentStore::apply(d, json{{"range", range(0, 0, 0, 0)}}), ResponseError);
+  EXPECT_THROW(DocumentStore::apply(d, json{{"range", range(-1, 0, 0, 0)}, {"text", ""}}), ResponseError);
+}
+
+TEST(LspDocuments, HeadersAndSectionsFollowEdits) {
+  OpenDocument d;
+  d.doc = host::Document("[core]\nname: a\n\n[attack]\ncanAttack: true\n");
+  DocumentStore::apply(d, {{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 8}}}}},
+                           {"text", "[graphics]"}});
+  ASSERT_EQ(d.doc.headers().size(), 2u);
+  EXPECT_EQ(d.doc.headers()[1].text, "[graphics]");
+  EXPECT_EQ(d.doc.sectionOf(3)->text, "[graphics]");
+}
+
+// --- framing and lifecycle
+
+TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
+  const std::string good = frame(request(7, "shutdown"));
+  const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"x"})";
+  struct Case {
+    const char* name;
+    std::string bad;
+    Transport::Message::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"no Content-Length", "Content-Type: x\r\n\r\n" + body, Transport::Message::Kind::BadFraming},
+      {"length not a number", "Content-Length: ten\r\n\r\n" + body, Transport::Message::Kind::BadFraming},
+      {"negative length", "Content-Length: -5\r\n\r\n" + body, Transport::Message::Kind::BadFraming},
+      {"a header line without colon", "Content-Length 12\r\n\r\n" + body, Transport::Message::Kind::BadFraming},
+      {"an endless header line", std::string(20000, 'x') + "\r\n\r\n", Transport::Message::Kind::BadFraming},
+      {"too large", "Content-Length: 999999999999\r\n\r\n", Transport::Message::Kind::BadFraming},
+      {"invalid JSON", "Content-Length: 9\r\n\r\n{\"a\": tru", Transport::Message::Kind::BadJson},
+      {"invalid UTF-8", "Content-Length: 5\r\n\r\n\"\xFF\xFE\xFD\"", Transport::Message::Kind::BadJson},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.bad + good);
+    StreamInput input(in);
+    std::ostringstream out;
+    Transport t(input, out, 1 << 20);
+    auto first = t.read();
+    EXPECT_EQ(first.kind, c.kind) << c.name;
+    auto second = t.read();
+    if (std::string(c.name) == "too large") {
+      // The oversized body is skipped as its length says: here it swallows what follows.
+      EXPECT_EQ(second.kind, Transport::Message::Kind::End) << c.name;
+      continue;
+    }
+    ASSERT_EQ(second.kind, Transport::Message::Kind::Ok) << c.name;
+    EXPECT_EQ(second.value["id"], 7) << c.name;
+  }
+  // Lower-case header names, LF-only lines and stray blank lines are accepted.
+  std::istringstream in("\r\n\ncontent-length: " + std::to_string(body.size()) + "\n\n" + body);
+  StreamInput input(in);
+  std::ostringstream out;
+  Transport t(input, out);
+  EXPECT_EQ(t.read().kind, Transport::Message::Kind::Ok);
+  // A body cut off by the end of input is the end, not a hang.
+  std::istringstream cut("Content-Length: 100\r\n\r\n{\"jsonrpc\"");
+  StreamInput cutInput(cut);
+  Transport t2(cutInput, out);
+  EXPECT_EQ(t2.read().kind, Transport::Message::Kind::End);
+}
+
+TEST(LspLifecycle, ErrorsForEveryStageAndTheExitCode) {
+  // Before initialize.
+  Served early = serve({request(1, "textDocument/hover", at("file:///u.ini", 0, 0)), notification("exit")}, false);
+  EXPECT_EQ(early.response(1)["error"]["code"], kServerNotInitialized);
+  EXPECT_EQ(early.exitCode, 1);
+
+  Served r = serve({request(1, "initialize", {{"capabilities", json::object()}}),
+                 request(2, "no/such/method"),
+                 notification("no/such/notification"),
+                 request(3, "shutdown"),
+                 request(4, "textDocument/hover", at("file:///u.ini", 0, 0)),
+                 notification("exit"),
+                 request(5, "shutdown")});
+  EXPECT_TRUE(r.response(0)["result"]["capabilities"].contains("completionProvider"));
+  EXPECT_EQ(r.response(1)["error"]["code"], kInvalidRequest);  // initialized twice
+  EXPECT_EQ(r.response(2)["error"]["code"], kMethodNotFound);
+  EXPECT_TRUE(r.response(3).contains("result"));
+  EXPECT_EQ(r.response(4)["error"]["code"], kInvalidRequest);  // after shutdown
+  EXPECT_EQ(r.exitCode, 0);
+  for (const auto& m : r.messages) EXPECT_NE(m.value("id", json()), 5) << "served after exit";
+
+  // The end of input without exit.
+  EXPECT_EQ(serve({}).exitCode, 1);
+}
+
+TEST(LspLifecycle, MalformedMessagesGetProtocolErrors) {
+  std::string input = frame(initialize());
+  input += "Content-Length: 5\r\n\r\n[1,2]";
+  input += frame(json{{"jsonrpc", "2.0"}, {"id", {{"an", "object"}}}, {"method", "shutdown"}});
+  input += frame(json{{"jsonrpc", "1.0"}, {"id", 11}, {"method", "shutdown"}});
+  input += frame(json{{"jsonrpc", "2.0"}, {"id", 12}, {"method", 42}});
+  input += frame(request(13, "textDocument/hover", "not an object"));
+  input += frame(request(14, "textDocument/hover", {{"textDocument", {{"uri", 5}}}}));
+  input += "Content-Length: 3\r\n\r\n{{{";
+  input += frame(didOpen("[core]\nname: a\n"));
+  input += frame(request(15, "textDocument/hover", at("file:///u.ini", -1, 0)));
+  input += frame(request(16, "textDocument/hover", at("file:///u.ini", 1, 2147483647)));
+  input += frame(request(17, "textDocument/completion", at("file:///u.ini", 1000000, 0)));
+  input += frame(request(18, "textDocument/hover", at("file:///never-opened.ini", 0, 0)));
+  input += frame(request(19, "workspace/executeCommand", {{"command", "unitpack.translate"}, {"arguments", {"file:///u.ini", "xx"}}}));
+  input += frame(request(20, "workspace/executeCommand", {{"command", "rm -rf"}}));
+  input += frame(request(21, "textDocument/completion", at("file:///u.ini", 2, 0)));
+  Served r = serveRaw(input);
+  std::vector<int> nullIdCodes;
+  for (const auto& m : r.messages) {
+    if (m.contains("error") && m["id"].is_null()) nullIdCodes.push_back(m["error"]["code"]);
+  }
+  std::sort(nullIdCodes.begin(), nullIdCodes.end());  // framing errors are answered by the reading thread
+  EXPECT_EQ(nullIdCodes, (std::vector<int>{kParseError, kInvalidRequest, kInvalidRequest}));
+  EXPECT_EQ(r.response(11)["error"]["code"], kInvalidRequest);
+  EXPECT_EQ(r.response(12)["error"]["code"], kInvalidRequest);
+  EXPECT_EQ(r.response(13)["error"]["code"], kInvalidParams);
+  EXPECT_EQ(r.response(14)["error"]["code"], kInvalidParams);
+  EXPECT_EQ(r.response(15)["error"]["code"], kInvalidParams);
+  EXPECT_TRUE(r.response(16)["result"].is_null());  // past the line's end: nothing under the cursor
+  EXPECT_EQ(r.response(17)["result"]["items"], json::array());
+  EXPECT_TRUE(r.response(18)["result"].is_null());
+  EXPECT_EQ(r.response(19)["error"]["code"], kInvalidParams);
+  EXPECT_EQ(r.response(20)["error"]["code"], kInvalidParams);
+  EXPECT_FALSE(r.response(21)["result"]["items"].empty()) << "the server stopped serving";
+}
+
+TEST(LspLifecycle, CancelledRequestsAreAnsweredWithRequestCancelled) {
+  std::string big;
+  for (int i = 0; big.size() < (5u << 20); ++i) big += "[turret_t" + std::to_string(i) + "]\nx: 1\ny: 2\ncanShoot: true\n\n";
+  Served r = serve({didOpen(big, "file:///big.ini"),
+                 request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", "file:///big.ini"}}}}),
+                 notification("$/cancelRequest", {{"id", 1}}),
+                 request(2, "textDocument/hover", at("file:///big.ini", 1, 0))});
+  EXPECT_EQ(r.response(1)["error"]["code"], kRequestCancelled);
+  EXPECT_TRUE(r.response(2)["result"]["contents"]["value"].get<std::string>().find("英文") != std::string::npos);
+}
+
+TEST(LspLifecycle, AFiveMegabyteDocumentIsServed) {
+  std::string big = "[core]\nname: big\n";
+  for (int i = 0; big.size() < (5u << 20); ++i) {
+    big += "[action_a" + std::to_string(i) + "]\ntext: 按钮 \xF0\x9F\x98\x80 NONE\nprice: 5\n\n";
+  }
+  int last = static_cast<int>(std::count(big.begin(), big.end(), '\n'));
+  const std::string uri = "file:///big.ini";
+  Served r = serve({didOpen(big, uri),
+                 request(1, "textDocument/completion", at(uri, last, 0)),
+                 request(2, "textDocument/hover", at(uri, last - 2, 1)),
+                 request(3, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}),
+                 request(4, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}),
+                 request(5, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}}),
+                 request(6, "workspace/executeCommand", {{"command", "unitpack.translate"}, {"arguments", {uri, "zh"}}})});
+  EXPECT_FALSE(r.response(1)["result"]["items"].empty());
+  EXPECT_TRUE(r.response(2)["result"]["contents"].contains("value"));
+  EXPECT_GT(r.response(3)["result"]["data"].size(), 1000u);
+  EXPECT_GT(r.response(4)["result"].size(), 1000u);
+  EXPECT_GT(r.response(5)["result"].size(), 1000u);
+  EXPECT_GT(r.response(6)["result"]["edits"], 1000);
+  ASSERT_EQ(r.sent("textDocument/publishDiagnostics").size(), 1u);
+}
+
+// --- features
+
+TEST(LspCompletion, TriggersSnippetsAndPictures) {
+  const std::string uri = "file:///u.ini";
+  const std::string text = "[core]\n\nisBio:\nisBio: \n[\nimage: SHARED:\nx: if \n";
+  auto trigger = [&](int id, int line, int ch, const char* c) {
+    json p = at(uri, line, ch);
+    p["context"] = {{"triggerKind", 2}, {"triggerCharacter", c}};
+    return request(id, "textDocument/completion", p);
+  };
+  Served r = serve({didOpen(text), request(1, "textDocument/completion", at(uri, 1, 0)), trigger(2, 2, 6, ":"),
+                 trigger(3, 3, 7, " "), trigger(4, 4, 1, "["), trigger(5, 5, 14, ":"), trigger(6, 6, 6, " ")});
+  const json& keys = r.response(1)["result"]["items"];
+  auto find = [](const json& items, const std::string& label) -> json {
+    for (const auto& i : items) {
+      if (i["label"] == label) return i;
+    }
+    return nullptr;
+  };
+  json maxHp = find(keys, "maxHp");
+  ASSERT_FALSE(maxHp.is_null());
+  EXPECT_EQ(maxHp["textEdit"]["newText"], "maxHp:");
+  EXPECT_EQ(maxHp["labelDetails"]["description"], "core");
+  EXPECT_EQ(maxHp["data"], (json{{"node", "core"}, {"key", "maxHp"}}));
+
+  std::vector<std::string> values;
+  for (const auto& i : r.response(2)["result"]["items"]) values.push_back(i["label"].get<std::string>() + "=" + i["textEdit"]["newText"].get<std::string>());
+  EXPECT_EQ(values, (std::vector<std::string>{"真=true", "假=false"}));
+  EXPECT_TRUE(r.response(3)["result"]["items"].empty()) << "a blank after the colon opens nothing by itself";
+
+  // "[" at a line start: the section headers, as snippets replacing the bracket.
+  const json& headers = r.response(4)["result"]["items"];
+  ASSERT_FALSE(headers.empty());
+  json decal;
+  for (const auto& i : headers) {
+    if (i["textEdit"]["newText"].get<std::string>().rfind("[decal_", 0) == 0) decal = i;
+  }
+  ASSERT_FALSE(decal.is_null());
+  EXPECT_EQ(decal["textEdit"]["newText"], "[decal_${1:NAME}]");
+  EXPECT_EQ(decal["insertTextFormat"], 2);
+  EXPECT_EQ(decal["textEdit"]["range"]["start"]["character"], 0);
+
+  // SHARED: proposals carry their picture.
+  const json& shared = r.response(5)["result"]["items"];
+  ASSERT_FALSE(shared.empty());
+  EXPECT_EQ(shared[0]["documentation"]["kind"], "markdown");
+  EXPECT_NE(shared[0]["documentation"]["value"].get<std::string>().find("](data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_FALSE(r.response(6)["result"]["items"].empty()) << "the logic names after if";
+
+  // Without snippets, markdown or label details: plain defaults and no pictures.
+  std::string input = frame(initialize(json::object())) + frame(didOpen(text)) + frame(trigger(4, 4, 1, "[")) +
+                      frame(trigger(5, 5, 14, ":")) + frame(request(1, "textDocument/completion", at(uri, 1, 0)));
+  Served bare = serveRaw(input);
+  bool sawDecal = false;
+  for (const auto& i : bare.response(4)["result"]["items"]) {
+    if (i["textEdit"]["newText"] == "[decal_NAME]") sawDecal = i["insertTextFormat"] == 1;
+  }
+  EXPECT_TRUE(sawDecal);
+  EXPECT_FALSE(bare.response(5)["result"]["items"][0].contains("documentation"));
+  json bareMaxHp = find(bare.response(1)["result"]["items"], "maxHp");
+  EXPECT_FALSE(bareMaxHp.contains("labelDetails"));
+  EXPECT_NE(bareMaxHp["detail"].get<std::string>().find(" · core"), std::string::npos);
+}
+
+TEST(LspCompletion, ResolveAddsTheDetailsCardAndAChineseWordFindsItsKey) {
+  const std::string uri = "file:///u.ini";
+  Served r = serve({didOpen("[core]\n  生命\n"), request(1, "textDocument/completion", at(uri, 1, 4))});
+  const json& items = r.response(1)["result"]["items"];
+  json maxHp;
+  for (const auto& i : items) {
+    if (i["label"] == "maxHp") maxHp = i;
+  }
+  ASSERT_FALSE(maxHp.is_null()) << items.dump();
+  EXPECT_EQ(maxHp["textEdit"]["range"]["start"]["character"], 2);
+  EXPECT_EQ(maxHp["textEdit"]["range"]["end"]["character"], 4);
+  EXPECT_EQ(maxHp["filterText"], "生命 maxHp");
+
+  Served resolved = serve({request(2, "completionItem/resolve", maxHp), request(3, "completionItem/resolve", {{"label", "x"}})});
+  std::string card = resolved.response(2)["result"]["documentation"]["value"];
+  for (const char* label : {"**英文**：maxHp", "**中文**：", "**提示**：", "**编辑类型**：int"}) {
+    EXPECT_NE(card.find(label), std::string::npos) << label << " in " << card;
+  }
+  EXPECT_EQ(resolved.response(3)["result"], (json{{"label", "x"}}));
+}
+
+TEST(LspHover, KeysHeadersAndChineseKeys) {
+  const std::string uri = "file:///u.ini";
+  Served r = serve({didOpen("[core]\n  maxHp : 10\n[核心]\n[template_x]\nfoo: 1\n"),
+                 request(1, "textDocument/hover", at(uri, 1, 4)), request(2, "textDocument/hover", at(uri, 1, 10)),
+                 request(3, "textDocument/hover", at(uri, 0, 1)), request(4, "textDocument/hover", at(uri, 2, 0)),
+                 request(5, "textDocument/hover", at(uri, 3, 0)), request(6, "textDocument/hover", at(uri, 4, 0))});
+  const json& h = r.response(1)["result"];
+  EXPECT_NE(h["contents"]["value"].get<std::string>().find("**编辑类型**"), std::string::npos);
+  EXPECT_EQ(h["range"], (json{{"start", {{"line", 1}, {"character", 2}}}, {"end", {{"line", 1}, {"character", 7}}}}));
+  EXPECT_TRUE(r.response(2)["result"].is_null()) << "on the value";
+  EXPECT_NE(r.response(3)["result"]["contents"]["value"].get<std::string>().find("`core`"), std::string::npos);
+  EXPECT_NE(r.response(4)["result"]["contents"]["value"].get<std::string>().find("`core`"), std::string::npos);
+  EXPECT_NE(r.response(5)["result"]["contents"]["value"].get<std::string>().find("没有对应的节点"), std::string::npos);
+  EXPECT_TRUE(r.response(6)["result"].is_null());
+}
+
+TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
+  Served r = serve({didOpen("# unit\n[core]\nname: a\n\n[attack]\ncanAttack: true\n", "file:///a.ini"),
+                 didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),
+                 didOpen("[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
+                         "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+                         "file:///c.ini")});
+  auto published = r.sent("textDocument/publishDiagnostics");
+  ASSERT_EQ(published.size(), 3u);
+  auto summary = [](const json& p) {
+    std::vector<std::string> out;
+    for (const auto& d : p["params"]["diagnostics"]) {
+      out.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + " " + d["message"].get<std::string>());
+    }
+    return out;
+  };
+  EXPECT_EQ(summary(published[0]), (std::vector<std::string>{
+                                        "1 [core] 节点缺少 price 参数", "1 [core] 节点缺少 maxHp 参数",
+                                        "1 [core] 节点缺少 mass 参数", "1 [core] 节点缺少 radius 参数",
+                                        "0 缺少 [graphics] 节点", "0 缺少 [movement] 节点"}));
+  EXPECT_EQ(summary(published[1]), (std::vector<std::string>{"2 参数 name 在 [core] 中重复出现（第 2 行已有）",
+                                                             "4 节点 [x] 重复出现（第 4 行已有）",
+                                                             "5 节点 [core] 重复出现（第 1 行已有）"}));
+  EXPECT_EQ(published[1]["params"]["diagnostics"][0]["relatedInformation"][0]["location"]["range"]["start"]["line"], 1);
+  EXPECT_EQ(published[1]["params"]["diagnostics"][0]["severity"], 1);
+  EXPECT_EQ(published[2]["params"]["diagnostics"], json::array());
+}
+
+TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
+  const std::string uri = "file:///u.ini";
+  auto command = [&](int id, const std::string& name, json args) {
+    return request(id, "workspace/executeCommand", {{"command", name}, {"arguments", std::move(args)}});
+  };
+  Served r = serve({didOpen("[core]\nisBio: true\n# 注释\nmaxHp: 5\n"),
+                 command(1, "unitpack.translate", {uri, "zh", {{"first", 1}, {"last", 1}}}),
+                 command(2, "unitpack.tips", json::array()), command(3, "unitpack.diagnosis", {uri}),
+                 request(4, "textDocument/codeAction",
+                         {{"textDocument", {{"uri", uri}}},
+                          {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
+                          {"context", {{"diagnostics", json::array()}}}}),
+                 command(5, "unitpack.highlightStyle", json::array())});
+  EXPECT_EQ(r.response(1)["result"]["edits"], 1);
+  auto applied = r.sent("workspace/applyEdit");
+  ASSERT_EQ(applied.size(), 1u);
+  json edits = applied[0]["params"]["edit"]["changes"][uri];
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0]["range"]["start"], (json{{"line", 1}, {"character", 0}}));
+  EXPECT_EQ(edits[0]["newText"], "生物单位: 真");
+
+  auto requests = r.sent("window/showMessageRequest");
+  ASSERT_EQ(requests.size(), 1u);  // tips, with its close button
+  EXPECT_EQ(requests[0]["params"]["actions"], (json{{{"title", "关闭"}}}));
+  EXPECT_EQ(requests[0]["params"]["message"].get<std::string>().rfind("使用方法\n", 0), 0u);
+  auto shown = r.sent("window/showMessage");
+  ASSERT_EQ(shown.size(), 1u);  // the diagnosis dialog
+  EXPECT_EQ(shown[0]["params"]["message"].get<std::string>().rfind("文件报错\n\n缺少 [graphics] 节点", 0), std::string::npos);
+  EXPECT_NE(shown[0]["params"]["message"].get<std::string>().find("[core] 节点缺少 name 参数"), std::string::npos);
+
+  std::vector<std::string> titles;
+  for (const auto& a : r.response(4)["result"]) titles.push_back(a["title"]);
+  EXPECT_EQ(titles, (std::vector<std::string>{"第 1–2 行翻译为中文", "第 1–2 行翻译为英文", "第 1–2 行自动翻译", "全文翻译为中文",
+                                              "全文翻译为英文", "全文自动翻译", "诊断", "使用方法"}));
+  EXPECT_EQ(r.response(4)["result"][0]["command"]["arguments"][2], (json{{"first", 0}, {"last", 1}}));
+  EXPECT_EQ(r.response(5)["result"][0]["colour"], "#0ADFE4");
+}
+
+TEST(LspSettings, VersionCodeReloadsThePackageAndThemeSwitchesColours) {
+  auto style = [](int id) {
+    return request(id, "workspace/executeCommand", {{"command", "unitpack.highlightStyle"}, {"arguments", json::array()}});
+  };
+  auto configure = [](json settings) {
+    return notification("workspace/didChangeConfiguration", {{"settings", {{"unitpack", std::move(settings)}}}});
+  };
+  std::string input = frame(initialize(fullCapabilities(), {{"theme", "light"}, {"notices", {{"enabled", false}}}}));
+  for (const auto& m : {style(1), configure({{"versionCode", 52}}), style(2), configure({{"theme", "dark"}, {"versionCode", "x"}}),
+                        configure({{"versionCode", 60}}), style(3)}) {
+    input += frame(m);
+  }
+  Served r = serveRaw(input);
+  EXPECT_EQ(r.response(1)["result"][0]["colour"], "#259939");
+  EXPECT_EQ(r.response(2)["result"][0]["colour"], "#239382");  // the old highlight form at 52
+  EXPECT_EQ(r.response(3)["result"][0]["colour"], "#0ADFE4");
+  // Each reload is followed by the package's restart advice.
+  auto shown = r.sent("window/showMessage");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["params"]["message"].get<std::string>().rfind("建议\n", 0), 0u);
+}
+
+TEST(LspOutline, SemanticTokensSymbolsAndFolding) {
+  const std::string uri = "file:///u.ini";
+  const std::string text = "# c\n[core]\n\xF0\x9F\x98\x80: NONE x\n\n\n[movement]\nmovementType: LAND\n";
+  Served r = serve({didOpen(text), request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}),
+                 request(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}),
+                 request(3, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}})});
+  // Decoded tokens: line, start, length, type, modifiers.
+  std::vector<std::array<int, 5>> tokens;
+  const json& data = r.response(1)["result"]["data"];
+  int line = 0, start = 0;
+  for (size_t i = 0; i + 4 < data.size(); i += 5) {
+    line += data[i].get<int>();
+    start = data[i].get<int>() == 0 ? start + data[i + 1].get<int>() : data[i + 1].get<int>();
+    tokens.push_back({line, start, data[i + 2], data[i + 3], data[i + 4]});
+  }
+  const std::vector<std::array<int, 5>> expected = {
+      {0, 0, 3, 3, 0},                                      // comment
+      {1, 0, 6, 0, 0},                                      // [core]
+      {2, 0, 2, 1, 0},                                      // the key, an emoji of two units
+      {2, 4, 4, 4, 1},                                      // NONE, a highlight word in bold
+      {2, 8, 2, 2, 0},                                      // " x", the rest of the value
+      {5, 0, 10, 0, 0}, {6, 0, 12, 1, 0}, {6, 14, 4, 4, 1}  // [movement], its key, LAND
+  };
+  EXPECT_EQ(tokens, expected);
+
+  const json& symbols = r.response(2)["result"];
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[0]["name"], "[core]");
+  EXPECT_EQ(symbols[0]["detail"], "core");
+  EXPECT_EQ(symbols[0]["range"]["end"], (json{{"line", 2}, {"character", 10}}));
+  EXPECT_EQ(symbols[1]["children"][0]["name"], "movementType");
+  EXPECT_EQ(r.response(3)["result"], (json{{{"startLine", 1}, {"endLine", 2}, {"kind", "region"}},
+                                          {{"startLine", 5}, {"endLine", 6}, {"kind", "region"}}}));
+}
+
+}  // namespace
+}  // namespace unitpack::lsp
