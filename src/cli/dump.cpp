@@ -111,6 +111,20 @@ ordered_json dumpHost(const host::Host& host) {
     ordered_json req = {{"url", r.url}, {"headers", headers}};
     req["connect_timeout_ms"] = r.connectTimeoutMs ? ordered_json(*r.connectTimeoutMs) : ordered_json(nullptr);
     if (r.readTimeoutMs) req["read_timeout_ms"] = *r.readTimeoutMs;
+    // What a request leaves unset is not listed.
+    if (r.method) req["method"] = *r.method;
+    if (r.mediaType) req["media_type"] = *r.mediaType;
+    if (!r.params.empty()) {
+      ordered_json params = ordered_json::array();
+      for (const auto& [k, v] : r.params) params.push_back({k, v});
+      req["params"] = params;
+    }
+    if (r.jsonParams) req["json_params"] = *r.jsonParams;
+    if (!r.fileParams.empty()) {
+      ordered_json files = ordered_json::array();
+      for (const auto& [k, v] : r.fileParams) files.push_back({k, v});
+      req["file_params"] = files;
+    }
     requests.push_back(req);
   }
   out["requests"] = requests;
