@@ -26,12 +26,6 @@ namespace unitpack::testing {
 
 inline const host::Registry& registry() { return sharedLoad().registry(); }
 
-inline std::vector<std::string> texts(const std::vector<host::Entry>& entries) {
-  std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.text);
-  return out;
-}
-
 // Code points of UTF-8 text.
 inline size_t codePoints(const std::string& s) {
   size_t n = 0;
