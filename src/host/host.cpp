@@ -158,6 +158,10 @@ bool Host::waitForRequests(std::chrono::milliseconds limit) {
 // --- script engine
 
 bool Host::runCode(const std::string& text, const std::string& chunkName) {
+  if (scripts_ && scripts_->exhausted()) {
+    log("the script engine ran out of memory in an earlier run; it starts afresh");
+    scripts_.reset();
+  }
   if (!scripts_) scripts_ = std::make_unique<ScriptEngine>(*this, scriptLimits_);
   return scripts_->run(text, chunkName);
 }

@@ -66,6 +66,7 @@ struct HttpClient::Transfer {
   HttpOutcome outcome;
   bool tooLarge = false;
   bool connected = false;
+  curl_off_t downloaded = 0, uploaded = 0;
   Clock::time_point lastActivity = Clock::now();
   std::chrono::milliseconds readTimeout{kDefaultReadTimeoutMs};
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -102,6 +103,17 @@ struct HttpClient::Transfer {
       t->outcome.response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
     return len;
+  }
+
+  // Bytes moving either way count as activity (a long upload is not a silence).
+  static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(self);
+    if (dlnow != t->downloaded || ulnow != t->uploaded) {
+      t->downloaded = dlnow;
+      t->uploaded = ulnow;
+      t->lastActivity = Clock::now();
+    }
+    return 0;
   }
 
   static int onConnected(void* self, char*, char*, int, int) {
@@ -252,6 +264,9 @@ void HttpClient::run() {
         curl_easy_setopt(t->easy, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(t->easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
         curl_easy_setopt(t->easy, CURLOPT_PREREQDATA, t.get());
+        curl_easy_setopt(t->easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(t->easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(t->easy, CURLOPT_XFERINFODATA, t.get());
         if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
           CURL* key = t->easy;
           active.emplace(key, std::move(t));

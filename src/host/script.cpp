@@ -28,6 +28,8 @@ struct ScriptEngine::State {
   long long executed = 0;
   int depth = 0;         // entries from the host under way
   bool stopped = false;  // a limit was reached: nothing may catch the error
+  bool outOfMemory = false;
+  bool exhausted = false;  // a run was stopped for its memory
   std::string stopReason;
 
   ~State() {
@@ -66,6 +68,7 @@ void* allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
   if (nsize > osize && st->memory - osize + nsize > st->limits.memoryBytes) {
     if (st->depth > 0 && !st->stopped) {
       st->stopped = true;
+      st->outOfMemory = true;
       st->stopReason = "the script used more than " + std::to_string(st->limits.memoryBytes >> 20) + " MiB";
     }
     return nullptr;
@@ -1143,6 +1146,7 @@ bool ScriptEngine::State::enter(const std::function<void(lua_State*)>& push, int
   if (outermost) {
     executed = 0;
     stopped = false;
+    outOfMemory = false;
     stopReason.clear();
   }
   int base = lua_gettop(L);
@@ -1167,6 +1171,7 @@ bool ScriptEngine::State::enter(const std::function<void(lua_State*)>& push, int
   }
   lua_settop(L, base);
   if (outermost) {
+    if (outOfMemory) exhausted = true;
     stopped = false;
     lua_gc(L, LUA_GCCOLLECT);
   }
@@ -1204,6 +1209,8 @@ bool ScriptEngine::run(std::string_view text, const std::string& chunkName) {
       },
       0, chunkName);
 }
+
+bool ScriptEngine::exhausted() const { return state_->exhausted; }
 
 std::optional<std::string> ScriptEngine::check(std::string_view text, const std::string& chunkName) {
   lua_State* L = luaL_newstate();

@@ -41,6 +41,10 @@ class ScriptEngine {
   // the compiler's message. Needs no host.
   static std::optional<std::string> check(std::string_view text, const std::string& chunkName);
 
+  // True once a run was stopped for its memory: what it left in the state may
+  // fill it still, so the host starts a fresh engine.
+  bool exhausted() const;
+
   struct State;
 
  private:

@@ -71,6 +71,11 @@ TEST(ScriptSandbox, MemoryIsBounded) {
   EXPECT_FALSE(s.run("local ok = pcall(string.rep, 'x', 1 << 30) Toast(tostring(ok))"));
   EXPECT_TRUE(s.ui.events().empty());
   EXPECT_TRUE(s.run("Toast('之后')")) << s.lastLog();
+
+  // A global hog stays behind; the next run gets a fresh engine.
+  EXPECT_FALSE(s.run("hog = {} for i = 1, 1e7 do hog[i] = string.rep('x', 100) .. i end"));
+  EXPECT_TRUE(s.run("assert(hog == nil) Toast('重新开始')")) << s.lastLog();
+  EXPECT_EQ(s.ui.events().back().toast, "重新开始");
 }
 
 TEST(ScriptSandbox, ErrorsAndBadTextGoToThePackageLog) {
