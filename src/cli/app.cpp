@@ -105,6 +105,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       lspOptions.packageFile = options.packageFile;
       lspOptions.prefsFile = options.prefsFile;
       lspOptions.versionCode = options.versionCode;
+      lspOptions.notices = noticeSettings(options, err);
       lspOptions.log = &err;
       return lsp::serveStdio(std::move(lspOptions), out);
     }

@@ -89,6 +89,7 @@ struct ClientCapabilities {
   bool showMessageActions = true;
   bool workDoneProgress = false;
   bool semanticTokensRefresh = false;
+  bool showDocument = false;
   static ClientCapabilities from(const json& capabilities);
 };
 

@@ -25,7 +25,15 @@ void Settings::update(const nlohmann::json& j) {
   }
 }
 
-Package::Package(const std::string& packageFile, const std::string& prefsFile, int versionCode, host::UiSink& ui)
+host::NoticeSettings Settings::noticeSettings(const host::NoticeSettings& configured) const {
+  host::NoticeSettings out = configured;
+  if (auto it = notices.find("baseAddress"); it != notices.end() && it->is_string()) out.baseAddress = it->get<std::string>();
+  if (auto it = notices.find("publisherKey"); it != notices.end() && it->is_string()) out.publisherKey = it->get<std::string>();
+  return out;
+}
+
+Package::Package(const std::string& packageFile, const std::string& prefsFile, int versionCode,
+                 const host::NoticeSettings& notices, host::UiSink& ui)
     : sink_(ui), versionCode_(versionCode) {
   std::filesystem::path zip = packageFile.empty() ? host::Archive::defaultFile() : std::filesystem::path(packageFile);
   std::error_code ec;
@@ -39,6 +47,7 @@ Package::Package(const std::string& packageFile, const std::string& prefsFile, i
                                                                         : std::filesystem::path(prefsFile));
   o.ui = &sink_;
   o.versionCode = versionCode;
+  o.notices = notices;
   host_ = std::make_unique<host::Host>(std::move(o));
   if (const auto& problem = host_->preferences().loadProblem()) host_->log("preferences: " + *problem);
   package::install(*host_);
@@ -49,6 +58,11 @@ Package::Package(const std::string& packageFile, const std::string& prefsFile, i
 }
 
 Package::~Package() = default;
+
+bool Package::drain() {
+  host_->drainEvents();
+  return host_->pendingRequests() > 0;
+}
 
 std::vector<std::string> Package::takeLog() {
   const auto& log = host_->packageLog();

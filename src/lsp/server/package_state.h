@@ -13,6 +13,7 @@
 #include "host/engine.h"
 #include "host/highlighter.h"
 #include "host/host.h"
+#include "host/settings.h"
 #include "host/translator.h"
 
 namespace unitpack::lsp {
@@ -22,8 +23,12 @@ namespace unitpack::lsp {
 struct Settings {
   int versionCode = 60;
   host::Theme theme = host::Theme::Dark;
-  // The notice settings, passed on as they stand (see NoticeSettingsHook).
+  // The notice settings as the editor gives them: "baseAddress" and
+  // "publisherKey" (texts) take the place of the configured ones; the whole
+  // object goes to the NoticeSettingsHook as it stands.
   nlohmann::json notices = nlohmann::json::object();
+  // The configured notice settings with the editor's on top.
+  host::NoticeSettings noticeSettings(const host::NoticeSettings& configured) const;
   int diagnosticsDelayMs = 200;
 
   // Takes the members it knows from `j`: the object itself or its "unitpack"
@@ -31,10 +36,13 @@ struct Settings {
   void update(const nlohmann::json& j);
 };
 
-// The notice service plugs in here: the hook receives the notice settings when
-// the server starts and whenever the editor changes them, before the package
-// (re)loads. Dialogs and toasts that notices show reach the editor through the
-// server's UI sink like every other dialog of the package.
+// Notices: every load of the package asks for the package notice with the
+// notice settings (the configured ones, with the editor's on top); the answers
+// run on the serving thread (Server drains the host's events), and what a
+// notice shows reaches the editor through the server's UI sink like every
+// other dialog of the package. Changed notice settings take effect at the next
+// load. The hook receives the editor's notice settings, as they stand, when the
+// server starts and whenever they change.
 using NoticeSettingsHook = std::function<void(const nlohmann::json& notices)>;
 
 // Forwards what the package shows to the current target; the server points it
@@ -44,6 +52,8 @@ class SwitchSink : public host::UiSink {
   explicit SwitchSink(host::UiSink& target) : target_(&target) {}
   void dialog(const host::DialogEvent& d) override { target_->dialog(d); }
   void toast(const std::string& text) override { target_->toast(text); }
+  void copy(const std::string& text) override { target_->copy(text); }
+  void openUrl(const std::string& address) override { target_->openUrl(address); }
   host::UiSink* swap(host::UiSink& to) { return std::exchange(target_, &to); }
 
  private:
@@ -54,7 +64,8 @@ class Package {
  public:
   // Opens the archive and preferences and loads the package; throws
   // std::runtime_error naming what is missing.
-  Package(const std::string& packageFile, const std::string& prefsFile, int versionCode, host::UiSink& ui);
+  Package(const std::string& packageFile, const std::string& prefsFile, int versionCode,
+          const host::NoticeSettings& notices, host::UiSink& ui);
   ~Package();
 
   host::Host& host() { return *host_; }
@@ -63,6 +74,9 @@ class Package {
   const host::Highlighter& highlighter() const { return *highlighter_; }
   int versionCode() const { return versionCode_; }
 
+  // Runs the callbacks of the answers that have arrived (notices); true while
+  // requests are still under way.
+  bool drain();
   // Lines the package wrote to its log since the last call.
   std::vector<std::string> takeLog();
   // Calls a package function (tips, reset, diagnosis) with `editorText` in the

@@ -71,6 +71,19 @@ class Server::ClientSink : public host::UiSink {
   void toast(const std::string& text) override {
     server_.notify("window/showMessage", {{"type", static_cast<int>(MessageType::Info)}, {"message", text}});
   }
+  // The editor's clipboard is out of reach: the text is shown to copy by hand.
+  void copy(const std::string& text) override {
+    server_.notify("window/showMessage", {{"type", static_cast<int>(MessageType::Info)}, {"message", "复制：" + text}});
+  }
+  // Only web addresses are opened, in the editor's browser; anything else is shown.
+  void openUrl(const std::string& address) override {
+    bool web = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+    if (web && server_.caps_.showDocument) {
+      server_.request("window/showDocument", {{"uri", address}, {"external", true}}, [](const json&, bool) {});
+      return;
+    }
+    server_.notify("window/showMessage", {{"type", static_cast<int>(MessageType::Info)}, {"message", address}});
+  }
 
  private:
   Server& server_;
@@ -182,11 +195,16 @@ int Server::run() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       auto ready = [this] { return !queue_.empty() || ended_; };
-      if (due_.empty()) {
+      // Answers to the package's requests are looked for every 50 ms while any is under way.
+      auto next = Clock::time_point::max();
+      if (!due_.empty()) {
+        next = std::min_element(due_.begin(), due_.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })->second;
+      }
+      if (requestsPending_) next = std::min(next, Clock::now() + std::chrono::milliseconds(50));
+      if (next == Clock::time_point::max()) {
         wake_.wait(lock, ready);
       } else {
-        auto next = std::min_element(due_.begin(), due_.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; })->second;
         wake_.wait_until(lock, next, ready);
       }
       if (!queue_.empty()) {
@@ -198,6 +216,10 @@ int Server::run() {
     }
     if (!message.is_null()) handle(message);
     publishDue();
+    if (package_) {
+      requestsPending_ = package_->drain();
+      flushPackageLog();
+    }
   }
   transport_.stopReading();  // a reader blocked on standard input gives up
   reader.join();
@@ -370,7 +392,8 @@ json Server::initialize(const json& params) {
 }
 
 void Server::loadPackage(int versionCode) {
-  auto fresh = std::make_unique<Package>(options_.packageFile, options_.prefsFile, versionCode, *sink_);
+  auto fresh = std::make_unique<Package>(options_.packageFile, options_.prefsFile, versionCode,
+                                         settings_.noticeSettings(options_.notices), *sink_);
   package_ = std::move(fresh);
   flushPackageLog();
 }
