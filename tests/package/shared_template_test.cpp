@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <re2/re2.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,7 +96,7 @@ TEST(Template, OneRecordHoldingTheWholeTemplateFile) {
 std::string nodeOfHeader(const std::string& header) {
   const std::string name = header.substr(1, header.size() - 2);
   for (const auto& n : sharedLoad().registry().nodes()) {
-    if (!n.headerForm && std::regex_match(name, std::regex(n.english))) return n.name;
+    if (!n.headerForm && RE2::FullMatch(name, RE2(n.english))) return n.name;
   }
   return {};
 }
