@@ -160,10 +160,10 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
 json resolveCompletion(const Context& ctx, json item) {
   if (!item.is_object()) throw ResponseError(kInvalidParams, "a completion item is an object");
   auto data = item.find("data");
-  if (data == item.end() || !data->is_object() || !(*data)["node"].is_string() || !(*data)["key"].is_string()) {
-    return item;
-  }
-  std::string node = (*data)["node"], key = (*data)["key"];
+  if (data == item.end() || !data->is_object()) return item;
+  auto nodeAt = data->find("node"), keyAt = data->find("key");
+  if (nodeAt == data->end() || keyAt == data->end() || !nodeAt->is_string() || !keyAt->is_string()) return item;
+  std::string node = *nodeAt, key = *keyAt;
   auto details = ctx.package.engine().details(node, key);
   if (!details) return item;
   bool md = ctx.caps.completionMarkdown;

@@ -46,7 +46,7 @@ class Server {
   // Serves until exit or the end of input. Returns the process's exit code:
   // 0 after shutdown and exit, 1 otherwise.
   int run();
-  // Makes run() return as if the input had ended (used on a signal).
+  // Makes run() return as if the input had ended.
   void stop();
 
  private:
