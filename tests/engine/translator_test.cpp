@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,8 +107,10 @@ TEST(Translation, ExampleFilesComeBackIdentical) {
 }
 
 TEST(Translation, EveryCorpusFileComesBackIdentical) {
-  std::filesystem::path corpus(UNITPACK_CORPUS_DIR);
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  // The shared corpus stands beside the checkout; UNITPACK_CORPUS names another place.
+  std::filesystem::path corpus = std::getenv("UNITPACK_CORPUS") ? std::getenv("UNITPACK_CORPUS") : UNITPACK_CORPUS_DIR;
+  if (!std::filesystem::exists(corpus)) corpus = "/work/shared/corpus";
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus beside the checkout nor at " << corpus;
   int files = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(corpus)) {
     if (e.path().extension() != ".ini") continue;
