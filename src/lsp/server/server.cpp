@@ -1,6 +1,5 @@
 #include "lsp/server/server.h"
 
-#include <csignal>
 #include <ostream>
 #include <thread>
 
