@@ -484,6 +484,22 @@ TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
                                               "全文翻译为英文", "全文自动翻译", "诊断", "使用方法"}));
   EXPECT_EQ(r.response(4)["result"][0]["command"]["arguments"][2], (json{{"first", 0}, {"last", 1}}));
   EXPECT_EQ(r.response(5)["result"][0]["colour"], "#0ADFE4");
+
+  // An editor that takes versioned edits gets them for the version it has, and
+  // hears when it refused them.
+  json caps = fullCapabilities();
+  caps["workspace"]["workspaceEdit"] = {{"documentChanges", true}};
+  std::string input = frame(initialize(caps)) + frame(didOpen("[core]\nisBio: true\n")) +
+                      frame(command(1, "unitpack.translate", {uri, "zh"})) +
+                      frame(json{{"jsonrpc", "2.0"}, {"id", "unitpack-1"}, {"result", {{"applied", false}, {"failureReason", "stale"}}}});
+  Served versioned = serveRaw(input);
+  auto edit = versioned.sent("workspace/applyEdit");
+  ASSERT_EQ(edit.size(), 1u);
+  EXPECT_EQ(edit[0]["params"]["edit"]["documentChanges"][0]["textDocument"], (json{{"uri", uri}, {"version", 1}}));
+  EXPECT_EQ(edit[0]["params"]["edit"]["documentChanges"][0]["edits"].size(), 2u);
+  auto refused = versioned.sent("window/showMessage");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]["params"]["message"], "翻译没有写入：stale");
 }
 
 TEST(LspSettings, VersionCodeReloadsThePackageAndThemeSwitchesColours) {

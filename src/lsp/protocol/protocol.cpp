@@ -89,6 +89,7 @@ ClientCapabilities ClientCapabilities::from(const json& c) {
   caps.workDoneProgress = flag(c, {"window", "workDoneProgress"});
   caps.semanticTokensRefresh = flag(c, {"workspace", "semanticTokens", "refreshSupport"});
   caps.showDocument = flag(c, {"window", "showDocument", "support"});
+  caps.documentChanges = flag(c, {"workspace", "workspaceEdit", "documentChanges"});
   return caps;
 }
 

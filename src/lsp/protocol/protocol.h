@@ -90,6 +90,7 @@ struct ClientCapabilities {
   bool workDoneProgress = false;
   bool semanticTokensRefresh = false;
   bool showDocument = false;
+  bool documentChanges = false;  // versioned workspace edits
   static ClientCapabilities from(const json& capabilities);
 };
 

@@ -441,8 +441,17 @@ json Server::executeCommand(const json& params) {
     auto edits = features::translationEdits(ctx, d, *to, lines);
     if (!edits.empty()) {
       if (!caps_.applyEdit) throw ResponseError(kRequestFailed, "the editor cannot apply edits");
-      json edit = {{"changes", {{d.uri, edits}}}};
-      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}}, [](const json&, bool) {});
+      // Versioned where the editor takes it, so that edits made for an older text are refused.
+      json edit = caps_.documentChanges
+                      ? json{{"documentChanges", {{{"textDocument", {{"uri", d.uri}, {"version", d.version}}}, {"edits", edits}}}}}
+                      : json{{"changes", {{d.uri, edits}}}};
+      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}}, [this](const json& result, bool failed) {
+        if (failed || !result.is_object() || result.value("applied", true)) return;
+        std::string why = result.contains("failureReason") && result["failureReason"].is_string()
+                              ? "：" + result["failureReason"].get<std::string>()
+                              : std::string();
+        notify("window/showMessage", {{"type", static_cast<int>(MessageType::Warning)}, {"message", "翻译没有写入" + why}});
+      });
     }
     return {{"edits", edits.size()}};
   }
