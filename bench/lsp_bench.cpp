@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <streambuf>
 #include <thread>
 
 #include "lsp/server/server.h"
+#include "lsp/transport/fd_stream.h"
 #include "lsp/transport/transport.h"
 
 namespace {
@@ -18,30 +18,6 @@ namespace {
 using json = nlohmann::json;
 using namespace unitpack;
 
-// An output stream onto a file descriptor.
-class FdBuf : public std::streambuf {
- public:
-  explicit FdBuf(int fd) : fd_(fd) {}
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    std::streamsize done = 0;
-    while (done < n) {
-      ssize_t w = ::write(fd_, s + done, static_cast<size_t>(n - done));
-      if (w <= 0) return done;
-      done += w;
-    }
-    return done;
-  }
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return 0;
-    char ch = static_cast<char>(c);
-    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-  }
-
- private:
-  int fd_;
-};
 
 // A unit file of about 10,000 lines: [core] once, then sections of several
 // kinds with their keys.
@@ -67,7 +43,7 @@ class Client {
     toServer_ = a[1];
     fromServer_ = b[0];
     serverIn_ = std::make_unique<lsp::FdInput>(a[0]);
-    serverBuf_ = std::make_unique<FdBuf>(b[1]);
+    serverBuf_ = std::make_unique<lsp::FdStreamBuf>(b[1]);
     serverOutStream_ = std::make_unique<std::ostream>(serverBuf_.get());
     serverTransport_ = std::make_unique<lsp::Transport>(*serverIn_, *serverOutStream_);
     lsp::ServerOptions o;
@@ -78,7 +54,7 @@ class Client {
     serverFds_[1] = b[1];
     thread_ = std::thread([this] { server_->run(); });
     clientIn_ = std::make_unique<lsp::FdInput>(fromServer_);
-    clientBuf_ = std::make_unique<FdBuf>(toServer_);
+    clientBuf_ = std::make_unique<lsp::FdStreamBuf>(toServer_);
     clientOutStream_ = std::make_unique<std::ostream>(clientBuf_.get());
     client_ = std::make_unique<lsp::Transport>(*clientIn_, *clientOutStream_, size_t{1} << 30);
     send(request("initialize", {{"capabilities", {{"textDocument", {{"completion", {{"completionItem", {{"snippetSupport", true}}}}}}}}},
@@ -133,7 +109,7 @@ class Client {
   int toServer_ = -1, fromServer_ = -1;
   int serverFds_[2] = {-1, -1};
   std::unique_ptr<lsp::FdInput> serverIn_, clientIn_;
-  std::unique_ptr<FdBuf> serverBuf_, clientBuf_;
+  std::unique_ptr<lsp::FdStreamBuf> serverBuf_, clientBuf_;
   std::unique_ptr<std::ostream> serverOutStream_, clientOutStream_;
   std::unique_ptr<lsp::Transport> serverTransport_, client_;
   std::unique_ptr<lsp::Server> server_;

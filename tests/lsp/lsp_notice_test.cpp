@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <streambuf>
 #include <atomic>
 #include <thread>
 
 #include "host/signature.h"
 #include "lsp/server/server.h"
+#include "lsp/transport/fd_stream.h"
 #include "lsp/transport/transport.h"
 #include "support/loopback.h"
 
@@ -20,29 +20,6 @@ namespace {
 
 using json = nlohmann::json;
 
-class FdBuf : public std::streambuf {
- public:
-  explicit FdBuf(int fd) : fd_(fd) {}
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    std::streamsize done = 0;
-    while (done < n) {
-      ssize_t w = ::write(fd_, s + done, static_cast<size_t>(n - done));
-      if (w <= 0) return done;
-      done += w;
-    }
-    return done;
-  }
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return 0;
-    char ch = static_cast<char>(c);
-    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-  }
-
- private:
-  int fd_;
-};
 
 TEST(LspNotices, ThePackageNoticeIsShownAndItsButtonAnswered) {
   auto publisher = host::signature::generate();
@@ -58,7 +35,7 @@ TEST(LspNotices, ThePackageNoticeIsShownAndItsButtonAnswered) {
   ASSERT_EQ(::pipe(in), 0);
   ASSERT_EQ(::pipe(out), 0);
   FdInput serverIn(in[0]);
-  FdBuf serverBuf(out[1]);
+  FdStreamBuf serverBuf(out[1]);
   std::ostream serverOut(&serverBuf);
   Transport serverTransport(serverIn, serverOut);
   ServerOptions o;
@@ -71,7 +48,7 @@ TEST(LspNotices, ThePackageNoticeIsShownAndItsButtonAnswered) {
   std::thread serving([&] { exitCode = server.run(); });
 
   FdInput clientIn(out[0]);
-  FdBuf clientBuf(in[1]);
+  FdStreamBuf clientBuf(in[1]);
   std::ostream clientOut(&clientBuf);
   Transport client(clientIn, clientOut);
   // Ends a read that waits too long, so a missing notice fails instead of hanging.
