@@ -100,28 +100,49 @@ struct StringHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-using StringMap = std::unordered_map<std::string, std::string, StringHash, std::equal_to<>>;
+struct ValueRule {
+  std::unordered_set<std::string, StringHash, std::equal_to<>> keys;
+  std::vector<std::unique_ptr<RE2>> keyPatterns;
+  std::vector<std::pair<std::string, std::string>> pairs;  // english, chinese
+  bool valueWords = false;
+};
+
+// An exact key translation, with the value translations that list its English
+// key found once at construction, so a line costs one look-up.
+struct ExactEntry {
+  std::string other;
+  std::vector<const ValueRule*> rules;
+};
+using ExactMap = std::unordered_map<std::string, ExactEntry, StringHash, std::equal_to<>>;
 
 }  // namespace
 
 struct Translator::Impl {
-  StringMap toChinese, toEnglish;
+  ExactMap toChinese, toEnglish;
   std::vector<RegexEntry> regex;
   // One set per direction finds the candidate entries in one pass over the key.
   std::unique_ptr<RE2::Set> englishSet, chineseSet;
-  struct ValueRule {
-    std::unordered_set<std::string, StringHash, std::equal_to<>> keys;
-    std::vector<std::unique_ptr<RE2>> keyPatterns;
-    std::vector<std::pair<std::string, std::string>> pairs;  // english, chinese
-    bool valueWords = false;
-  };
   std::vector<ValueRule> values;
 
-  // Appends the translation of a key or header to `out`; false when no entry applies.
-  bool appendKey(std::string_view text, bool chinese, std::string& out) const {
+  // The value translations that list an English key.
+  std::vector<const ValueRule*> rulesFor(std::string_view englishKey) const {
+    std::vector<const ValueRule*> out;
+    for (const auto& rule : values) {
+      bool listed = rule.keys.find(englishKey) != rule.keys.end();
+      for (size_t i = 0; !listed && i < rule.keyPatterns.size(); ++i) listed = RE2::FullMatch(englishKey, *rule.keyPatterns[i]);
+      if (listed) out.push_back(&rule);
+    }
+    return out;
+  }
+
+  // Appends the translation of a key or header to `out`; false when no entry
+  // applies. An exact hit also gives the value translations of its key.
+  bool appendKey(std::string_view text, bool chinese, std::string& out,
+                 const std::vector<const ValueRule*>** rules = nullptr) const {
     const auto& exact = chinese ? toChinese : toEnglish;
     if (auto it = exact.find(text); it != exact.end()) {
-      out += it->second;
+      out += it->second.other;
+      if (rules) *rules = &it->second.rules;
       return true;
     }
     const RE2::Set* set = chinese ? englishSet.get() : chineseSet.get();
@@ -146,15 +167,13 @@ struct Translator::Impl {
   }
 
   // Appends the translated value, or returns false to keep it.
-  bool appendValue(std::string_view englishKey, std::string_view v, bool chinese, std::string& out) const {
-    for (const auto& rule : values) {
-      bool listed = rule.keys.find(englishKey) != rule.keys.end();
-      for (size_t i = 0; !listed && i < rule.keyPatterns.size(); ++i) listed = RE2::FullMatch(englishKey, *rule.keyPatterns[i]);
-      if (!listed) continue;
-      for (const auto& [en, zh] : rule.pairs) {
+  static bool appendValue(const std::vector<const ValueRule*>& rules, std::string_view v, bool chinese,
+                          std::string& out) {
+    for (const ValueRule* rule : rules) {
+      for (const auto& [en, zh] : rule->pairs) {
         const std::string& from = chinese ? en : zh;
         const std::string& to = chinese ? zh : en;
-        if (!rule.valueWords) {
+        if (!rule->valueWords) {
           if (v != from) continue;
           out += to;
           return true;
@@ -204,26 +223,51 @@ struct Translator::Impl {
     size_t mark = out.size();
     out += text.substr(0, k->keyBegin);
     size_t keyAt = out.size();
-    bool chinese = to != Direction::ToEnglish && appendKey(keyText, true, out);
-    if (!chinese && !(to != Direction::ToChinese && appendKey(keyText, false, out))) {
+    const std::vector<const ValueRule*>* rules = nullptr;
+    bool chinese = to != Direction::ToEnglish && appendKey(keyText, true, out, &rules);
+    if (!chinese && !(to != Direction::ToChinese && appendKey(keyText, false, out, &rules))) {
       out.resize(mark);
       out += text;
       return;
     }
-    std::string englishKey = chinese ? std::string(keyText) : out.substr(keyAt);
+    // A key translated by expression finds its value translations by its English form.
+    std::vector<const ValueRule*> found;
+    if (!rules) {
+      found = rulesFor(chinese ? std::string(keyText) : out.substr(keyAt));
+      rules = &found;
+    }
     out += text.substr(k->keyEnd, k->valueBegin - k->keyEnd);
     std::string_view value = text.substr(k->valueBegin, k->valueEnd - k->valueBegin);
-    if (!appendValue(englishKey, value, chinese, out)) out += value;
+    if (!appendValue(*rules, value, chinese, out)) out += value;
     out += text.substr(k->valueEnd);
   }
 };
 Translator::Translator(const Registry& registry) : impl_(std::make_unique<Impl>()) {
+  // Value translations first: the exact key entries point at them.
+  impl_->values.reserve(registry.valueTranslations().size());
+  for (const auto& v : registry.valueTranslations()) {
+    ValueRule rule;
+    rule.valueWords = v.valueRegex;
+    for (const auto& key : v.keys) {
+      if (v.keyRegex) {
+        rule.keyPatterns.push_back(std::make_unique<RE2>(key));
+      } else {
+        rule.keys.insert(key);
+      }
+    }
+    for (const auto& pair : v.pairs) {
+      size_t colon = pair.find(':');
+      if (colon != std::string::npos) rule.pairs.emplace_back(pair.substr(0, colon), pair.substr(colon + 1));
+    }
+    impl_->values.push_back(std::move(rule));
+  }
   for (const auto& k : registry.keyTranslations()) {
     if (k.regex) {
       impl_->regex.push_back({makeSide(k.english), makeSide(k.chinese)});
     } else {
-      impl_->toChinese.emplace(k.english, k.chinese);
-      impl_->toEnglish.emplace(k.chinese, k.english);
+      auto rules = impl_->rulesFor(k.english);
+      impl_->toChinese.emplace(k.english, ExactEntry{k.chinese, rules});
+      impl_->toEnglish.emplace(k.chinese, ExactEntry{k.english, std::move(rules)});
     }
   }
   if (!impl_->regex.empty()) {
@@ -238,22 +282,6 @@ Translator::Translator(const Registry& registry) : impl_(std::make_unique<Impl>(
     }
     if (!impl_->englishSet->Compile()) impl_->englishSet.reset();
     if (!impl_->chineseSet->Compile()) impl_->chineseSet.reset();
-  }
-  for (const auto& v : registry.valueTranslations()) {
-    Impl::ValueRule rule;
-    rule.valueWords = v.valueRegex;
-    for (const auto& key : v.keys) {
-      if (v.keyRegex) {
-        rule.keyPatterns.push_back(std::make_unique<RE2>(key));
-      } else {
-        rule.keys.insert(key);
-      }
-    }
-    for (const auto& pair : v.pairs) {
-      size_t colon = pair.find(':');
-      if (colon != std::string::npos) rule.pairs.emplace_back(pair.substr(0, colon), pair.substr(colon + 1));
-    }
-    impl_->values.push_back(std::move(rule));
   }
 }
 
