@@ -124,5 +124,77 @@ TEST(ValueCompletionTotals, EveryKeyLeftOutOfItsBlockIsServedByAnother) {
   EXPECT_EQ(leftOut, 48u);
 }
 
+// Per node, in block order: keyword records, details records (of which
+// expression records), and the block's boolean, type-hint and list completions
+// with the values of its lists.
+struct NodeCounts {
+  const char* node;
+  size_t keywords, details, expressionDetails, booleans, hints, lists, listValues;
+};
+
+TEST(ValueCompletionTotals, EveryNodeAndBlockHasItsCounts) {
+  const NodeCounts expected[] = {
+      {"action", 166, 169, 3, 51, 105, 8, 64},     {"ai", 20, 20, 0, 8, 12, 0, 0},
+      {"animation", 19, 19, 0, 1, 17, 1, 7},       {"attachment", 28, 28, 0, 19, 3, 0, 0},
+      {"attack", 26, 26, 0, 11, 10, 1, 4},         {"canBuild", 14, 15, 1, 5, 7, 1, 3},
+      {"core", 155, 157, 7, 57, 95, 4, 19},        {"decal", 53, 53, 0, 16, 26, 2, 13},
+      {"effect", 68, 68, 0, 13, 51, 1, 5},         {"global_resource", 7, 7, 0, 1, 3, 0, 0},
+      {"graphics", 59, 59, 0, 22, 33, 2, 13},      {"legorarm", 36, 36, 0, 11, 24, 0, 0},
+      {"movement", 21, 21, 0, 6, 13, 1, 8},        {"placementRule", 13, 13, 0, 4, 8, 1, 6},
+      {"projectile", 106, 106, 0, 32, 68, 3, 8},   {"resource", 5, 5, 0, 3, 1, 0, 0},
+      {"turret", 75, 75, 0, 16, 50, 2, 28},
+  };
+  const auto& reg = sharedLoad().registry();
+  // The value module registers each completion and then its key-line rule, so
+  // the two lists pair up in order; the rule names the block's node.
+  std::vector<const host::GlobalKeywordSet*> values;
+  for (const auto& s : reg.globalKeywordSets()) {
+    if (!s.prefix || !s.autoPopup || s.entries.empty()) continue;
+    auto f = host::parseRecord(s.entries.front().text);
+    if (f && (f->version == "布尔值" || f->version == "提示" || f->version == "值")) values.push_back(&s);
+  }
+  std::vector<const host::NodeKeywordSet*> rules;
+  for (const auto& s : reg.nodeKeywordSets()) {
+    if (s.rule.rfind("^ *", 0) == 0) rules.push_back(&s);
+  }
+  ASSERT_EQ(values.size(), rules.size());
+  std::map<std::string, NodeCounts> got;
+  std::vector<std::string> blockOrder;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string& node = rules[i]->node;
+    EXPECT_EQ(*values[i]->prefix, rules[i]->rule.substr(3, rules[i]->rule.size() - 8) + ":");
+    if (blockOrder.empty() || blockOrder.back() != node) blockOrder.push_back(node);
+    auto& c = got[node];
+    auto version = host::parseRecord(values[i]->entries.front().text)->version;
+    if (version == "布尔值") ++c.booleans;
+    if (version == "提示") ++c.hints;
+    if (version == "值") {
+      ++c.lists;
+      c.listValues += values[i]->entries.size();
+    }
+  }
+  for (const auto& s : reg.nodeKeywordSets()) {
+    if (s.rule == "\\s") got[s.node].keywords += s.entries.size();
+  }
+  for (const auto& d : reg.details()) {
+    ++got[d.node].details;
+    if (d.regex) ++got[d.node].expressionDetails;
+  }
+  std::vector<std::string> expectedOrder;
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.node);
+    expectedOrder.emplace_back(e.node);
+    const auto& c = got[e.node];
+    EXPECT_EQ(c.keywords, e.keywords);
+    EXPECT_EQ(c.details, e.details);
+    EXPECT_EQ(c.expressionDetails, e.expressionDetails);
+    EXPECT_EQ(c.booleans, e.booleans);
+    EXPECT_EQ(c.hints, e.hints);
+    EXPECT_EQ(c.lists, e.lists);
+    EXPECT_EQ(c.listValues, e.listValues);
+  }
+  EXPECT_EQ(blockOrder, expectedOrder);
+}
+
 }  // namespace
 }  // namespace unitpack::package
