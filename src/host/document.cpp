@@ -75,7 +75,7 @@ Document::Document(std::string_view text) {
   index();
 }
 
-Document::LineKind classifyLine(std::string_view line, bool& inQuotes) {
+Document::LineKind classifyLine(std::string_view line, bool& inQuotes, KeyLine* parts) {
   std::string_view t = trimBlanks(line);
   if (inQuotes) {
     if (t.find("\"\"\"") != std::string_view::npos) inQuotes = false;
@@ -88,6 +88,7 @@ Document::LineKind classifyLine(std::string_view line, bool& inQuotes) {
   if (!k) return Document::LineKind::Other;
   std::string_view value = line.substr(k->valueBegin, k->valueEnd - k->valueBegin);
   if (value.substr(0, 3) == "\"\"\"" && value.find("\"\"\"", 3) == std::string_view::npos) inQuotes = true;
+  if (parts) *parts = *k;
   return Document::LineKind::Key;
 }
 

@@ -53,9 +53,6 @@ class Document {
   bool bom_ = false;
 };
 
-// The kind of one line; `inQuotes` carries an open triple-quoted value from line to line.
-Document::LineKind classifyLine(std::string_view line, bool& inQuotes);
-
 // Splits a key line "  key : value" into its parts (byte offsets into the line).
 struct KeyLine {
   size_t keyBegin, keyEnd;      // the key without blanks
@@ -63,6 +60,10 @@ struct KeyLine {
   size_t valueBegin, valueEnd;  // the value without surrounding blanks
 };
 std::optional<KeyLine> splitKeyLine(std::string_view line);
+
+// The kind of one line; `inQuotes` carries an open triple-quoted value from
+// line to line. For a key line, `parts` (when given) receives its split.
+Document::LineKind classifyLine(std::string_view line, bool& inQuotes, KeyLine* parts = nullptr);
 
 // The text with blanks (spaces and tabs) removed at both ends.
 std::string_view trimBlanks(std::string_view s);

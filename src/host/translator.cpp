@@ -195,6 +195,14 @@ struct Translator::Impl {
 
   // Appends one line (without its line end), translated where an entry applies.
   void appendLine(std::string_view text, Direction to, std::string& out) const {
+    auto k = splitKeyLine(text);
+    std::string_view t = trimBlanks(text);
+    if (!t.empty() && t.front() == '[' && t.back() == ']') k.reset();
+    appendLine(text, k ? &*k : nullptr, to, out);
+  }
+
+  // The same, with the line's key split already known (null: not a key line).
+  void appendLine(std::string_view text, const KeyLine* k, Direction to, std::string& out) const {
     std::string_view t = trimBlanks(text);
     if (t.empty() || t.front() == '#') {
       out += text;
@@ -214,7 +222,6 @@ struct Translator::Impl {
       out += text.substr(at + t.size());
       return;
     }
-    auto k = splitKeyLine(text);
     if (!k) {
       out += text;
       return;
@@ -330,9 +337,10 @@ std::string Translator::text(std::string_view text, Direction to) const {
       lineEnd = body.substr(body.size() - cut);
       body.remove_suffix(cut);
     }
-    auto kind = classifyLine(body, inQuotes);
+    KeyLine parts{};
+    auto kind = classifyLine(body, inQuotes, &parts);
     if (kind == Document::LineKind::Header || kind == Document::LineKind::Key) {
-      impl_->appendLine(body, to, out);
+      impl_->appendLine(body, kind == Document::LineKind::Key ? &parts : nullptr, to, out);
     } else {
       out += body;
     }
