@@ -1,6 +1,4 @@
 // The command line, run in-process with its output captured.
-#include "cli/app.h"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,46 +6,28 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/run_cli.h"
+#include "support/scratch_dir.h"
+
 namespace unitpack::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using Result = testing::CliResult;
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("unitpack-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    prefs_ = (dir_ / "prefs.json").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Result run(std::vector<std::string> args, bool withPackage = true) {
-    std::vector<std::string> all = {"unitpack"};
+    std::vector<std::string> all;
     if (withPackage) all.insert(all.end(), {"--package", UNITPACK_TEST_ARCHIVE});
     all.insert(all.end(), {"--prefs", prefs_});
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    std::ostringstream out, err;
-    int code = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
+    return testing::runCli(all);
   }
-  std::string file(const std::string& name, const std::string& text) {
-    auto p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  fs::path dir_;
-  std::string prefs_;
+  std::string file(const std::string& name, const std::string& text) { return dir_.write(name, text); }
+  testing::ScratchDir dir_{"unitpack-cli"};
+  std::string prefs_ = (dir_ / "prefs.json").string();
 };
 
 TEST_F(Cli, DumpHasTheDocumentedShape) {

@@ -8,21 +8,18 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "cli/app.h"
 #include "host/signature.h"
 #include "support/loopback.h"
+#include "support/run_cli.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using Result = testing::CliResult;
 
 class NoticeCli : public ::testing::Test {
  protected:
@@ -32,10 +29,6 @@ class NoticeCli : public ::testing::Test {
       if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
       ::unsetenv(name);
     }
-    dir_ = fs::temp_directory_path() / ("unitpack-notice-cli-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     publisher_ = host::signature::generate();
     server_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -56,24 +49,15 @@ class NoticeCli : public ::testing::Test {
   void TearDown() override {
     release();
     server_.stop();
-    fs::remove_all(dir_);
     for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
   }
 
   Result run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"unitpack", "--package", UNITPACK_TEST_ARCHIVE, "--prefs", (dir_ / "prefs.json").string()};
+    std::vector<std::string> all = {"--package", UNITPACK_TEST_ARCHIVE, "--prefs", (dir_ / "prefs.json").string()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    std::ostringstream out, err;
-    int code = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
+    return testing::runCli(all);
   }
-  std::string file(const std::string& name, const std::string& text) {
-    auto p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
+  std::string file(const std::string& name, const std::string& text) { return dir_.write(name, text); }
   std::string config(bool withKey = true) {
     std::string text = "[notice]\nbase_address = \"" + server_.base() + "\"\n";
     if (withKey) text += "publisher_key = \"" + publisher_.publicKey + "\"\n";
@@ -97,7 +81,7 @@ class NoticeCli : public ::testing::Test {
   }
 
   std::vector<std::pair<std::string, std::string>> saved_;
-  fs::path dir_;
+  testing::ScratchDir dir_{"unitpack-notice-cli"};
   host::signature::KeyPair publisher_;
   testing::HttpServer server_;
   std::mutex mutex_;

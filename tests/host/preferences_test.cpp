@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/scratch_dir.h"
+
 namespace unitpack::host {
 namespace {
 
@@ -13,13 +15,6 @@ namespace fs = std::filesystem;
 
 class PreferencesFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("unitpack-prefs-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   static std::string read(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -27,7 +22,7 @@ class PreferencesFile : public ::testing::Test {
     return s.str();
   }
   static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-  fs::path dir_;
+  testing::ScratchDir dir_{"unitpack-prefs"};
 };
 
 TEST_F(PreferencesFile, CommitStoresAndANewHandleReadsIt) {
@@ -73,7 +68,7 @@ TEST_F(PreferencesFile, AtomicWriteLeavesNoTemporaryFilesAndKeepsTheMode) {
   EXPECT_EQ(read(file), "{\"a\": 1}\n");
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++entries;
   EXPECT_EQ(entries, 1);
 }
 

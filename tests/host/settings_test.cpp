@@ -6,6 +6,7 @@
 
 #include "host/settings.h"
 #include "host/signature.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::host {
 namespace {
@@ -63,11 +64,6 @@ TEST(FlatToml, RejectsWhatItDoesNotRead) {
 
 class NoticeSettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("unitpack-settings-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path write(const std::string& text) {
     auto p = dir_ / "config.toml";
     std::ofstream(p) << text;
@@ -80,7 +76,7 @@ class NoticeSettingsFile : public ::testing::Test {
       return it->second;
     };
   }
-  fs::path dir_;
+  testing::ScratchDir dir_{"unitpack-settings"};
 };
 
 TEST_F(NoticeSettingsFile, TheEnvironmentOverridesTheFile) {
@@ -111,7 +107,7 @@ TEST_F(NoticeSettingsFile, ProblemsAreReportedAndContributeNothing) {
   EXPECT_NE(problem.find("line 2"), std::string::npos) << problem;
   EXPECT_FALSE(s.baseAddress);
 
-  s = loadNoticeSettings(dir_, problem, env({}));
+  s = loadNoticeSettings(dir_.path(), problem, env({}));
   EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
 }
 

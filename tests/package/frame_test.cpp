@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/loaded_package.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::package {
 namespace {
@@ -14,8 +15,8 @@ using testing::LoadedPackage;
 using testing::sharedLoad;
 
 TEST(EntryModule, StampsTheVersionWhateverThePreferencesHeld) {
-  auto file = std::filesystem::temp_directory_path() / ("unitpack-stamp-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(file) << "{\"1配置包版本\": 7, \"other\": 1}";
+  testing::ScratchDir dir("unitpack-stamp");
+  auto file = dir.write("prefs.json", "{\"1配置包版本\": 7, \"other\": 1}");
   host::Host::Options o;
   o.preferences = std::make_shared<host::Preferences>(file);
   host::Host h(std::move(o));
@@ -23,7 +24,6 @@ TEST(EntryModule, StampsTheVersionWhateverThePreferencesHeld) {
   load(h);
   EXPECT_EQ(host::Preferences(file).getInt("1配置包版本"), 20);
   EXPECT_EQ(host::Preferences(file).values()["other"], 1);
-  std::filesystem::remove(file);
 }
 
 TEST(EntryModule, RunsTheLoadListInOrderEachDetailsModuleAfterItsNode) {
