@@ -14,11 +14,13 @@ const proto = require('vscode-languageserver-protocol');
 const bin = process.env.UNITPACK_BIN;
 const zip = process.env.UNITPACK_ZIP;
 assert.ok(bin && zip, 'UNITPACK_BIN and UNITPACK_ZIP name the program and its package archive');
-const prefs = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'unitpack-lsp-node-')), 'prefs.json');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'unitpack-lsp-node-'));
+const prefs = path.join(scratch, 'prefs.json');
 
 const children = new Set();
 test.after(() => {
   for (const child of children) child.kill('SIGKILL');
+  fs.rmSync(scratch, { recursive: true, force: true });
 });
 
 function start(initializationOptions = {}) {
