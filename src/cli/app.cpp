@@ -7,19 +7,11 @@
 #include "cli/editor_commands.h"
 #include "cli/notice_commands.h"
 #include "cli/session.h"
-#include "host/text.h"
 #include "lsp/server/server.h"
 
 namespace unitpack::cli {
 
 namespace {
-
-std::string readUnitFile(const std::string& path) {
-  std::string error;
-  auto text = host::readUserFile(path, error);
-  if (!text) throw UsageError{error};
-  return *text;
-}
 
 int dump(const CommonOptions& options, std::ostream& out, std::ostream& err) {
   Session session(options, out, err);
@@ -29,7 +21,7 @@ int dump(const CommonOptions& options, std::ostream& out, std::ostream& err) {
 
 int callFunction(const CommonOptions& options, const std::string& function, std::ostream& out, std::ostream& err,
                  const std::string& file = {}) {
-  std::string text = file.empty() ? std::string() : readUnitFile(file);
+  std::string text = file.empty() ? std::string() : readInputFile(file);
   Session session(options, out, err, file, text);
   session.callPackageFunction(function);
   session.finish();

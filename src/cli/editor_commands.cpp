@@ -6,7 +6,6 @@
 
 #include "host/engine.h"
 #include "host/highlighter.h"
-#include "host/text.h"
 #include "host/translator.h"
 
 namespace unitpack::cli {
@@ -14,13 +13,6 @@ namespace unitpack::cli {
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string readFile(const std::string& path) {
-  std::string error;
-  auto text = host::readUserFile(path, error);
-  if (!text) throw UsageError{error};
-  return *text;
-}
 
 std::optional<int> positiveNumber(std::string_view s) {
   int v = 0;
@@ -53,7 +45,7 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
   auto line = positiveNumber(std::string_view(a.position).substr(c1 + 1, c2 - c1 - 1));
   auto column = positiveNumber(std::string_view(a.position).substr(c2 + 1));
   if (!line || !column) throw UsageError{a.position + ": LINE and COL are numbers from 1"};
-  std::string text = readFile(file);
+  std::string text = readInputFile(file);
   Session session(o, out, err, file, text);
   host::Engine engine(session.host().registry());
   host::Document doc(text);
@@ -133,7 +125,7 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                        : a.to == "auto" ? host::Direction::Auto
                                         : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
-  std::string text = readFile(a.file);
+  std::string text = readInputFile(a.file);
   host::Document doc(text);
   int first = 0, last = doc.lineCount() - 1;
   if (!a.lines.empty()) {
@@ -164,7 +156,7 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
 int highlightCommand(const CommonOptions& o, const std::string& file, const std::string& theme, std::ostream& out,
                      std::ostream& err) {
   if (theme != "dark" && theme != "light") throw UsageError{"--theme takes dark or light, not " + theme};
-  std::string text = readFile(file);
+  std::string text = readInputFile(file);
   Session session(o, out, err, file, text);
   host::Highlighter highlighter(session.host().registry());
   auto spans = highlighter.spans(text, theme == "dark" ? host::Theme::Dark : host::Theme::Light);

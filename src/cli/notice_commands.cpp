@@ -13,7 +13,6 @@
 
 #include "host/script.h"
 #include "host/signature.h"
-#include "host/text.h"
 
 namespace unitpack::cli {
 
@@ -58,21 +57,18 @@ int keygen(const std::string& outFile, std::ostream& out) {
 }
 
 int sign(const std::string& keyFile, const std::string& scriptFile, std::ostream& out) {
-  std::string error;
-  auto key = host::readUserFile(keyFile, error);
-  if (!key) throw UsageError{error};
-  auto script = host::readUserFile(scriptFile, error);
-  if (!script) throw UsageError{error};
-  if (auto problem = host::ScriptEngine::check(*script, scriptFile)) {
+  const std::string key = readInputFile(keyFile);
+  const std::string script = readInputFile(scriptFile);
+  if (auto problem = host::ScriptEngine::check(script, scriptFile)) {
     throw UsageError{scriptFile + ": does not compile as Lua: " + *problem};
   }
   std::string signature;
   try {
-    signature = host::signature::sign(*key, *script);
+    signature = host::signature::sign(key, script);
   } catch (const std::invalid_argument& e) {
     throw UsageError{keyFile + ": " + e.what()};
   }
-  nlohmann::ordered_json doc = {{"raw_content", *script}, {"signature", signature}};
+  nlohmann::ordered_json doc = {{"raw_content", script}, {"signature", signature}};
   out << doc.dump(2) << '\n';
   return 0;
 }

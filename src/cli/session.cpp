@@ -3,9 +3,17 @@
 #include <filesystem>
 #include <ostream>
 
+#include "host/text.h"
 #include "package/package.h"
 
 namespace unitpack::cli {
+
+std::string readInputFile(const std::string& path) {
+  std::string error;
+  auto text = host::readUserFile(path, error);
+  if (!text) throw UsageError{error};
+  return *text;
+}
 
 host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& err) {
   std::string problem;

@@ -26,6 +26,10 @@ struct UsageError {
   int exitCode = 2;
 };
 
+// The whole text of a file named on the command line; throws UsageError
+// naming the file when it is missing, a directory, unreadable or not UTF-8.
+std::string readInputFile(const std::string& path);
+
 class Session {
  public:
   // Opens the archive, preferences and settings and loads the package (unless
