@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo bench clean
+.PHONY: deps configure build test demo bench golden clean
 
 deps:
 	@./scripts/deps.sh
@@ -22,6 +22,12 @@ demo: build
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
+
+# Refreshes the golden output of `unitpack dump` (tests/golden/dump.json) on purpose,
+# after a change to what the package registers.
+golden: build
+	@prefs=$$(mktemp -d) && ./$(BUILD)/unitpack --prefs "$$prefs/prefs.json" dump > tests/golden/dump.json; \
+	  status=$$?; rm -rf "$$prefs"; exit $$status
 
 clean:
 	rm -rf $(BUILD)

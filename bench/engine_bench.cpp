@@ -6,8 +6,8 @@
 #include <random>
 #include <regex>
 
-#include "host/engine.h"
-#include "host/translator.h"
+#include "engine/engine.h"
+#include "engine/translator.h"
 #include "package/package.h"
 
 namespace {
@@ -73,12 +73,12 @@ struct Position {
   size_t column;
 };
 
-std::vector<Position> randomPositions(const host::Document& doc, size_t n) {
+std::vector<Position> randomPositions(const engine::Document& doc, size_t n) {
   std::mt19937 rng(42);
   std::vector<Position> out;
   while (out.size() < n) {
     int line = static_cast<int>(rng() % static_cast<unsigned>(doc.lineCount()));
-    size_t len = host::codePointCount(doc.line(line).text);
+    size_t len = engine::codePointCount(doc.line(line).text);
     out.push_back({line, len == 0 ? 0 : rng() % (len + 1)});
   }
   return out;
@@ -93,8 +93,8 @@ void BM_PackageLoad(benchmark::State& state) {
 BENCHMARK(BM_PackageLoad)->Unit(benchmark::kMillisecond);
 
 void BM_Complete(benchmark::State& state) {
-  static const host::Engine engine(loaded().host->registry());
-  static const host::Document doc(unitFile(10000));
+  static const engine::Engine engine(loaded().host->registry());
+  static const engine::Document doc(unitFile(10000));
   static const auto positions = randomPositions(doc, 1000);
   size_t i = 0;
   for (auto _ : state) {
@@ -108,15 +108,15 @@ BENCHMARK(BM_Complete);
 // The naive way: every rule and prefix compiled with std::regex at each query.
 void BM_CompleteNaive(benchmark::State& state) {
   const auto& reg = loaded().host->registry();
-  static const host::Document doc(unitFile(10000));
+  static const engine::Document doc(unitFile(10000));
   static const auto positions = randomPositions(doc, 1000);
   size_t i = 0;
   for (auto _ : state) {
     const auto& p = positions[i++ % positions.size()];
-    std::string before = doc.line(p.line).text.substr(0, *host::byteOffsetOfColumn(doc.line(p.line).text, p.column));
+    std::string before = doc.line(p.line).text.substr(0, *engine::byteOffsetOfColumn(doc.line(p.line).text, p.column));
     std::string section;
     for (int l = p.line; l >= 0; --l) {
-      if (doc.line(l).kind == host::Document::LineKind::Header) {
+      if (doc.line(l).kind == engine::Document::LineKind::Header) {
         section = doc.line(l).text.substr(1, doc.line(l).text.size() - 2);
         break;
       }
@@ -151,7 +151,7 @@ void BM_CompleteNaive(benchmark::State& state) {
 BENCHMARK(BM_CompleteNaive);
 
 void BM_Details(benchmark::State& state) {
-  static const host::Engine engine(loaded().host->registry());
+  static const engine::Engine engine(loaded().host->registry());
   const char* keys[][2] = {{"core", "maxHp"}, {"core", "builtFrom_3_name"}, {"turret", "barrelX"},
                            {"action", "text_en"}, {"projectile", "directDamage"}};
   size_t i = 0;
@@ -191,10 +191,10 @@ const std::string& megabyte() {
 }
 
 void BM_TranslateRoundTrip(benchmark::State& state) {
-  static const host::Translator translator(loaded().host->registry());
+  static const engine::Translator translator(loaded().host->registry());
   for (auto _ : state) {
-    std::string zh = translator.text(megabyte(), host::Direction::ToChinese);
-    benchmark::DoNotOptimize(translator.text(zh, host::Direction::ToEnglish));
+    std::string zh = translator.text(megabyte(), engine::Direction::ToChinese);
+    benchmark::DoNotOptimize(translator.text(zh, engine::Direction::ToEnglish));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * megabyte().size()));
   state.SetLabel("1 MB to Chinese and back");

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "host/engine.h"
-#include "host/highlighter.h"
-#include "host/translator.h"
+#include "engine/engine.h"
+#include "engine/highlighter.h"
+#include "engine/translator.h"
 
 namespace unitpack::cli {
 
@@ -24,7 +24,7 @@ std::optional<int> positiveNumber(std::string_view s) {
 ordered_json optionalJson(const std::optional<std::string>& s) { return s ? ordered_json(*s) : ordered_json(nullptr); }
 
 // The archive path of the entry's picture, for icons written "zip:PATH".
-ordered_json imageOf(const host::CompletionItem& item) {
+ordered_json imageOf(const engine::CompletionItem& item) {
   constexpr std::string_view kZip = "zip:";
   if (!item.icon || item.icon->rfind(kZip, 0) != 0) return nullptr;
   return item.icon->substr(kZip.size());
@@ -47,9 +47,9 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
   if (!line || !column) throw UsageError{a.position + ": LINE and COL are numbers from 1"};
   std::string text = readInputFile(file);
   Session session(o, out, err, file, text);
-  host::Engine engine(session.host().registry());
-  host::Document doc(text);
-  host::CompletionResult result;
+  engine::Engine engine(session.host().registry());
+  engine::Document doc(text);
+  engine::CompletionResult result;
   try {
     result = engine.complete(doc, *line - 1, static_cast<size_t>(*column - 1), a.invoked);
   } catch (const std::out_of_range& e) {
@@ -95,7 +95,7 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
 int detailsCommand(const CommonOptions& o, const std::string& node, const std::string& key, std::ostream& out,
                    std::ostream& err) {
   Session session(o, out, err);
-  host::Engine engine(session.host().registry());
+  engine::Engine engine(session.host().registry());
   if (!engine.hasNode(node)) throw UsageError{"unknown node " + node + " (see the nodes of unitpack dump)"};
   auto d = engine.details(node, key);
   if (!d) {
@@ -120,13 +120,13 @@ int detailsCommand(const CommonOptions& o, const std::string& node, const std::s
 }
 
 int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostream& out, std::ostream& err) {
-  host::Direction to = a.to == "zh"   ? host::Direction::ToChinese
-                       : a.to == "en" ? host::Direction::ToEnglish
-                       : a.to == "auto" ? host::Direction::Auto
+  engine::Direction to = a.to == "zh"   ? engine::Direction::ToChinese
+                       : a.to == "en" ? engine::Direction::ToEnglish
+                       : a.to == "auto" ? engine::Direction::Auto
                                         : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
   std::string text = readInputFile(a.file);
-  host::Document doc(text);
+  engine::Document doc(text);
   int first = 0, last = doc.lineCount() - 1;
   if (!a.lines.empty()) {
     size_t dash = a.lines.find('-');
@@ -141,7 +141,7 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
     last = *until - 1;
   }
   Session session(o, out, err, a.file, text);
-  host::Translator translator(session.host().registry());
+  engine::Translator translator(session.host().registry());
   translator.lines(doc, first, last, to);
   std::string result = doc.text();
   std::string target = a.inPlace ? a.file : a.output;
@@ -158,8 +158,8 @@ int highlightCommand(const CommonOptions& o, const std::string& file, const std:
   if (theme != "dark" && theme != "light") throw UsageError{"--theme takes dark or light, not " + theme};
   std::string text = readInputFile(file);
   Session session(o, out, err, file, text);
-  host::Highlighter highlighter(session.host().registry());
-  auto spans = highlighter.spans(text, theme == "dark" ? host::Theme::Dark : host::Theme::Light);
+  engine::Highlighter highlighter(session.host().registry());
+  auto spans = highlighter.spans(text, theme == "dark" ? engine::Theme::Dark : engine::Theme::Light);
   if (o.json) {
     ordered_json list = ordered_json::array();
     for (const auto& s : spans) {
@@ -176,15 +176,15 @@ int highlightCommand(const CommonOptions& o, const std::string& file, const std:
     return 0;
   }
   // The file with each span in its colour (24-bit ANSI).
-  host::Document doc(text);
+  engine::Document doc(text);
   size_t next = 0;
   for (int i = 0; i < doc.lineCount(); ++i) {
     const std::string& line = doc.line(i).text;
     size_t at = 0;  // bytes written of this line
     for (; next < spans.size() && spans[next].line == i + 1; ++next) {
       const auto& s = spans[next];
-      size_t b = *host::byteOffsetOfColumn(line, s.column - 1);
-      size_t e = *host::byteOffsetOfColumn(line, s.column - 1 + s.length);
+      size_t b = *engine::byteOffsetOfColumn(line, s.column - 1);
+      size_t e = *engine::byteOffsetOfColumn(line, s.column - 1 + s.length);
       if (b < at) continue;
       unsigned rgb = static_cast<unsigned>(std::stoul(s.colour.substr(1), nullptr, 16));
       out << line.substr(at, b - at) << "\x1b[" << (s.bold ? "1;" : "") << (s.italic ? "3;" : "")

@@ -73,7 +73,7 @@ struct NodeVocabulary {
   std::span<const KeyRow> rows;
 };
 
-// The vocabularies, one per node; each is defined in 节点/<node>/.
+// The vocabularies, one per node; each is defined in nodes/<node>_vocabulary.cpp.
 const NodeVocabulary& actionVocabulary();
 const NodeVocabulary& aiVocabulary();
 const NodeVocabulary& animationVocabulary();

@@ -1,11 +1,11 @@
 // The editor engine over the loaded package: sections, completion and details.
-#include "host/engine.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
 #include "support/loaded_package.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 namespace {
 
 const Engine& engine() {
@@ -189,4 +189,4 @@ TEST(Details, ExactRecordElseTheFirstMatchingExpression) {
 }
 
 }  // namespace
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -1,11 +1,11 @@
 // Highlight spans of the package's word group.
-#include "host/highlighter.h"
+#include "engine/highlighter.h"
 
 #include <gtest/gtest.h>
 
 #include "support/loaded_package.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 namespace {
 
 TEST(Highlighting, WholeWordsOnlyWithTheThemeColour) {
@@ -41,7 +41,7 @@ TEST(Highlighting, TheOldFormHasOneColourForBothThemes) {
 }
 
 TEST(Highlighting, LongerWordsWinAndPatternsMatchAnywhere) {
-  Registry reg;
+  host::Registry reg;
   reg.codeHighlight(false, true, false, false)
       .setDarkTheme("#111111", "0")
       .setLightTheme("#222222", "0")
@@ -56,4 +56,4 @@ TEST(Highlighting, LongerWordsWinAndPatternsMatchAnywhere) {
 }
 
 }  // namespace
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

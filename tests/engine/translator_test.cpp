@@ -1,5 +1,5 @@
 // Line translation over the loaded package's key and value translations.
-#include "host/translator.h"
+#include "engine/translator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "support/loaded_package.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 namespace {
 
 const Translator& translator() {
@@ -123,4 +123,4 @@ TEST(Translation, EveryCorpusFileComesBackIdentical) {
 }
 
 }  // namespace
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

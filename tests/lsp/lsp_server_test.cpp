@@ -156,7 +156,7 @@ TEST(LspDocuments, IncrementalChangesKeepTheModelInStep) {
   };
   for (const auto& c : cases) {
     OpenDocument d;
-    d.doc = host::Document(c.before);
+    d.doc = engine::Document(c.before);
     DocumentStore::apply(d, c.change);
     EXPECT_EQ(d.doc.text(), c.after) << c.name;
   }
@@ -167,7 +167,7 @@ TEST(LspDocuments, IncrementalChangesKeepTheModelInStep) {
 
 TEST(LspDocuments, HeadersAndSectionsFollowEdits) {
   OpenDocument d;
-  d.doc = host::Document("[core]\nname: a\n\n[attack]\ncanAttack: true\n");
+  d.doc = engine::Document("[core]\nname: a\n\n[attack]\ncanAttack: true\n");
   DocumentStore::apply(d, {{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 8}}}}},
                            {"text", "[graphics]"}});
   ASSERT_EQ(d.doc.headers().size(), 2u);

@@ -8,7 +8,7 @@
 
 #include "host/script.h"
 #include "host/signature.h"
-#include "package/对话框/notice.h"
+#include "package/notice/notice.h"
 #include "support/loaded_package.h"
 #include "support/loopback.h"
 

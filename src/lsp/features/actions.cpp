@@ -5,14 +5,14 @@ namespace unitpack::lsp::features {
 const std::vector<std::string> kCommands = {"unitpack.translate", "unitpack.diagnosis", "unitpack.tips",
                                             "unitpack.highlightStyle"};
 
-std::optional<host::Direction> directionOf(const std::string& word) {
-  if (word == "zh") return host::Direction::ToChinese;
-  if (word == "en") return host::Direction::ToEnglish;
-  if (word == "auto") return host::Direction::Auto;
+std::optional<engine::Direction> directionOf(const std::string& word) {
+  if (word == "zh") return engine::Direction::ToChinese;
+  if (word == "en") return engine::Direction::ToEnglish;
+  if (word == "auto") return engine::Direction::Auto;
   return std::nullopt;
 }
 
-std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d, host::Direction to,
+std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d, engine::Direction to,
                                        std::optional<std::pair<int, int>> lines) {
   int first = 0, last = d.doc.lineCount() - 1;
   if (lines) {
@@ -24,7 +24,7 @@ std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d
   for (int i = first; i <= last; ++i) {
     if ((i & 1023) == 0) ctx.checkCancelled();
     const auto& l = d.doc.line(i);
-    if (l.kind != host::Document::LineKind::Header && l.kind != host::Document::LineKind::Key) continue;
+    if (l.kind != engine::Document::LineKind::Header && l.kind != engine::Document::LineKind::Key) continue;
     std::string out = translator.line(l.text, to);
     if (out != l.text) edits.push_back({d.lineRange(i), std::move(out)});
   }

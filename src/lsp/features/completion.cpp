@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "lsp/features/features.h"
 
 namespace unitpack::lsp::features {
@@ -54,7 +54,7 @@ std::string snippetOf(std::string_view s, bool keepPlaceholders) {
   return out;
 }
 
-int kindOf(const host::CompletionItem& item) {
+int kindOf(const engine::CompletionItem& item) {
   const std::string tag = item.tag.value_or("");
   const std::string icon = item.icon.value_or("");
   if (tag == "k") return CompletionKind::Property;
@@ -85,23 +85,23 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
   }
   // "[" typed at the start of a line asks for the section headers.
   bool headersOnly = false;
-  if (!invoked && trigger == "[" && host::trimBlanks(std::string_view(text).substr(0, byte)) == "[") {
+  if (!invoked && trigger == "[" && engine::trimBlanks(std::string_view(text).substr(0, byte)) == "[") {
     invoked = true;
     headersOnly = true;
   }
   const auto& engine = ctx.package.engine();
-  size_t column = host::codePointCount(std::string_view(text).substr(0, byte));
-  host::CompletionResult result = engine.complete(d.doc, line, column, invoked);
-  std::string_view word = host::wordBefore(text, byte);
+  size_t column = engine::codePointCount(std::string_view(text).substr(0, byte));
+  engine::CompletionResult result = engine.complete(d.doc, line, column, invoked);
+  std::string_view word = engine::wordBefore(text, byte);
   size_t wordStart = byte - word.size();
 
   // The key of the cursor's line, for the details card of value proposals.
   std::string lineKey;
-  if (auto k = host::splitKeyLine(text); k && k->colon < byte) lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+  if (auto k = engine::splitKeyLine(text); k && k->colon < byte) lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
 
   json& items = list["items"];
   int index = 0;
-  for (const host::CompletionItem* item : result.items) {
+  for (const engine::CompletionItem* item : result.items) {
     if (headersOnly && item->tag != "b") continue;
     std::string label = item->title.value_or(item->text.value_or(""));
     if (label.empty()) continue;

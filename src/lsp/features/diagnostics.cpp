@@ -39,15 +39,15 @@ void duplicates(const Context& ctx, const OpenDocument& d, const host::IniArray:
     diag.severity = DiagnosticSeverity::Error;
     diag.range = d.lineRange(at);
     if (before >= 0 && before < d.doc.lineCount()) diag.related = d.lineRange(before);
-    std::string_view text = host::trimBlanks(d.doc.line(at).text);
+    std::string_view text = engine::trimBlanks(d.doc.line(at).text);
     std::string firstLine = std::to_string(f.firstLine);
-    if (d.doc.line(at).kind == host::Document::LineKind::Header) {
+    if (d.doc.line(at).kind == engine::Document::LineKind::Header) {
       diag.code = "duplicate-section";
       diag.message = "节点 " + std::string(text) + " 重复出现（第 " + firstLine + " 行已有）";
       diag.relatedMessage = "第一次出现";
       lines[static_cast<size_t>(at)] = "[\x7f" + std::to_string(n) + "]";
     } else {
-      auto k = host::splitKeyLine(d.doc.line(at).text);
+      auto k = engine::splitKeyLine(d.doc.line(at).text);
       std::string key = k ? d.doc.line(at).text.substr(k->keyBegin, k->keyEnd - k->keyBegin) : std::string(text);
       const auto* section = d.doc.sectionOf(at);
       diag.code = "duplicate-key";
@@ -82,7 +82,7 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
       size_t nl = content.find('\n');
       std::string_view line = content.substr(0, nl);
       content = nl == std::string_view::npos ? std::string_view() : content.substr(nl + 1);
-      if (host::trimBlanks(line).empty()) continue;
+      if (engine::trimBlanks(line).empty()) continue;
       Diagnostic diag;
       diag.message = std::string(line);
       diag.range = d.lineRange(0);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/translator.h"
+#include "engine/translator.h"
 #include "lsp/protocol/protocol.h"
 #include "lsp/server/documents.h"
 #include "lsp/server/package_state.h"
@@ -48,10 +48,10 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d);
 extern const std::vector<std::string> kCommands;
 // The edits that translate lines first..last (0-based, inclusive; the whole
 // document when nullopt), one per changed line.
-std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d, host::Direction to,
+std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d, engine::Direction to,
                                        std::optional<std::pair<int, int>> lines);
 json codeActions(const Context& ctx, const OpenDocument& d, const json& params);
-std::optional<host::Direction> directionOf(const std::string& word);  // "zh", "en", "auto"
+std::optional<engine::Direction> directionOf(const std::string& word);  // "zh", "en", "auto"
 
 // --- semantic tokens, symbols, folding (outline.cpp)
 extern const std::vector<std::string> kTokenTypes, kTokenModifiers;

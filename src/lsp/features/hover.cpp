@@ -1,4 +1,4 @@
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "lsp/features/features.h"
 
 namespace unitpack::lsp::features {
@@ -52,8 +52,8 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
   const auto& l = d.doc.line(line);
   const auto& engine = ctx.package.engine();
   bool md = ctx.caps.hoverMarkdown;
-  if (l.kind == host::Document::LineKind::Header) {
-    std::string header(host::trimBlanks(l.text));
+  if (l.kind == engine::Document::LineKind::Header) {
+    std::string header(engine::trimBlanks(l.text));
     auto node = engine.nodeOfHeader(l.text);
     std::string text = node ? (md ? "**" + escapeMarkdown(header) + "** · 节点 `" + *node + "`"
                                   : header + " · 节点 " + *node)
@@ -61,8 +61,8 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
     json h = {{"contents", contents(ctx, std::move(text))}, {"range", d.lineRange(line)}};
     return h;
   }
-  if (l.kind != host::Document::LineKind::Key) return nullptr;
-  auto k = host::splitKeyLine(l.text);
+  if (l.kind != engine::Document::LineKind::Key) return nullptr;
+  auto k = engine::splitKeyLine(l.text);
   if (!k || byte < k->keyBegin || byte > k->keyEnd) return nullptr;
   const auto* section = d.doc.sectionOf(line);
   if (!section) return nullptr;
@@ -72,7 +72,7 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
   auto details = engine.details(*node, key);
   if (!details) {
     // A key written in Chinese: its English key's card.
-    if (auto english = ctx.package.translator().key(key, host::Direction::ToEnglish)) {
+    if (auto english = ctx.package.translator().key(key, engine::Direction::ToEnglish)) {
       details = engine.details(*node, *english);
     }
   }

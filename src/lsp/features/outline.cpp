@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "lsp/features/features.h"
 
 namespace unitpack::lsp::features {
@@ -15,11 +15,11 @@ namespace {
 enum Token : int { kHeader = 0, kKey = 1, kValue = 2, kComment = 3, kWord = 4 };
 
 // The last line of the section whose header stands at `header`, blank lines at its end left out.
-int sectionEnd(const host::Document& doc, size_t headerIndex) {
+int sectionEnd(const engine::Document& doc, size_t headerIndex) {
   const auto& headers = doc.headers();
   int start = headers[headerIndex].line;
   int end = headerIndex + 1 < headers.size() ? headers[headerIndex + 1].line - 1 : doc.lineCount() - 1;
-  while (end > start && host::trimBlanks(doc.line(end).text).empty()) --end;
+  while (end > start && engine::trimBlanks(doc.line(end).text).empty()) --end;
   return end;
 }
 
@@ -42,13 +42,13 @@ json semanticTokens(const Context& ctx, const OpenDocument& d) {
     };
     size_t begin = t.find_first_not_of(" \t");
     if (begin == std::string::npos) begin = t.size();
-    size_t end = begin + host::trimBlanks(t).size();
+    size_t end = begin + engine::trimBlanks(t).size();
     switch (l.kind) {
-      case host::Document::LineKind::Header: fill(begin, end, kHeader << 4); break;
-      case host::Document::LineKind::Comment: fill(begin, end, kComment << 4); break;
-      case host::Document::LineKind::Continuation: fill(begin, end, kValue << 4); break;
-      case host::Document::LineKind::Key:
-        if (auto k = host::splitKeyLine(t)) {
+      case engine::Document::LineKind::Header: fill(begin, end, kHeader << 4); break;
+      case engine::Document::LineKind::Comment: fill(begin, end, kComment << 4); break;
+      case engine::Document::LineKind::Continuation: fill(begin, end, kValue << 4); break;
+      case engine::Document::LineKind::Key:
+        if (auto k = engine::splitKeyLine(t)) {
           fill(k->keyBegin, k->keyEnd, kKey << 4);
           fill(k->valueBegin, k->valueEnd, kValue << 4);
         }
@@ -58,8 +58,8 @@ json semanticTokens(const Context& ctx, const OpenDocument& d) {
     for (; next < spans.size() && spans[next].line <= i + 1; ++next) {
       const auto& s = spans[next];
       if (s.line != i + 1) continue;
-      auto b = host::byteOffsetOfColumn(t, s.column - 1);
-      auto e = host::byteOffsetOfColumn(t, s.column - 1 + s.length);
+      auto b = engine::byteOffsetOfColumn(t, s.column - 1);
+      auto e = engine::byteOffsetOfColumn(t, s.column - 1 + s.length);
       if (!b || !e) continue;
       int mods = (s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.strikethrough ? 4 : 0) | (s.underline ? 8 : 0);
       fill(*b, *e, kWord << 4 | mods);
@@ -101,15 +101,15 @@ json documentSymbols(const Context& ctx, const OpenDocument& d) {
     }
     json children = json::array();
     for (int i = start + 1; i <= end; ++i) {
-      if (doc.line(i).kind != host::Document::LineKind::Key) continue;
+      if (doc.line(i).kind != engine::Document::LineKind::Key) continue;
       const std::string& t = doc.line(i).text;
-      auto k = host::splitKeyLine(t);
+      auto k = engine::splitKeyLine(t);
       if (!k) continue;
       Range keyRange{d.position(i, k->keyBegin), d.position(i, k->keyEnd)};
       json child = {{"name", t.substr(k->keyBegin, k->keyEnd - k->keyBegin)}, {"kind", SymbolKind::Property},
                     {"range", d.lineRange(i)}, {"selectionRange", keyRange}};
       std::string value = t.substr(k->valueBegin, k->valueEnd - k->valueBegin);
-      if (!value.empty()) child["detail"] = value.size() > 80 ? value.substr(0, host::byteOffsetOfColumn(value, 60).value_or(80)) + "…" : value;
+      if (!value.empty()) child["detail"] = value.size() > 80 ? value.substr(0, engine::byteOffsetOfColumn(value, 60).value_or(80)) + "…" : value;
       children.push_back(std::move(child));
     }
     json s = {{"name", headers[h].text}, {"kind", SymbolKind::Namespace}, {"range", whole},
@@ -134,7 +134,7 @@ json highlightStyle(const Context& ctx) {
   for (const auto& g : ctx.package.host().registry().highlightGroups()) {
     std::string colour;
     if (g.newForm) {
-      const auto& c = ctx.settings.theme == host::Theme::Dark ? g.dark : g.light;
+      const auto& c = ctx.settings.theme == engine::Theme::Dark ? g.dark : g.light;
       if (c) colour = c->first;
     } else if (g.colour) {
       colour = g.colour->first;

@@ -28,7 +28,7 @@ OpenDocument& DocumentStore::open(const std::string& uri, int version, const std
   auto d = std::make_unique<OpenDocument>();
   d->uri = uri;
   d->version = version;
-  d->doc = host::Document(text);
+  d->doc = engine::Document(text);
   auto& slot = docs_[uri];
   slot = std::move(d);
   return *slot;
@@ -45,7 +45,7 @@ void DocumentStore::apply(OpenDocument& d, const json& change) {
   }
   const std::string& text = change["text"].get_ref<const std::string&>();
   if (!change.contains("range")) {
-    d.doc = host::Document(text);
+    d.doc = engine::Document(text);
     return;
   }
   Range r = change["range"].get<Range>();

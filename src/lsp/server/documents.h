@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/document.h"
+#include "engine/document.h"
 #include "lsp/protocol/protocol.h"
 
 namespace unitpack::lsp {
@@ -15,7 +15,7 @@ namespace unitpack::lsp {
 struct OpenDocument {
   std::string uri;
   int version = 0;
-  host::Document doc{""};
+  engine::Document doc{""};
 
   // A protocol position as a line and a byte offset into that line's text:
   // nullopt when the line is past the end; a column past the line's end stands

@@ -15,8 +15,8 @@ void Settings::update(const nlohmann::json& j) {
     if (v >= 0 && v <= INT32_MAX) versionCode = static_cast<int>(v);
   }
   if (auto it = s.find("theme"); it != s.end() && it->is_string()) {
-    if (*it == "dark") theme = host::Theme::Dark;
-    if (*it == "light") theme = host::Theme::Light;
+    if (*it == "dark") theme = engine::Theme::Dark;
+    if (*it == "light") theme = engine::Theme::Light;
   }
   if (auto it = s.find("notices"); it != s.end() && it->is_object()) notices = *it;
   if (auto it = s.find("diagnosticsDelay"); it != s.end() && it->is_number_integer()) {
@@ -52,9 +52,9 @@ Package::Package(const std::string& packageFile, const std::string& prefsFile, i
   if (const auto& problem = host_->preferences().loadProblem()) host_->log("preferences: " + *problem);
   package::install(*host_);
   package::load(*host_);
-  engine_ = std::make_unique<host::Engine>(host_->registry());
-  translator_ = std::make_unique<host::Translator>(host_->registry());
-  highlighter_ = std::make_unique<host::Highlighter>(host_->registry());
+  engine_ = std::make_unique<engine::Engine>(host_->registry());
+  translator_ = std::make_unique<engine::Translator>(host_->registry());
+  highlighter_ = std::make_unique<engine::Highlighter>(host_->registry());
 }
 
 Package::~Package() = default;

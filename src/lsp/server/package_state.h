@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
-#include "host/highlighter.h"
+#include "engine/engine.h"
+#include "engine/highlighter.h"
 #include "host/host.h"
 #include "host/settings.h"
-#include "host/translator.h"
+#include "engine/translator.h"
 
 namespace unitpack::lsp {
 
@@ -22,7 +22,7 @@ namespace unitpack::lsp {
 // workspace/didChangeConfiguration.
 struct Settings {
   int versionCode = 60;
-  host::Theme theme = host::Theme::Dark;
+  engine::Theme theme = engine::Theme::Dark;
   // The notice settings as the editor gives them: "baseAddress" and
   // "publisherKey" (texts) take the place of the configured ones; the whole
   // object goes to the NoticeSettingsHook as it stands.
@@ -69,9 +69,9 @@ class Package {
   ~Package();
 
   host::Host& host() { return *host_; }
-  const host::Engine& engine() const { return *engine_; }
-  const host::Translator& translator() const { return *translator_; }
-  const host::Highlighter& highlighter() const { return *highlighter_; }
+  const engine::Engine& engine() const { return *engine_; }
+  const engine::Translator& translator() const { return *translator_; }
+  const engine::Highlighter& highlighter() const { return *highlighter_; }
   int versionCode() const { return versionCode_; }
 
   // Runs the callbacks of the answers that have arrived (notices); true while
@@ -93,9 +93,9 @@ class Package {
   SwitchSink sink_;
   std::shared_ptr<host::Archive> archive_;
   std::unique_ptr<host::Host> host_;
-  std::unique_ptr<host::Engine> engine_;
-  std::unique_ptr<host::Translator> translator_;
-  std::unique_ptr<host::Highlighter> highlighter_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Translator> translator_;
+  std::unique_ptr<engine::Highlighter> highlighter_;
   int versionCode_;
   size_t logTaken_ = 0;
   std::map<std::string, std::string> pictures_;

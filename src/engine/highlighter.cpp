@@ -1,12 +1,12 @@
-#include "host/highlighter.h"
+#include "engine/highlighter.h"
 
 #include <re2/re2.h>
 
 #include <algorithm>
 
-#include "host/document.h"
+#include "engine/document.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Highlighter::Impl {
   std::vector<Group> groups;
 };
 
-Highlighter::Highlighter(const Registry& registry) : impl_(std::make_unique<Impl>()) {
+Highlighter::Highlighter(const host::Registry& registry) : impl_(std::make_unique<Impl>()) {
   for (const auto& g : registry.highlightGroups()) {
     Group group;
     if (g.newForm) {
@@ -98,4 +98,4 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
   return out;
 }
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -1,4 +1,4 @@
-#include "host/translator.h"
+#include "engine/translator.h"
 
 #include <re2/re2.h>
 #include <re2/set.h>
@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 namespace {
 
@@ -249,7 +249,7 @@ struct Translator::Impl {
     out += text.substr(k->valueEnd);
   }
 };
-Translator::Translator(const Registry& registry) : impl_(std::make_unique<Impl>()) {
+Translator::Translator(const host::Registry& registry) : impl_(std::make_unique<Impl>()) {
   // Value translations first: the exact key entries point at them.
   impl_->values.reserve(registry.valueTranslations().size());
   for (const auto& v : registry.valueTranslations()) {
@@ -350,4 +350,4 @@ std::string Translator::text(std::string_view text, Direction to) const {
   return out;
 }
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

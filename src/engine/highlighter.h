@@ -13,7 +13,7 @@
 
 #include "host/registry.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 enum class Theme { Dark, Light };
 
@@ -27,7 +27,7 @@ struct HighlightSpan {
 
 class Highlighter {
  public:
-  explicit Highlighter(const Registry& registry);
+  explicit Highlighter(const host::Registry& registry);
   ~Highlighter();
   Highlighter(const Highlighter&) = delete;
   Highlighter& operator=(const Highlighter&) = delete;
@@ -39,4 +39,4 @@ class Highlighter {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 class Document {
  public:
@@ -73,4 +73,4 @@ std::optional<size_t> byteOffsetOfColumn(std::string_view line, size_t column);
 // Number of code points in a UTF-8 text.
 size_t codePointCount(std::string_view s);
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -1,4 +1,4 @@
-#include "host/engine.h"
+#include "engine/engine.h"
 
 #include <re2/re2.h>
 #include <re2/set.h>
@@ -10,7 +10,7 @@
 
 #include "host/record.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 namespace {
 
@@ -33,11 +33,11 @@ std::string lower(std::string_view s) {
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-CompletionItem parseEntry(const Entry& e) {
+CompletionItem parseEntry(const host::Entry& e) {
   CompletionItem item;
   switch (e.form) {
-    case Entry::Form::Text:
-      if (auto f = parseRecord(e.text)) {
+    case host::Entry::Form::Text:
+      if (auto f = host::parseRecord(e.text)) {
         item.title = f->title;
         item.tip = f->tip;
         item.text = f->text;
@@ -50,11 +50,11 @@ CompletionItem parseEntry(const Entry& e) {
         item.text = e.text;
       }
       break;
-    case Entry::Form::TitleText:
+    case host::Entry::Form::TitleText:
       item.title = e.title;
       item.text = e.text;
       break;
-    case Entry::Form::TitleTipText:
+    case host::Entry::Form::TitleTipText:
       item.title = e.title;
       item.tip = e.tip;
       item.text = e.text;
@@ -182,7 +182,7 @@ struct Engine::Impl {
   std::vector<size_t> patternOwner;
 
   // Details.
-  const Registry* registry = nullptr;
+  const host::Registry* registry = nullptr;
   std::unordered_map<std::string, size_t> exactDetails, trimmedDetails;
   struct RegexDetails {
     std::unique_ptr<RE2::Set> set;
@@ -198,7 +198,7 @@ struct Engine::Impl {
     return id;
   }
 
-  void buildNodes(const Registry& reg) {
+  void buildNodes(const host::Registry& reg) {
     std::vector<std::string> names, headers;
     for (size_t i = 0; i < reg.nodes().size(); ++i) {
       const auto& n = reg.nodes()[i];
@@ -219,7 +219,7 @@ struct Engine::Impl {
     headerPatterns = compileSet(headers, RE2::ANCHOR_BOTH);
   }
 
-  void buildNodeSets(const Registry& reg) {
+  void buildNodeSets(const host::Registry& reg) {
     std::unordered_map<std::string, std::vector<std::string>> otherPatterns;
     for (size_t i = 0; i < reg.nodeKeywordSets().size(); ++i) {
       const auto& s = reg.nodeKeywordSets()[i];
@@ -242,7 +242,7 @@ struct Engine::Impl {
     for (auto& [node, patterns] : otherPatterns) nodes[node].otherRules = compileSet(patterns, RE2::ANCHOR_START);
   }
 
-  void buildGlobalSets(const Registry& reg) {
+  void buildGlobalSets(const host::Registry& reg) {
     std::vector<std::string> patterns;
     for (size_t i = 0; i < reg.globalKeywordSets().size(); ++i) {
       const auto& s = reg.globalKeywordSets()[i];
@@ -266,7 +266,7 @@ struct Engine::Impl {
     patternPrefixes = compileSet(patterns, RE2::UNANCHORED);
   }
 
-  void buildDetails(const Registry& reg) {
+  void buildDetails(const host::Registry& reg) {
     registry = &reg;
     std::unordered_map<std::string, std::vector<std::string>> patterns;
     for (size_t i = 0; i < reg.details().size(); ++i) {
@@ -289,7 +289,7 @@ struct Engine::Impl {
   }
 };
 
-Engine::Engine(const Registry& registry) : impl_(std::make_unique<Impl>()) {
+Engine::Engine(const host::Registry& registry) : impl_(std::make_unique<Impl>()) {
   impl_->buildNodes(registry);
   impl_->buildNodeSets(registry);
   impl_->buildGlobalSets(registry);
@@ -400,7 +400,7 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
 }
 
 std::optional<DetailsResult> Engine::details(std::string_view node, std::string_view key) const {
-  const Registry& reg = *impl_->registry;
+  const host::Registry& reg = *impl_->registry;
   auto found = [&](size_t i) {
     const auto& d = reg.details()[i];
     return DetailsResult{d.node, std::string(key), d.regex, d.key, &d.lines};
@@ -418,4 +418,4 @@ std::optional<DetailsResult> Engine::details(std::string_view node, std::string_
   return found(rx->second.owner[static_cast<size_t>(hits.front())]);
 }
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/document.h"
+#include "engine/document.h"
 #include "host/registry.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 // One completion entry, parsed from its record text or plain form.
 struct CompletionItem {
@@ -40,7 +40,7 @@ struct DetailsResult {
 
 class Engine {
  public:
-  explicit Engine(const Registry& registry);
+  explicit Engine(const host::Registry& registry);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -69,4 +69,4 @@ class Engine {
 // (letters, digits, _ # @ { } - and any non-ASCII character) ending there.
 std::string_view wordBefore(std::string_view line, size_t offset);
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -14,16 +14,16 @@
 #include <string>
 #include <string_view>
 
-#include "host/document.h"
+#include "engine/document.h"
 #include "host/registry.h"
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 enum class Direction { ToChinese, ToEnglish, Auto };
 
 class Translator {
  public:
-  explicit Translator(const Registry& registry);
+  explicit Translator(const host::Registry& registry);
   ~Translator();
   Translator(const Translator&) = delete;
   Translator& operator=(const Translator&) = delete;
@@ -42,4 +42,4 @@ class Translator {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine

@@ -1,8 +1,8 @@
-#include "host/document.h"
+#include "engine/document.h"
 
 #include <algorithm>
 
-namespace unitpack::host {
+namespace unitpack::engine {
 
 namespace {
 // Plain loops: find_first_not_of searches its set once per character, which
@@ -169,4 +169,4 @@ void Document::setLine(int i, std::string text) {
   index();
 }
 
-}  // namespace unitpack::host
+}  // namespace unitpack::engine
