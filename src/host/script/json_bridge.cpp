@@ -1,0 +1,197 @@
+// The JSON bridge: JSON values as Lua values and back. Objects and arrays
+// reach scripts as the host types JSONObject and JSONArray with typed getters;
+// scalars as Lua scalars.
+#include "host/script/json_bridge.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "host/json_object.h"
+#include "host/script/bridge.h"
+#include "host/script/libraries.h"
+
+namespace unitpack::host::script {
+
+namespace {
+constexpr const char* kJsonObject = "unitpack.JSONObject";
+constexpr const char* kJsonArray = "unitpack.JSONArray";
+}  // namespace
+
+void pushJson(lua_State* L, const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      lua_pushlstring(L, s.data(), s.size());
+      break;
+    }
+    case nlohmann::json::value_t::boolean: lua_pushboolean(L, v.get<bool>()); break;
+    case nlohmann::json::value_t::number_integer: lua_pushinteger(L, v.get<lua_Integer>()); break;
+    case nlohmann::json::value_t::number_unsigned: lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>())); break;
+    case nlohmann::json::value_t::number_float: lua_pushnumber(L, v.get<double>()); break;
+    case nlohmann::json::value_t::object: push<JSONObject>(L, kJsonObject, v); break;
+    case nlohmann::json::value_t::array: push<nlohmann::json>(L, kJsonArray, v); break;
+    default: lua_pushnil(L);
+  }
+}
+
+// A Lua value as JSON (tables with 1..n as arrays, others as objects).
+nlohmann::json toJson(lua_State* L, int i, int depth) {
+  if (depth > 32) throw std::invalid_argument("a table nested too deeply");
+  i = lua_absindex(L, i);
+  switch (lua_type(L, i)) {
+    case LUA_TNIL: return nullptr;
+    case LUA_TBOOLEAN: return static_cast<bool>(lua_toboolean(L, i));
+    case LUA_TNUMBER:
+      if (lua_isinteger(L, i)) return static_cast<long long>(lua_tointeger(L, i));
+      return lua_tonumber(L, i);
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      return std::string(s, n);
+    }
+    case LUA_TTABLE: {
+      lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, i));
+      if (n > 0) {
+        nlohmann::json a = nlohmann::json::array();
+        for (lua_Integer k = 1; k <= n; ++k) {
+          lua_rawgeti(L, i, k);
+          a.push_back(toJson(L, -1, depth + 1));
+          lua_pop(L, 1);
+        }
+        return a;
+      }
+      nlohmann::json o = nlohmann::json::object();
+      lua_pushnil(L);
+      while (lua_next(L, i)) {
+        if (lua_type(L, -2) == LUA_TSTRING) o[lua_tostring(L, -2)] = toJson(L, -1, depth + 1);
+        lua_pop(L, 1);
+      }
+      return o;
+    }
+    default:
+      if (auto* obj = static_cast<JSONObject*>(luaL_testudata(L, i, kJsonObject))) return obj->json();
+      if (auto* arr = static_cast<nlohmann::json*>(luaL_testudata(L, i, kJsonArray))) return *arr;
+      throw std::invalid_argument(std::string("a ") + luaL_typename(L, i) + " has no JSON form");
+  }
+}
+
+namespace {
+
+// getX(name[, default]) of a JSONObject, getX(index[, default]) of a JSONArray.
+template <typename Pred>
+int getTyped(lua_State* L, const nlohmann::json* v, Pred ok) {
+  if (v && ok(*v)) {
+    pushJson(L, *v);
+  } else if (!lua_isnoneornil(L, 3)) {
+    lua_pushvalue(L, 3);
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+const nlohmann::json* objectMember(lua_State* L) {
+  auto* o = check<JSONObject>(L, 1, kJsonObject);
+  const char* name = luaL_checkstring(L, 2);
+  auto it = o->json().find(name);
+  return it == o->json().end() ? nullptr : &*it;
+}
+
+const nlohmann::json* arrayItem(lua_State* L) {
+  auto* a = check<nlohmann::json>(L, 1, kJsonArray);
+  lua_Integer i = luaL_checkinteger(L, 2);
+  if (i < 0 || static_cast<size_t>(i) >= a->size()) return nullptr;
+  return &(*a)[static_cast<size_t>(i)];
+}
+
+bool isString(const nlohmann::json& v) { return v.is_string(); }
+bool isInt(const nlohmann::json& v) {
+  return v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+}
+bool isLong(const nlohmann::json& v) { return v.is_number_integer(); }
+bool isNumber(const nlohmann::json& v) { return v.is_number(); }
+bool isBool(const nlohmann::json& v) { return v.is_boolean(); }
+bool isArray(const nlohmann::json& v) { return v.is_array(); }
+bool isObject(const nlohmann::json& v) { return v.is_object(); }
+
+#define JSON_GETTERS(prefix, lookup)                                                            \
+  int prefix##String(lua_State* L) { return getTyped(L, lookup(L), isString); }                  \
+  int prefix##Int(lua_State* L) { return getTyped(L, lookup(L), isInt); }                        \
+  int prefix##Long(lua_State* L) { return getTyped(L, lookup(L), isLong); }                      \
+  int prefix##Double(lua_State* L) {                                                             \
+    const nlohmann::json* v = lookup(L);                                                         \
+    if (v && v->is_number()) {                                                                   \
+      lua_pushnumber(L, v->get<double>());                                                       \
+      return 1;                                                                                  \
+    }                                                                                            \
+    return getTyped(L, nullptr, isNumber);                                                       \
+  }                                                                                              \
+  int prefix##Boolean(lua_State* L) { return getTyped(L, lookup(L), isBool); }                   \
+  int prefix##Array(lua_State* L) { return getTyped(L, lookup(L), isArray); }                    \
+  int prefix##Object(lua_State* L) { return getTyped(L, lookup(L), isObject); }                  \
+  int prefix##Has(lua_State* L) {                                                                \
+    lua_pushboolean(L, lookup(L) != nullptr);                                                    \
+    return 1;                                                                                    \
+  }
+
+JSON_GETTERS(obj, objectMember)
+JSON_GETTERS(arr, arrayItem)
+#undef JSON_GETTERS
+
+int objToString(lua_State* L) {
+  auto* o = check<JSONObject>(L, 1, kJsonObject);
+  return guarded(L, [&] {
+    std::string s = o->json().dump();
+    lua_pushlstring(L, s.data(), s.size());
+    return 1;
+  });
+}
+
+int arrLength(lua_State* L) {
+  lua_pushinteger(L, static_cast<lua_Integer>(check<nlohmann::json>(L, 1, kJsonArray)->size()));
+  return 1;
+}
+
+int arrGet(lua_State* L) {
+  const nlohmann::json* v = arrayItem(L);
+  if (v) {
+    pushJson(L, *v);
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+int jsonObjectNew(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, 1, &n);
+  return guarded(L, [&] {
+    auto o = JSONObject::parse(std::string_view(text, n));
+    if (!o) {
+      lua_pushnil(L);
+    } else {
+      push<JSONObject>(L, kJsonObject, std::move(*o));
+    }
+    return 1;
+  });
+}
+
+const luaL_Reg kObjectMethods[] = {{"getString", objString},   {"getInt", objInt},       {"getLong", objLong},
+                                   {"getDouble", objDouble},   {"getBoolean", objBoolean}, {"getJSONArray", objArray},
+                                   {"getJSONObject", objObject}, {"has", objHas},        {"toString", objToString},
+                                   {nullptr, nullptr}};
+const luaL_Reg kArrayMethods[] = {{"length", arrLength},       {"get", arrGet},          {"getString", arrString},
+                                  {"getInt", arrInt},          {"getLong", arrLong},     {"getDouble", arrDouble},
+                                  {"getBoolean", arrBoolean},  {"getJSONArray", arrArray}, {"getJSONObject", arrObject},
+                                  {"has", arrHas},             {nullptr, nullptr}};
+const luaL_Reg kJsonFunctions[] = {{"JSONObject", jsonObjectNew}, {nullptr, nullptr}};
+
+}  // namespace
+
+void openJsonBridge(lua_State* L) {
+  setGlobals(L, kJsonFunctions);
+  defineType(L, kJsonObject, kObjectMethods, gc<JSONObject>);
+  defineType(L, kJsonArray, kArrayMethods, gc<nlohmann::json>);
+}
+
+}  // namespace unitpack::host::script

@@ -1,0 +1,23 @@
+// The JSON bridge of the script host: JSON values as Lua values and Lua values
+// as JSON. These are the bridge's entry points; the functions scripts call
+// (JSONObject and the getters of its objects and arrays) are opened by
+// openJsonBridge (libraries.h).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+struct lua_State;
+
+namespace unitpack::host::script {
+
+// Pushes `v`: a string, boolean or number as itself, an object as a
+// JSONObject, an array as a JSONArray, anything else as nil.
+void pushJson(lua_State* L, const nlohmann::json& v);
+
+// The value at stack index `i` as JSON: tables with 1..n as arrays, other
+// tables as objects of their text keys, JSONObject and JSONArray as what they
+// hold. Throws std::invalid_argument for a value without a JSON form (a
+// function, say) and for tables nested too deeply.
+nlohmann::json toJson(lua_State* L, int i, int depth = 0);
+
+}  // namespace unitpack::host::script

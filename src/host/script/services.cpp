@@ -1,0 +1,133 @@
+// The host's simple services: the package log, toasts, the clipboard, web
+// pages, the version code, archive files, running script text, and what the
+// notice scripts need (the notice base address, signature checks).
+#include "host/host.h"
+#include "host/script/bridge.h"
+#include "host/signature.h"
+#include "host/script/libraries.h"
+
+namespace unitpack::host::script {
+namespace {
+
+std::string joinedArgs(lua_State* L) {
+  std::string out;
+  int n = lua_gettop(L);
+  for (int i = 1; i <= n; ++i) {
+    size_t len = 0;
+    const char* s = luaL_tolstring(L, i, &len);
+    if (i > 1) out += '\t';
+    out.append(s, len);
+    lua_pop(L, 1);
+  }
+  return out;
+}
+
+int logFn(lua_State* L) {
+  Host* h = hostOf(L);
+  return guarded(L, [&] {
+    h->log(joinedArgs(L));
+    return 0;
+  });
+}
+
+int toastFn(lua_State* L) {
+  Host* h = hostOf(L);
+  luaL_checkany(L, 1);
+  return guarded(L, [&] {
+    size_t n = 0;
+    const char* s = luaL_tolstring(L, 1, &n);
+    h->toast(std::string(s, n));
+    return 0;
+  });
+}
+
+int copyFn(lua_State* L) {
+  Host* h = hostOf(L);
+  luaL_checkstring(L, 1);
+  return guarded(L, [&] {
+    h->copy(str(L, 1));
+    return 0;
+  });
+}
+
+int openUrlFn(lua_State* L) {
+  Host* h = hostOf(L);
+  luaL_checkstring(L, 1);
+  return guarded(L, [&] {
+    h->openUrl(str(L, 1));
+    return 0;
+  });
+}
+
+int appVersionFn(lua_State* L) {
+  lua_pushinteger(L, hostOf(L)->getAppVersion());
+  return 1;
+}
+
+int readZipFileFn(lua_State* L) {
+  Host* h = hostOf(L);
+  luaL_checkstring(L, 1);
+  return guarded(L, [&] {
+    auto text = h->readZipFile(str(L, 1));
+    if (text) {
+      lua_pushlstring(L, text->data(), text->size());
+    } else {
+      lua_pushnil(L);
+    }
+    return 1;
+  });
+}
+
+int runCodeFn(lua_State* L) {
+  Host* h = hostOf(L);
+  luaL_checkstring(L, 1);
+  return guarded(L, [&] {
+    lua_pushboolean(L, h->runCode(str(L, 1), lua_isnoneornil(L, 2) ? "runCode" : str(L, 2)));
+    return 1;
+  });
+}
+
+int noticeBaseFn(lua_State* L) {
+  const auto& base = hostOf(L)->noticeSettings().baseAddress;
+  if (base) {
+    lua_pushlstring(L, base->data(), base->size());
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+// verifyNotice(text, signature): true, or false and the reason.
+int verifyNoticeFn(lua_State* L) {
+  Host* h = hostOf(L);
+  luaL_checkstring(L, 1);
+  if (!lua_isnoneornil(L, 2)) luaL_checkstring(L, 2);
+  return guarded(L, [&] {
+    auto verdict = signature::verify(h->noticeSettings().publisherKey, str(L, 1), optStr(L, 2));
+    lua_pushboolean(L, verdict == signature::Verdict::Valid);
+    if (verdict == signature::Verdict::Valid) return 1;
+    lua_pushstring(L, signature::describe(verdict));
+    return 2;
+  });
+}
+
+const luaL_Reg kServiceFunctions[] = {
+    {"Toast", toastFn},
+    {"Log", logFn},
+    {"print", logFn},
+    {"copy", copyFn},
+    {"Copy", copyFn},
+    {"openUrl", openUrlFn},
+    {"getAppVersion", appVersionFn},
+    {"readZipFile", readZipFileFn},
+    {"runCode", runCodeFn},
+    {"noticeBase", noticeBaseFn},
+    {"verifyNotice", verifyNoticeFn},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void openServices(lua_State* L) { setGlobals(L, kServiceFunctions); }
+
+}  // namespace unitpack::host::script
