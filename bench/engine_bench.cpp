@@ -8,21 +8,18 @@
 
 #include "engine/engine.h"
 #include "engine/translator.h"
-#include "package/package.h"
+#include "package/open.h"
 
 namespace {
 
 using namespace unitpack;
 
 struct Loaded {
-  std::shared_ptr<host::Archive> archive = std::make_shared<host::Archive>(UNITPACK_BENCH_ARCHIVE);
   std::unique_ptr<host::Host> host;
   Loaded() {
-    host::Host::Options o;
-    o.archive = archive;
-    host = std::make_unique<host::Host>(std::move(o));
-    package::install(*host);
-    package::load(*host);
+    package::OpenOptions o;
+    o.archive = std::filesystem::path(UNITPACK_BENCH_ARCHIVE);
+    host = package::open(std::move(o)).host;
   }
 };
 

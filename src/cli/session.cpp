@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "host/text.h"
-#include "package/package.h"
+#include "package/open.h"
 
 namespace unitpack::cli {
 
@@ -30,22 +30,6 @@ host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& 
 Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName,
                  std::string editorText, bool loadPackage)
     : options_(options), out_(out), err_(err) {
-  std::filesystem::path zip = options.packageFile.empty() ? host::Archive::defaultFile() : std::filesystem::path(options.packageFile);
-  packageFile_ = zip;
-  std::shared_ptr<host::Archive> archive;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(zip, ec)) {
-    throw UsageError{zip.string() + ": package archive not found (build it with make, or give --package FILE)"};
-  }
-  try {
-    archive = std::make_shared<host::Archive>(zip);
-  } catch (const std::exception& e) {
-    throw UsageError{e.what()};
-  }
-  auto prefs = std::make_shared<host::Preferences>(options.prefsFile.empty() ? host::Preferences::defaultFile()
-                                                                             : std::filesystem::path(options.prefsFile));
-  if (prefs->loadProblem()) err_ << "unitpack: warning: " << *prefs->loadProblem() << '\n';
-
   if (options.json) {
     auto rec = std::make_unique<host::RecordingSink>();
     recording_ = rec.get();
@@ -53,16 +37,22 @@ Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& 
   } else {
     sink_ = std::make_unique<host::TerminalSink>(out_);
   }
-  host::Host::Options hostOptions;
-  hostOptions.archive = archive;
-  hostOptions.preferences = prefs;
-  hostOptions.ui = sink_.get();
-  hostOptions.versionCode = options.versionCode;
-  hostOptions.editor = host::Editor(std::move(editorName), std::move(editorText));
-  hostOptions.notices = noticeSettings(options, err_);
-  host_ = std::make_unique<host::Host>(std::move(hostOptions));
-  package::install(*host_);
-  if (loadPackage) package::load(*host_);
+  package::OpenOptions open;
+  open.archive = std::filesystem::path(options.packageFile);
+  open.preferences = std::filesystem::path(options.prefsFile);
+  open.ui = sink_.get();
+  open.versionCode = options.versionCode;
+  open.editor = host::Editor(std::move(editorName), std::move(editorText));
+  open.notices = noticeSettings(options, err_);
+  open.load = loadPackage;
+  try {
+    auto opened = package::open(std::move(open));
+    for (const auto& warning : opened.warnings) err_ << "unitpack: warning: " << warning << '\n';
+    host_ = std::move(opened.host);
+    packageFile_ = std::move(opened.archiveFile);
+  } catch (const package::OpenError& e) {
+    throw UsageError{e.what()};
+  }
   flushLog();
 }
 

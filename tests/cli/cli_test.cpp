@@ -68,6 +68,18 @@ TEST_F(Cli, DumpOverwritesAnEarlierStamp) {
   EXPECT_EQ(nlohmann::json::parse(in)["1配置包版本"], 20);
 }
 
+TEST_F(Cli, ADamagedPreferencesFileIsAWarningKeptAsideAndReplaced) {
+  file("prefs.json", "{\"1配置包版本\": ");
+  auto r = run({"dump"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("unitpack: warning: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(prefs_), std::string::npos) << r.err;
+  std::ifstream kept(prefs_ + ".corrupt"), in(prefs_);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"1配置包版本\": ");
+  EXPECT_EQ(nlohmann::json::parse(in)["1配置包版本"], 20);
+  EXPECT_TRUE(run({"dump"}).err.empty());  // reported once
+}
+
 TEST_F(Cli, DiagnoseAsJsonEvents) {
   auto unit = file("unit.ini", "[core]\nname: a\n");
   auto r = run({"diagnose", unit, "--json"});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "package/vocabulary.h"
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::engine {

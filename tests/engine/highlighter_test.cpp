@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::engine {

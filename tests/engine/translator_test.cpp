@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::engine {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
-#include "package/package.h"
+#include "package/open.h"
 #include "support/loopback.h"
 
 namespace unitpack::host {
@@ -230,8 +230,10 @@ TEST(ScriptHostCalls, RegistryCallsRegisterOverTheHostsRegistry) {
 
 TEST(ScriptHostCalls, ThePackagesFunctionsAreReachableAfterALoad) {
   ScriptHost s;
-  package::install(*s.host);
-  package::load(*s.host);
+  package::OpenOptions o;
+  o.ui = &s.ui;
+  o.versionCode = 53;
+  s.host = package::open(std::move(o)).host;
   ASSERT_TRUE(s.run("reset() assert(nodeName == 'turret')")) << s.lastLog();
   ASSERT_EQ(s.ui.events().size(), 1u);
   EXPECT_EQ(s.ui.events()[0].dialog.title, "建议");

@@ -1,6 +1,8 @@
 // The language server in-process: framed messages in, framed messages out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -87,14 +89,14 @@ struct Served {
 };
 
 // Feeds raw input to a server and collects what it sends until it stops.
-Served serveRaw(const std::string& input) {
+Served serveRaw(const std::string& input, const std::string& prefsFile = ::testing::TempDir() + "lsp-test-prefs.json") {
   std::istringstream in(input);
   StreamInput source(in);
   std::ostringstream out;
   Transport transport(source, out);
   ServerOptions o;
   o.packageFile = UNITPACK_TEST_ARCHIVE;
-  o.prefsFile = ::testing::TempDir() + "lsp-test-prefs.json";
+  o.prefsFile = prefsFile;
   Server server(o, transport);
   Served r;
   r.exitCode = server.run();
@@ -247,6 +249,19 @@ TEST(LspLifecycle, ErrorsForEveryStageAndTheExitCode) {
 
   // The end of input without exit.
   EXPECT_EQ(serve({}).exitCode, 1);
+}
+
+TEST(LspLifecycle, ADamagedPreferencesFileIsShownAsAWarning) {
+  const std::string prefs = ::testing::TempDir() + "lsp-damaged-prefs.json";
+  std::ofstream(prefs) << "[1, 2";
+  Served r = serveRaw(frame(initialize()) + frame(request(1, "shutdown")) + frame(notification("exit")), prefs);
+  EXPECT_TRUE(r.response(0)["result"].contains("capabilities"));
+  const auto shown = r.sent("window/showMessage");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["params"]["type"], static_cast<int>(MessageType::Warning));
+  EXPECT_NE(shown[0]["params"]["message"].get<std::string>().find(prefs), std::string::npos);
+  std::filesystem::remove(prefs);
+  std::filesystem::remove(prefs + ".corrupt");
 }
 
 TEST(LspLifecycle, MalformedMessagesGetProtocolErrors) {

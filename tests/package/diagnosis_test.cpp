@@ -1,6 +1,7 @@
 // The diagnosis of an open unit file: one dialog, one toast, or silence.
 #include <gtest/gtest.h>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::package {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 #include "support/scratch_dir.h"
 
@@ -17,11 +18,10 @@ using testing::sharedLoad;
 TEST(EntryModule, StampsTheVersionWhateverThePreferencesHeld) {
   testing::ScratchDir dir("unitpack-stamp");
   auto file = dir.write("prefs.json", "{\"1配置包版本\": 7, \"other\": 1}");
-  host::Host::Options o;
-  o.preferences = std::make_shared<host::Preferences>(file);
-  host::Host h(std::move(o));
-  install(h);
-  load(h);
+  OpenOptions o;
+  o.preferences = file;
+  auto opened = open(std::move(o));
+  EXPECT_TRUE(opened.warnings.empty());
   EXPECT_EQ(host::Preferences(file).getInt("1配置包版本"), 20);
   EXPECT_EQ(host::Preferences(file).values()["other"], 1);
 }
@@ -45,8 +45,10 @@ TEST(EntryModule, RunsTheLoadListInOrderEachDetailsModuleAfterItsNode) {
 }
 
 TEST(EntryModule, AMissingModuleIsLoggedAndTheLoadGoesOn) {
-  host::Host h(host::Host::Options{});
-  install(h);
+  OpenOptions o;
+  o.load = false;
+  auto opened = open(std::move(o));
+  host::Host& h = *opened.host;
   h.addModule("全局/if", [](host::Host&) { throw std::runtime_error("boom"); });
   h.runModule("没有这个模块");
   load(h);

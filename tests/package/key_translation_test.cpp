@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::package {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::package {
@@ -124,20 +125,11 @@ TEST(LogicSets, SelfTitlesSpeakOfTheUnitItselfBarTheTeamAndGameRows) {
   }
 }
 
-// A host with the package installed but not loaded, to run single modules.
-struct BareHost {
-  std::shared_ptr<host::Archive> archive = std::make_shared<host::Archive>(UNITPACK_TEST_ARCHIVE);
-  std::unique_ptr<host::Host> host;
-  BareHost() {
-    host::Host::Options o;
-    o.archive = archive;
-    host = std::make_unique<host::Host>(std::move(o));
-    install(*host);
-  }
-};
-
 TEST(LogicSets, KeywordOfSelfServesSelfAndTheTemplateFormRemains) {
-  BareHost bare;
+  // The package installed but not loaded, to run one module.
+  auto options = testing::testLoadOptions();
+  options.load = false;
+  auto bare = open(std::move(options));
   auto& g = bare.host->globals();
   bare.host->runModule("全局/self");
   ASSERT_TRUE(g.defined("keyword"));

@@ -9,6 +9,7 @@
 #include "host/script.h"
 #include "host/signature.h"
 #include "package/notice/notice.h"
+#include "package/package.h"
 #include "support/loaded_package.h"
 #include "support/loopback.h"
 
@@ -57,15 +58,12 @@ class PackageNotice : public ::testing::Test {
   }
 
   std::unique_ptr<host::Host> load(std::optional<std::string> base, std::optional<std::string> key) {
-    host::Host::Options o;
+    OpenOptions o;
     o.ui = &ui_;
     o.notices.baseAddress = std::move(base);
     o.notices.publisherKey = std::move(key);
     o.scriptLimits.instructions = 2'000'000;
-    auto h = std::make_unique<host::Host>(std::move(o));
-    install(*h);
-    package::load(*h);
-    return h;
+    return open(std::move(o)).host;
   }
   std::unique_ptr<host::Host> load() { return load(server_.base(), publisher_.publicKey); }
 
@@ -218,13 +216,12 @@ TEST_F(PackageNotice, ARunawayOrFailingNoticeIsStoppedAndLoggedAndTheHostGoesOn)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     answer(200, signedDocument(c.text, publisher_));
-    host::Host::Options o;
+    OpenOptions o;
     o.ui = &ui_;
     o.notices = {server_.base(), publisher_.publicKey};
     o.scriptLimits = {2'000'000, 8u << 20};
-    host::Host h(std::move(o));
-    install(h);
-    package::load(h);
+    auto opened = open(std::move(o));
+    host::Host& h = *opened.host;
     ASSERT_TRUE(h.waitForRequests(kWait));
     EXPECT_TRUE(ui_.events().empty());
     EXPECT_TRUE(logHas(h, c.logged)) << (h.packageLog().empty() ? "" : h.packageLog().back());

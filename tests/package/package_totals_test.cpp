@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::package {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::package {
@@ -200,9 +201,10 @@ TEST(MovementTypes, InTheArchiveButNeverRunByALoad) {
 }
 
 TEST(MovementTypes, RunOnItsOwnRegistersTheEightTypes) {
-  host::Host::Options o;
-  host::Host bare(std::move(o));
-  install(bare);
+  OpenOptions o;
+  o.load = false;
+  auto opened = open(std::move(o));
+  host::Host& bare = *opened.host;
   bare.runModule("全局/移动方式");
   const auto& sets = bare.registry().globalKeywordSets();
   ASSERT_EQ(sets.size(), 1u);

@@ -8,60 +8,33 @@
 #include <vector>
 
 #include "host/host.h"
-#include "package/package.h"
-#include "package/vocabulary.h"
+#include "package/open.h"
 
 namespace unitpack::testing {
 
+// The options of a test load: the archive the build makes, preferences in
+// memory, the package loaded. What it shows goes to `ui` when given.
+package::OpenOptions testLoadOptions(host::UiSink* ui = nullptr);
+
 struct LoadedPackage {
-  std::shared_ptr<host::Archive> archive;
   host::RecordingSink ui;
   std::unique_ptr<host::Host> host;
+  const host::Archive* archive = nullptr;
 
-  explicit LoadedPackage(int versionCode = 60, std::string editorText = {}) {
-    archive = std::make_shared<host::Archive>(UNITPACK_TEST_ARCHIVE);
-    host::Host::Options o;
-    o.archive = archive;
-    o.ui = &ui;
-    o.versionCode = versionCode;
-    o.editor = host::Editor("test.ini", std::move(editorText));
-    host = std::make_unique<host::Host>(std::move(o));
-    package::install(*host);
-    package::load(*host);
-  }
+  explicit LoadedPackage(int versionCode = 60, std::string editorText = {});
   const host::Registry& registry() const { return host->registry(); }
 };
 
 // One load shared by the tests of a binary that only read the registry.
-inline const LoadedPackage& sharedLoad() {
-  static const LoadedPackage load;
-  return load;
-}
+const LoadedPackage& sharedLoad();
 
 // The node keyword set of a node's own keys (line rule "\s").
-inline const host::NodeKeywordSet* nodeKeySet(const host::Registry& reg, const std::string& node) {
-  for (const auto& s : reg.nodeKeywordSets()) {
-    if (s.node == node && s.rule == "\\s") return &s;
-  }
-  return nullptr;
-}
+const host::NodeKeywordSet* nodeKeySet(const host::Registry& reg, const std::string& node);
 
 // The details records registered under a node, in order.
-inline std::vector<const host::DetailsRecord*> detailsOf(const host::Registry& reg, const std::string& node) {
-  std::vector<const host::DetailsRecord*> out;
-  for (const auto& d : reg.details()) {
-    if (d.node == node) out.push_back(&d);
-  }
-  return out;
-}
+std::vector<const host::DetailsRecord*> detailsOf(const host::Registry& reg, const std::string& node);
 
 // The global keyword sets whose trigger prefix is exactly `prefix`, in order.
-inline std::vector<const host::GlobalKeywordSet*> valueSets(const host::Registry& reg, const std::string& prefix) {
-  std::vector<const host::GlobalKeywordSet*> out;
-  for (const auto& s : reg.globalKeywordSets()) {
-    if (s.prefix && *s.prefix == prefix) out.push_back(&s);
-  }
-  return out;
-}
+std::vector<const host::GlobalKeywordSet*> valueSets(const host::Registry& reg, const std::string& prefix);
 
 }  // namespace unitpack::testing

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "package/package.h"
+#include "package/open.h"
 
 namespace unitpack::lsp {
 
@@ -35,23 +35,15 @@ host::NoticeSettings Settings::noticeSettings(const host::NoticeSettings& config
 Package::Package(const std::string& packageFile, const std::string& prefsFile, int versionCode,
                  const host::NoticeSettings& notices, host::UiSink& ui)
     : sink_(ui), versionCode_(versionCode) {
-  std::filesystem::path zip = packageFile.empty() ? host::Archive::defaultFile() : std::filesystem::path(packageFile);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(zip, ec)) {
-    throw std::runtime_error(zip.string() + ": package archive not found (build it with make, or give --package FILE)");
-  }
-  archive_ = std::make_shared<host::Archive>(zip);
-  host::Host::Options o;
-  o.archive = archive_;
-  o.preferences = std::make_shared<host::Preferences>(prefsFile.empty() ? host::Preferences::defaultFile()
-                                                                        : std::filesystem::path(prefsFile));
+  package::OpenOptions o;
+  o.archive = std::filesystem::path(packageFile);
+  o.preferences = std::filesystem::path(prefsFile);
   o.ui = &sink_;
   o.versionCode = versionCode;
   o.notices = notices;
-  host_ = std::make_unique<host::Host>(std::move(o));
-  if (const auto& problem = host_->preferences().loadProblem()) host_->log("preferences: " + *problem);
-  package::install(*host_);
-  package::load(*host_);
+  auto opened = package::open(std::move(o));
+  host_ = std::move(opened.host);
+  warnings_ = std::move(opened.warnings);
   engine_ = std::make_unique<engine::Engine>(host_->registry());
   translator_ = std::make_unique<engine::Translator>(host_->registry());
   highlighter_ = std::make_unique<engine::Highlighter>(host_->registry());
@@ -96,7 +88,8 @@ const std::string* Package::picture(const std::string& icon) {
   static constexpr std::string_view kZip = "zip:";
   if (icon.compare(0, kZip.size(), kZip) != 0) return nullptr;
   if (auto it = pictures_.find(icon); it != pictures_.end()) return &it->second;
-  auto bytes = archive_->read(icon.substr(kZip.size()));
+  if (!host_->archive()) return nullptr;
+  auto bytes = host_->archive()->read(icon.substr(kZip.size()));
   if (!bytes) return nullptr;
   return &(pictures_[icon] = base64(*bytes));
 }

@@ -62,8 +62,8 @@ class SwitchSink : public host::UiSink {
 
 class Package {
  public:
-  // Opens the archive and preferences and loads the package; throws
-  // std::runtime_error naming what is missing.
+  // Opens the archive and preferences and loads the package (package::open);
+  // throws package::OpenError naming what is missing.
   Package(const std::string& packageFile, const std::string& prefsFile, int versionCode,
           const host::NoticeSettings& notices, host::UiSink& ui);
   ~Package();
@@ -73,6 +73,8 @@ class Package {
   const engine::Translator& translator() const { return *translator_; }
   const engine::Highlighter& highlighter() const { return *highlighter_; }
   int versionCode() const { return versionCode_; }
+  // What the load warned about (a damaged preferences file), for the editor.
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   // Runs the callbacks of the answers that have arrived (notices); true while
   // requests are still under way.
@@ -91,13 +93,13 @@ class Package {
 
  private:
   SwitchSink sink_;
-  std::shared_ptr<host::Archive> archive_;
   std::unique_ptr<host::Host> host_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Translator> translator_;
   std::unique_ptr<engine::Highlighter> highlighter_;
   int versionCode_;
   size_t logTaken_ = 0;
+  std::vector<std::string> warnings_;
   std::map<std::string, std::string> pictures_;
 };
 

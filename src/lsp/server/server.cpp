@@ -394,6 +394,9 @@ void Server::loadPackage(int versionCode) {
   auto fresh = std::make_unique<Package>(options_.packageFile, options_.prefsFile, versionCode,
                                          settings_.noticeSettings(options_.notices), *sink_);
   package_ = std::move(fresh);
+  for (const auto& warning : package_->warnings()) {
+    notify("window/showMessage", {{"type", static_cast<int>(MessageType::Warning)}, {"message", "unitpack: " + warning}});
+  }
   flushPackageLog();
 }
 
