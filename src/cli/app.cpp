@@ -8,6 +8,7 @@
 #include "cli/notice_commands.h"
 #include "cli/session.h"
 #include "lsp/server/server.h"
+#include "serve/web_server.h"
 
 namespace unitpack::cli {
 
@@ -26,6 +27,23 @@ int callFunction(const CommonOptions& options, const std::string& function, std:
   session.callPackageFunction(function);
   session.finish();
   return 0;
+}
+
+int serveCommand(const CommonOptions& options, serve::ServeOptions serveOptions, const std::string& modFolder,
+                 std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(modFolder, ec)) throw UsageError{"serve: " + modFolder + ": not a folder"};
+  serveOptions.modFolder = modFolder;
+  serveOptions.lsp.packageFile = options.packageFile;
+  serveOptions.lsp.prefsFile = options.prefsFile;
+  serveOptions.lsp.versionCode = options.versionCode;
+  serveOptions.lsp.notices = noticeSettings(options, err);
+  serveOptions.lsp.log = &err;
+  try {
+    return serve::serveCommand(std::move(serveOptions), out, err);
+  } catch (const std::runtime_error& e) {
+    throw UsageError{std::string("serve: ") + e.what()};
+  }
 }
 
 }  // namespace
@@ -74,6 +92,13 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
   bool lspStdio = false;
   lspCmd->add_flag("--stdio", lspStdio, "speak over standard input and output (the only way; accepted for editors)");
+  serve::ServeOptions serveOptions;
+  std::string modFolder = ".";
+  auto* serveCmd = app.add_subcommand("serve", "edit a mod folder in a browser, on this machine or on a phone");
+  serveCmd->add_option("--host", serveOptions.host, "address to listen on (default 127.0.0.1: this machine only)");
+  serveCmd->add_option("--port", serveOptions.port, "port to listen on (default 0: a free one)")
+      ->check(CLI::Range(0, 65535));
+  serveCmd->add_option("MOD_FOLDER", modFolder, "the mod folder to edit (default: the current folder)");
 
   try {
     app.parse(argc, argv);
@@ -101,6 +126,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       lspOptions.log = &err;
       return lsp::serveStdio(std::move(lspOptions), out);
     }
+    if (*serveCmd) return serveCommand(options, serveOptions, modFolder, out, err);
   } catch (const UsageError& e) {
     err << "unitpack: " << e.message << '\n';
     return e.exitCode;

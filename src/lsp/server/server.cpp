@@ -88,8 +88,8 @@ class Server::ClientSink : public host::UiSink {
   Server& server_;
 };
 
-Server::Server(ServerOptions options, Transport& transport)
-    : options_(std::move(options)), transport_(transport), sink_(std::make_unique<ClientSink>(*this)) {
+Server::Server(ServerOptions options, Channel& channel)
+    : options_(std::move(options)), transport_(channel), sink_(std::make_unique<ClientSink>(*this)) {
   settings_.versionCode = options_.versionCode;
   auto withDoc = [this](auto feature) {
     return [this, feature](const json& params) -> json {
@@ -161,8 +161,8 @@ void Server::stop() {
 
 void Server::readLoop() {
   while (true) {
-    Transport::Message m = transport_.read();
-    using Kind = Transport::Message::Kind;
+    Channel::Message m = transport_.read();
+    using Kind = Channel::Message::Kind;
     if (m.kind == Kind::End) break;
     if (m.kind != Kind::Ok) {
       sendError(nullptr, m.kind == Kind::BadJson ? kParseError : kInvalidRequest, m.problem);

@@ -38,7 +38,7 @@ struct ServerOptions {
 
 class Server {
  public:
-  Server(ServerOptions options, Transport& transport);
+  Server(ServerOptions options, Channel& channel);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -76,7 +76,7 @@ class Server {
   void publish(OpenDocument& d);
 
   ServerOptions options_;
-  Transport& transport_;
+  Channel& transport_;  // the editor's channel
 
   // Shared with the reading thread.
   std::mutex mutex_;

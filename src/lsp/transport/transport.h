@@ -1,3 +1,8 @@
+// How the server's messages come and go. A Channel carries whole JSON-RPC
+// messages; Transport is the channel over a byte stream with the protocol's
+// framing (standard input and output), and `unitpack serve` gives the same
+// server a channel over a WebSocket, one message per text frame.
+//
 // JSON-RPC 2.0 over a byte stream with the protocol's framing: each message is
 // a header block ("Content-Length: N", optionally "Content-Type: ...", each
 // line ended by CRLF, then an empty line) followed by N bytes of UTF-8 JSON.
@@ -48,24 +53,35 @@ class StreamInput : public Input {
   std::istream& in_;
 };
 
-class Transport {
+// A two-way path for whole messages, the server's only view of its editor.
+class Channel {
  public:
-  static constexpr size_t kDefaultMaxBody = 64u << 20;  // 64 MiB
-  static constexpr size_t kMaxHeaderLine = 8192;
-
   struct Message {
     enum class Kind { Ok, End, BadFraming, BadJson } kind = Kind::End;
     nlohmann::json value;  // Ok: the parsed message
     std::string problem;   // BadFraming, BadJson: what was wrong
   };
 
+  virtual ~Channel() = default;
+  // The next message, End once the peer has gone; only one thread reads.
+  virtual Message read() = 0;
+  // Sends one message; safe from any thread.
+  virtual void send(const nlohmann::json& message) = 0;
+  // Makes a blocked read() give up and report the end.
+  virtual void stopReading() = 0;
+};
+
+class Transport : public Channel {
+ public:
+  static constexpr size_t kDefaultMaxBody = 64u << 20;  // 64 MiB
+  static constexpr size_t kMaxHeaderLine = 8192;
+
   Transport(Input& in, std::ostream& out, size_t maxBody = kDefaultMaxBody);
 
-  // The next message; only one thread reads.
-  Message read();
+  Message read() override;
   // Writes one framed message and flushes.
-  void send(const nlohmann::json& message);
-  void stopReading() { in_.stop(); }
+  void send(const nlohmann::json& message) override;
+  void stopReading() override { in_.stop(); }
 
  private:
   bool fill();                          // reads more input; false at the end

@@ -1,0 +1,226 @@
+#include "serve/lsp_socket.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <condition_variable>
+#include <deque>
+#include <ostream>
+
+namespace unitpack::serve {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using nlohmann::json;
+using Message = lsp::Channel::Message;
+
+namespace {
+
+// Messages from the socket, waiting for the server's reading thread.
+class Inbox {
+ public:
+  void push(Message m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(m));
+    ready_.notify_one();
+  }
+  // The next message, or End once closed and empty.
+  Message pop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return !queue_.empty() || closed_; });
+    if (queue_.empty()) return {};
+    Message m = std::move(queue_.front());
+    queue_.pop_front();
+    return m;
+  }
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    ready_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Message> queue_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+// Everything but the inbox is touched only on the network thread.
+class LspSocket : public std::enable_shared_from_this<LspSocket> {
+ public:
+  static constexpr size_t kMaxMessage = 64u << 20;
+
+  LspSocket(net::ip::tcp::socket socket, LspSockets& owner) : ws_(std::move(socket)), owner_(owner) {}
+
+  void accept(beast::http::request<beast::http::string_body> request) {
+    // Pings keep a quiet editor's socket open; a phone that went away is noticed within a minute.
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = std::chrono::seconds(60);
+    timeouts.keep_alive_pings = true;
+    ws_.set_option(timeouts);
+    ws_.read_message_max(kMaxMessage);
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return;
+      self->owner_.launch(self);
+      self->readNext();
+    });
+  }
+
+  Inbox& inbox() { return inbox_; }
+  net::any_io_executor executor() { return ws_.get_executor(); }
+
+  void queue(std::string text) {
+    if (closed_) return;
+    outbox_.push_back(std::move(text));
+    if (outbox_.size() == 1) writeNext();
+  }
+  // The server has ended: close once what it sent has gone out.
+  void finish() {
+    closing_ = true;
+    if (outbox_.empty()) closeNow();
+  }
+
+ private:
+  void readNext() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec) {
+      closed_ = true;
+      inbox_.close();
+      return;
+    }
+    if (!ws_.got_text()) {
+      inbox_.push({Message::Kind::BadFraming, nullptr, "a binary frame is not a message"});
+    } else {
+      std::string_view text(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+      json value = json::parse(text.begin(), text.end(), nullptr, false);
+      if (value.is_discarded()) {
+        inbox_.push({Message::Kind::BadJson, nullptr, "the message is not valid JSON"});
+      } else {
+        pinToModFolder(value);
+        inbox_.push({Message::Kind::Ok, std::move(value), {}});
+      }
+    }
+    buffer_.consume(buffer_.size());
+    readNext();
+  }
+
+  // The server's workspace is the mod folder, whatever the page says.
+  void pinToModFolder(json& message) const {
+    if (!message.is_object()) return;
+    auto method = message.find("method");
+    auto params = message.find("params");
+    if (method == message.end() || *method != "initialize" || params == message.end() || !params->is_object()) return;
+    (*params)["rootUri"] = owner_.rootUri_;
+    (*params)["workspaceFolders"] = json::array({{{"uri", owner_.rootUri_}, {"name", owner_.rootName_}}});
+    params->erase("rootPath");
+  }
+
+  void writeNext() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) {
+        self->closed_ = true;
+        self->outbox_.clear();
+        self->inbox_.close();
+        return;
+      }
+      self->outbox_.pop_front();
+      if (!self->outbox_.empty()) {
+        self->writeNext();
+      } else if (self->closing_) {
+        self->closeNow();
+      }
+    });
+  }
+
+  void closeNow() {
+    if (closed_) return;
+    closed_ = true;
+    ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {});
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  LspSockets& owner_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+  bool closing_ = false;
+  bool closed_ = false;
+  Inbox inbox_;
+};
+
+namespace {
+
+// The server's channel: reads wait in the inbox, sends go to the network thread.
+class SocketChannel : public lsp::Channel {
+ public:
+  explicit SocketChannel(std::shared_ptr<LspSocket> socket) : socket_(std::move(socket)) {}
+  Message read() override { return socket_->inbox().pop(); }
+  void send(const json& message) override {
+    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    net::post(socket_->executor(), [socket = socket_, text = std::move(text)]() mutable {
+      socket->queue(std::move(text));
+    });
+  }
+  void stopReading() override { socket_->inbox().close(); }
+
+ private:
+  std::shared_ptr<LspSocket> socket_;
+};
+
+}  // namespace
+
+LspSockets::LspSockets(lsp::ServerOptions options, std::string rootUri, std::string rootName)
+    : options_(std::move(options)), rootUri_(std::move(rootUri)), rootName_(std::move(rootName)) {}
+
+LspSockets::~LspSockets() { endAll(); }
+
+void LspSockets::start(net::ip::tcp::socket socket, beast::http::request<beast::http::string_body> request) {
+  std::make_shared<LspSocket>(std::move(socket), *this)->accept(std::move(request));
+}
+
+void LspSockets::launch(std::shared_ptr<LspSocket> socket) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reap();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, socket, done] {
+    try {
+      SocketChannel channel(socket);
+      lsp::Server server(options_, channel);
+      server.run();
+    } catch (const std::exception& e) {
+      if (options_.log) *options_.log << "unitpack serve: the language server stopped: " << e.what() << '\n';
+    }
+    net::post(socket->executor(), [socket] { socket->finish(); });
+    *done = true;
+  });
+  running_.push_back({socket, std::move(thread), done});
+}
+
+void LspSockets::reap() {
+  for (auto it = running_.begin(); it != running_.end();) {
+    if (*it->done) {
+      it->thread.join();
+      it = running_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void LspSockets::endAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& r : running_) {
+    if (auto socket = r.socket.lock()) socket->inbox().close();
+  }
+  for (auto& r : running_) r.thread.join();
+  running_.clear();
+}
+
+}  // namespace unitpack::serve

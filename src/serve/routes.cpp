@@ -1,0 +1,173 @@
+#include "serve/routes.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "serve/url.h"
+
+namespace unitpack::serve {
+
+namespace {
+
+using nlohmann::json;
+
+Response empty(const Request& req, http::status status) {
+  Response res{status, req.version()};
+  res.set(http::field::cache_control, "no-store");
+  res.keep_alive(req.keep_alive());
+  res.prepare_payload();
+  return res;
+}
+
+Response withBody(const Request& req, http::status status, std::string body, std::string_view type) {
+  Response res{status, req.version()};
+  res.set(http::field::content_type, type);
+  res.set(http::field::cache_control, "no-store");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Referrer-Policy", "no-referrer");
+  res.keep_alive(req.keep_alive());
+  res.body() = std::move(body);
+  res.prepare_payload();
+  return res;
+}
+
+Response jsonAnswer(const Request& req, http::status status, const json& body) {
+  return withBody(req, status, body.dump(), "application/json; charset=utf-8");
+}
+
+Response problemAnswer(const Request& req, const FileProblem& p) {
+  using Kind = FileProblem::Kind;
+  http::status status = http::status::internal_server_error;
+  switch (p.kind) {
+    case Kind::BadPath: status = http::status::bad_request; break;
+    case Kind::Outside: status = http::status::forbidden; break;
+    case Kind::NotFound: status = http::status::not_found; break;
+    case Kind::NotText: status = http::status::unsupported_media_type; break;
+    case Kind::Changed: status = http::status::precondition_failed; break;
+    case Kind::Failed: status = http::status::internal_server_error; break;
+  }
+  return jsonAnswer(req, status, {{"error", p.message}});
+}
+
+std::string_view contentType(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  if (ext == ".html") return "text/html; charset=utf-8";
+  if (ext == ".js") return "text/javascript; charset=utf-8";
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".png") return "image/png";
+  if (ext == ".json" || ext == ".map") return "application/json";
+  return "application/octet-stream";
+}
+
+// A file of the page: a plain name (no folders, no leading dot) in the page folder.
+Response pageFile(const Site& site, const Request& req, std::string_view name) {
+  bool plain = !name.empty() && name.front() != '.' &&
+               name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") ==
+                   std::string_view::npos;
+  std::filesystem::path file = site.pageDir / std::string(name);
+  std::ifstream in(file, std::ios::binary);
+  if (!plain || !in) return empty(req, http::status::not_found);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  Response res = withBody(req, http::status::ok, std::move(bytes).str(), contentType(file));
+  if (file.extension() == ".html") {
+    // CodeMirror adds its styles as style elements, hence 'unsafe-inline' for styles only.
+    res.set("Content-Security-Policy",
+            "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'; "
+            "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+  }
+  return res;
+}
+
+Response fileList(const Site& site, const Request& req) {
+  json files = json::array();
+  for (const auto& f : site.folder.list()) files.push_back({{"path", f.path}, {"size", f.size}});
+  return jsonAnswer(req, http::status::ok,
+                    {{"name", site.folder.root().filename().string()},
+                     {"rootUri", site.folder.rootUri()},
+                     {"files", files}});
+}
+
+Response readFile(const Site& site, const Request& req, const std::string& path) {
+  FileProblem problem;
+  auto text = site.folder.read(path, problem);
+  if (!text) return problemAnswer(req, problem);
+  Response res = withBody(req, http::status::ok, std::move(text->bytes), "text/plain; charset=utf-8");
+  res.set(http::field::etag, "\"" + text->stamp + "\"");
+  return res;
+}
+
+// If-Match names the stamp the editor opened ("*": the user chose to overwrite).
+Response writeFile(const Site& site, const Request& req, const std::string& path) {
+  auto ifMatch = req.find(http::field::if_match);
+  if (ifMatch == req.end()) {
+    return jsonAnswer(req, http::status::precondition_required,
+                      {{"error", "a save names the version it replaces (If-Match)"}});
+  }
+  std::string_view expected = ifMatch->value();
+  if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"') {
+    expected = expected.substr(1, expected.size() - 2);
+  }
+  FileProblem problem;
+  auto stamp = site.folder.write(path, req.body(), expected, problem);
+  if (!stamp) {
+    if (problem.kind == FileProblem::Kind::Failed) site.log << "unitpack serve: " << problem.message << '\n';
+    return problemAnswer(req, problem);
+  }
+  Response res = jsonAnswer(req, http::status::ok, {{"stamp", *stamp}});
+  res.set(http::field::etag, "\"" + *stamp + "\"");
+  return res;
+}
+
+}  // namespace
+
+std::optional<Response> refuse(const Site& site, const Request& req) {
+  auto target = parseTarget(req.target());
+  std::optional<std::string> queryToken;
+  if (target) {
+    if (auto it = target->query.find("token"); it != target->query.end()) queryToken = it->second;
+  }
+  if (!site.access.allows(queryToken, req[http::field::cookie])) return empty(req, http::status::unauthorized);
+  // A browser says where a request comes from; only this server's own page may send one.
+  auto origin = req.find(http::field::origin);
+  if (origin != req.end() && origin->value() != "http://" + std::string(req[http::field::host])) {
+    return empty(req, http::status::forbidden);
+  }
+  return std::nullopt;
+}
+
+Response respond(const Site& site, const Request& req) {
+  auto target = parseTarget(req.target());
+  if (!target) return empty(req, http::status::bad_request);
+  bool tokenInQuery = target->query.count("token") > 0;
+  const std::string& path = target->path;
+  bool get = req.method() == http::verb::get;
+  Response res;
+  if (get && path == "/" && tokenInQuery) {
+    // The token moves into the cookie and out of the address bar and history.
+    res = empty(req, http::status::see_other);
+    res.set(http::field::location, "/");
+  } else if (get && path == "/") {
+    res = pageFile(site, req, "index.html");
+  } else if (path == "/api/files" && get) {
+    res = fileList(site, req);
+  } else if (path == "/api/file" && (get || req.method() == http::verb::put)) {
+    auto file = target->query.find("path");
+    if (file == target->query.end()) {
+      res = jsonAnswer(req, http::status::bad_request, {{"error", "no path given"}});
+    } else {
+      res = get ? readFile(site, req, file->second) : writeFile(site, req, file->second);
+    }
+  } else if (get && path.size() > 1 && path.find('/', 1) == std::string::npos) {
+    res = pageFile(site, req, std::string_view(path).substr(1));
+  } else {
+    res = empty(req, http::status::not_found);
+  }
+  if (tokenInQuery) res.set(http::field::set_cookie, site.access.setCookie());
+  return res;
+}
+
+}  // namespace unitpack::serve

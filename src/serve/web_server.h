@@ -1,0 +1,59 @@
+// `unitpack serve`: a web server for editing a mod folder in a browser. It
+// serves the page, the mod's files (see ModFolder) and, at /lsp, the language
+// server over a WebSocket, one JSON-RPC message per text frame: each socket
+// gets its own lsp::Server, the same one `unitpack lsp` runs on standard input
+// and output. Every request needs this run's token (see Access).
+//
+// One thread runs the network (Boost.Beast on one io_context); each socket's
+// language server runs on a thread of its own and hands its messages to the
+// network thread.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lsp/server/server.h"
+
+namespace unitpack::serve {
+
+struct ServeOptions {
+  std::string host = "127.0.0.1";  // the address to listen on
+  int port = 0;                    // 0: a free one
+  std::filesystem::path modFolder = ".";
+  std::filesystem::path pageDir;   // empty: page/ beside the executable
+  lsp::ServerOptions lsp;
+  std::optional<std::string> token;  // empty: a random one (tests give their own)
+};
+
+class WebServer {
+ public:
+  // Binds the address and checks the folder and the page; throws
+  // std::runtime_error saying what is wrong.
+  explicit WebServer(ServeOptions options);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  int port() const;
+  // What to open: http://ADDRESS:PORT/?token=TOKEN, ADDRESS the one a phone
+  // can reach when listening on every address.
+  std::string address() const;
+
+  // Serves until stop(); every language server has ended when it returns.
+  void run();
+  // Safe from any thread and from a signal's handler thread.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// `unitpack serve`: prints the address (the first line of `out`), the QR code
+// when the server is open to the network, and serves until SIGINT or SIGTERM.
+int serveCommand(ServeOptions options, std::ostream& out, std::ostream& err);
+
+}  // namespace unitpack::serve
