@@ -1,5 +1,11 @@
 // A node's key vocabulary: the one table from which its node module, its
-// details module and its block of the value-completion module are made.
+// details module, its block of the value-completion module and its group of
+// the key translation table are made.
+//
+// The tables are data: src/package/vocabulary/<node>.toml, one file a node and
+// one row a key, compiled into vocabulary_tables.inc by vocabulary/gen.py at
+// build time (vocabulary/README.md describes the fields). This header is how
+// C++ reads them.
 //
 // A table lists the node's rows in details order. A row is usually one key:
 // offered on an empty line of the node's sections, documented by a details
@@ -13,8 +19,11 @@
 //     record of its own, such as displayText_.*);
 //   - `value` says which helper the value-completion block calls for the row:
 //     Bool(), TypeHint() ("值类型：" + edit type), Hint("…") for another hint
-//     text, List(values) for a closed set, or Elsewhere() when another block's
-//     completion serves the key.
+//     text, List(values) for a closed set, or Elsewhere(node) when that node's
+//     row of the same key registers the completion;
+//   - `translation` is the key translation's Chinese text when it is not the
+//     title; `translated = false` leaves the key out of this node's group (the
+//     key is translated by another node that lists it, or not at all).
 #pragma once
 
 #include <span>
@@ -34,13 +43,14 @@ struct ValueCompletion {
   ValueKind kind = ValueKind::TypeHint;
   std::string_view hint = {};              // Hint
   std::span<const ListValue> values = {};  // List
+  std::string_view from = {};              // Elsewhere: the node whose block serves the key
 };
 
 constexpr ValueCompletion Bool() { return {ValueKind::Bool}; }
 constexpr ValueCompletion TypeHint() { return {ValueKind::TypeHint}; }
 constexpr ValueCompletion Hint(std::string_view text) { return {ValueKind::Hint, text}; }
 constexpr ValueCompletion List(std::span<const ListValue> values) { return {ValueKind::List, {}, values}; }
-constexpr ValueCompletion Elsewhere() { return {ValueKind::Elsewhere}; }
+constexpr ValueCompletion Elsewhere(std::string_view node) { return {ValueKind::Elsewhere, {}, {}, node}; }
 
 // A details line beyond the four standard ones: label, then value.
 struct ExtraLine {
@@ -58,6 +68,8 @@ struct KeyRow {
   std::string_view english = {};   // "英文:" line when it differs from the details key
   bool offered = true;             // in the node keyword set
   std::span<const ExtraLine> extra = {};
+  std::string_view translation = {};  // key translation's Chinese text when it is not `title`
+  bool translated = true;             // in this node's group of the key translation table
 
   std::string_view detailsKey() const { return record.empty() ? key : record; }
   std::string_view englishLine() const { return english.empty() ? detailsKey() : english; }
@@ -73,7 +85,7 @@ struct NodeVocabulary {
   std::span<const KeyRow> rows;
 };
 
-// The vocabularies, one per node; each is defined in nodes/<node>_vocabulary.cpp.
+// The vocabularies, one per node, made from vocabulary/<node>.toml.
 const NodeVocabulary& actionVocabulary();
 const NodeVocabulary& aiVocabulary();
 const NodeVocabulary& animationVocabulary();
@@ -85,7 +97,7 @@ const NodeVocabulary& decalVocabulary();
 const NodeVocabulary& effectVocabulary();
 const NodeVocabulary& globalResourceVocabulary();
 const NodeVocabulary& graphicsVocabulary();
-const NodeVocabulary& legOrArmVocabulary();
+const NodeVocabulary& legorarmVocabulary();
 const NodeVocabulary& movementVocabulary();
 const NodeVocabulary& placementRuleVocabulary();
 const NodeVocabulary& projectileVocabulary();

@@ -158,22 +158,32 @@ TEST(KeyTranslation, VariantExpressionsFollowTheirKeysAndPlaceholdersHaveNoExact
 constexpr KeyRow kw(std::string_view key, std::string_view title) {
   return {.key = key, .title = title, .edit = "", .value = TypeHint(), .hint = ""};
 }
+// A keyword row that another group translates, or that has no entry at all.
+constexpr KeyRow untranslated(KeyRow row) {
+  row.translated = false;
+  return row;
+}
+// A keyword row whose translation has a text of its own.
+constexpr KeyRow ownText(KeyRow row, std::string_view chinese) {
+  row.translation = chinese;
+  return row;
+}
 
 constexpr KeyRow kActionRows[] = {
     kw("textPostFix", "文字后缀"),
     kw("text", "文字"),
-    kw("spawnUnits", "生成单位组"),
+    untranslated(kw("spawnUnits", "生成单位组")),
     kw("pos", "位置"),
-    kw("isLockedMessage", "锁定信息"),
-    kw("price", "行为价格"),
+    untranslated(kw("isLockedMessage", "锁定信息")),
+    untranslated(kw("price", "行为价格")),
     kw("description", "描述"),
     kw("showMessageToPlayer", "发送消息"),
-    kw("produceUnits", "生产单位"),
+    ownText(kw("produceUnits", "生产单位"), "生成单位"),
 };
 constexpr KeyRow kCanBuildRows[] = {
-    kw("pos", "建造位置"),
+    untranslated(kw("pos", "建造位置")),
     kw("isLockedMessage", "锁定文本"),
-    kw("price", "建造价格"),
+    untranslated(kw("price", "建造价格")),
 };
 constexpr KeyRow kCoreRows[] = {
     kw("price", "价格"),
@@ -195,12 +205,12 @@ constexpr KeyRow kCoreRows[] = {
      .record = "builtFrom_.*_name",
      .regex = true,
      .english = "builtFrom_#_name"},
-    kw("nanoBuildSpeed", "建造速度"),
-    kw("isLocked", "锁定"),
+    ownText(kw("nanoBuildSpeed", "建造速度"), "纳米建造速度"),
+    untranslated(kw("isLocked", "锁定")),
 };
 constexpr KeyRow kEffectRows[] = {
-    kw("Image", "效果图像"),
-    kw("life", "效果存在时间"),
+    untranslated(kw("Image", "效果图像")),
+    ownText(kw("life", "效果存在时间"), "(效果)存在时间"),
 };
 constexpr KeyRow kAnimationRows[] = {
     {.key = "leg_{time}", .title = "腿关键帧", .edit = "list", .value = TypeHint(), .hint = "", .record = "leg#_[time]"},

@@ -12,7 +12,7 @@ const std::array<const NodeVocabulary*, 17>& loadOrder() {
   static const std::array<const NodeVocabulary*, 17> order = {
       &actionVocabulary(),     &aiVocabulary(),       &animationVocabulary(),     &attachmentVocabulary(),
       &attackVocabulary(),     &canBuildVocabulary(), &decalVocabulary(),         &coreVocabulary(),
-      &effectVocabulary(),     &globalResourceVocabulary(), &graphicsVocabulary(), &legOrArmVocabulary(),
+      &effectVocabulary(),     &globalResourceVocabulary(), &graphicsVocabulary(), &legorarmVocabulary(),
       &movementVocabulary(),   &placementRuleVocabulary(),  &projectileVocabulary(), &resourceVocabulary(),
       &turretVocabulary(),
   };
@@ -24,7 +24,7 @@ const std::array<const NodeVocabulary*, 17>& blockOrder() {
   static const std::array<const NodeVocabulary*, 17> order = {
       &actionVocabulary(),     &aiVocabulary(),       &animationVocabulary(),     &attachmentVocabulary(),
       &attackVocabulary(),     &canBuildVocabulary(), &coreVocabulary(),          &decalVocabulary(),
-      &effectVocabulary(),     &globalResourceVocabulary(), &graphicsVocabulary(), &legOrArmVocabulary(),
+      &effectVocabulary(),     &globalResourceVocabulary(), &graphicsVocabulary(), &legorarmVocabulary(),
       &movementVocabulary(),   &placementRuleVocabulary(),  &projectileVocabulary(), &resourceVocabulary(),
       &turretVocabulary(),
   };

@@ -4,15 +4,16 @@
 // The table is global: every key has one Chinese text in every section. It
 // opens with the section headers, then one group of key entries per node in
 // the order below, then the keys that no node lists. A node's group follows its
-// keyword list and uses each key's Chinese title, with these exceptions kept
-// here as data:
-//   - a key listed by several nodes has its entry in one group only;
-//   - spawnUnits and Image get no entry;
+// keyword list and uses each key's Chinese title, with these exceptions:
+//   - a key listed by several nodes has its entry in one group only, and
+//     spawnUnits and Image get none (rows with `translated = false`);
+//   - some keys get a text of their own, so that no Chinese text occurs twice
+//     and a translated file turns back into the same English (the row's
+//     `translation`);
 //   - placeholder keys (builtFrom_#_name, arm_{time}) are replaced by a
 //     regular-expression entry, and keys with language variants are followed
-//     by one (text_.* after textPostFix, displayText_.* after displayText);
-//   - some keys get a text of their own, so that no Chinese text occurs twice
-//     and a translated file turns back into the same English.
+//     by one (text_.* after textPostFix, displayText_.* after displayText):
+//     the expressions below.
 // Nothing here is computed at the host: the module makes one KeyTranslation
 // call per entry, in table order.
 #include <functional>
@@ -65,77 +66,6 @@ constexpr std::string_view kGroups[] = {
     "projectile", "resource",    "turret",
 };
 
-// Keys that several nodes list, and the one group that translates each.
-struct HeldKey {
-  std::string_view key, group;
-};
-constexpr HeldKey kHeldBy[] = {
-    {"isVisible", "decal"},
-    {"image", "decal"},
-    {"frame", "decal"},
-    {"xOffsetRelative", "decal"},
-    {"yOffsetRelative", "decal"},
-    {"xOffsetAbsolute", "decal"},
-    {"yOffsetAbsolute", "decal"},
-    {"image_shadow", "decal"},
-    {"shadowOffsetX", "decal"},
-    {"shadowOffsetY", "decal"},
-    {"pos", "action"},
-    {"addResources", "action"},
-    {"isLocked", "action"},
-    {"speed", "animation"},
-    {"x", "attachment"},
-    {"y", "attachment"},
-    {"idleDir", "attachment"},
-    {"idleDirReversing", "attachment"},
-    {"canAttack", "attachment"},
-    {"canAttackFlyingUnits", "attack"},
-    {"canAttackUnderwaterUnits", "attack"},
-    {"canOnlyAttackUnitsWithTags", "attack"},
-    {"canOnlyAttackUnitsWithoutTags", "attack"},
-    {"showRangeUIGuide", "attack"},
-    {"isLockedMessage", "canBuild"},
-    {"isLockedAlt", "canBuild"},
-    {"isLockedAltMessage", "canBuild"},
-    {"isLockedAlt2", "canBuild"},
-    {"isLockedAlt2Message", "canBuild"},
-    {"isGuiBlinking", "canBuild"},
-    {"price", "core"},
-    {"buildSpeed", "core"},
-    {"isUnselectable", "core"},
-    {"name", "core"},
-    {"tags", "core"},
-    {"total_frames", "effect"},
-    {"hOffset", "effect"},
-    {"dirOffset", "effect"},
-    {"pivotOffset", "effect"},
-    {"alpha", "effect"},
-    {"color", "effect"},
-    {"life", "effect"},
-    {"teamColorRatio", "effect"},
-    {"drawUnderUnits", "effect"},
-    {"priority", "effect"},
-    {"hidden", "global_resource"},
-    {"imageScale", "graphics"},
-    {"frame_width", "graphics"},
-    {"frame_height", "graphics"},
-    {"moveSpeed", "legorarm"},
-    {"delayedStartTimer", "projectile"},
-    {"turnSpeed", "projectile"},
-    {"invisible", "projectile"},
-    {"displayName", "resource"},
-    {"displayNameShort", "resource"},
-    {"displayRoundedDown", "resource"},
-    {"canAttackLandUnits", "turret"},
-    {"canAttackNotTouchingWaterUnits", "turret"},
-    {"aimOffsetSpread", "turret"},
-    {"copyFrom", "turret"},
-};
-
-// Keys left in English: the action key spawnUnits, and the effect key Image
-// with its capital I (the decal group's image does not cover it).
-constexpr std::string_view kWithoutEntry[] = {"spawnUnits", "Image"};
-
 // Expression entries inside the node groups: each replaces a placeholder key
 // of the keyword list, or follows a key whose variants it covers.
 enum class Place { InPlaceOf, After };
@@ -162,48 +92,6 @@ constexpr GroupExpression kExpressions[] = {
     {"core", Place::InPlaceOf, "builtFrom_#_isLocked", {"builtFrom_.*_isLocked", "从_.*_单位建造条件", true}},
     {"core", Place::InPlaceOf, "builtFrom_#_isLockedMessage",
      {"builtFrom_.*_isLockedMessage", "从_.*_单位建造锁定信息", true}},
-};
-
-// Keys whose translation is not their Chinese title in the translating group,
-// mostly because another key has the same title.
-struct OwnText {
-  std::string_view group, key, chinese;
-};
-constexpr OwnText kOwnTexts[] = {
-    {"decal", "layer", "图层"},
-    {"decal", "order", "顺序"},
-    {"decal", "image_shadow", "阴影_图像"},
-    {"action", "whenBuilding_temporarilyConvertTo_keepFields", "建造时临时转换为保留字段"},
-    {"action", "produceUnits", "生成单位"},
-    {"animation", "direction_units", "多向度数"},
-    {"animation", "direction_strideX", "多向x向"},
-    {"animation", "direction_strideY", "多向y向"},
-    {"animation", "direction_starting", "多向朝向"},
-    {"attachment", "x", "X"},
-    {"attachment", "y", "Y"},
-    {"attack", "turretTurnSpeed", "炮塔转动速度"},
-    {"canBuild", "isLockedAltMessage", "锁定文本描述"},
-    {"canBuild", "isLockedAlt2", "更多锁定2"},
-    {"core", "nanoBuildSpeed", "纳米建造速度"},
-    {"effect", "life", "(效果)存在时间"},
-    {"effect", "hSpeed", "高度_速度"},
-    {"effect", "imageShadow", "图像阴影"},
-    {"graphics", "teamColorsUseHue", "阵营色色调"},
-    {"graphics", "turretImageScale", "炮塔图像比例"},
-    {"graphics", "scaleTurretImagesTo", "调整炮塔图像比例至"},
-    {"legorarm", "dust_effect", "灰尘_效果"},
-    {"legorarm", "spinRate", "旋转速率"},
-    {"movement", "moveAccelerationSpeed", "移动加速度"},
-    {"movement", "moveDecelerationSpeed", "移动减速度"},
-    {"movement", "maxTurnSpeed", "最大转弯速度"},
-    {"placementRule", "searchOffsetX", "检索X偏移"},
-    {"placementRule", "searchOffsetY", "检索Y偏移"},
-    {"projectile", "targetSpeedAcceleration", "目标加速度"},
-    {"projectile", "teamColorRatio_sourceRatio", "阵营色色相比例_源比例"},
-    {"projectile", "invisible", "不显示"},
-    {"turret", "size", "炮塔_大小"},
-    {"turret", "recoilOutTime", "后坐力速度时间"},
-    {"turret", "recoilReturnTime", "后坐力恢复时间"},
 };
 
 // Keys of the game that no node lists: numbered mutators, canBuild_#_ lines,
@@ -233,27 +121,7 @@ constexpr Translation kFurther[] = {
     {"@define.*", "@私有变量_.*", true},
 };
 
-bool withoutEntry(std::string_view key) {
-  for (auto k : kWithoutEntry) {
-    if (k == key) return true;
-  }
-  return false;
-}
-
-// True when a group other than `group` translates the key.
-bool heldElsewhere(std::string_view key, std::string_view group) {
-  for (const auto& h : kHeldBy) {
-    if (h.key == key) return h.group != group;
-  }
-  return false;
-}
-
-std::string_view chineseFor(std::string_view group, const KeyRow& row) {
-  for (const auto& o : kOwnTexts) {
-    if (o.group == group && o.key == row.key) return o.chinese;
-  }
-  return row.title;
-}
+std::string_view chineseFor(const KeyRow& row) { return row.translation.empty() ? row.title : row.translation; }
 
 void push(std::vector<host::KeyTranslationEntry>& out, const Translation& t) {
   out.push_back({std::string(t.english), std::string(t.chinese), t.regex});
@@ -282,8 +150,8 @@ void appendGroup(std::vector<host::KeyTranslationEntry>& out, std::string_view g
     for (const auto& row : vocabulary->rows) {
       if (!row.offered) continue;
       if (take(Place::InPlaceOf, row.key)) continue;
-      if (withoutEntry(row.key) || heldElsewhere(row.key, group)) continue;
-      push(out, {row.key, chineseFor(group, row)});
+      if (!row.translated) continue;
+      push(out, {row.key, chineseFor(row)});
       take(Place::After, row.key);
     }
   }

@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Compiles the node vocabularies (one TOML file a node, beside this script) into
+the C++ tables declared in src/package/vocabulary.h.
+
+    gen.py --out FILE.inc NODE.toml...
+
+The build runs it whenever a vocabulary file or this script changes. A bad row
+stops it with the file, the line of the row, the row's number and its key, and
+a non-zero exit; nothing is written then.
+
+What a file holds (README.md beside this script describes every field):
+    node = "core"
+    headers = [{ english = "core", chinese = "核心" }]
+    [[row]]            one a key, in details order
+    key = "isBio"
+    title = "生物单位"
+    edit = "bool"
+    value = "bool"     bool | type (the default) | hint | list
+    hint = "…"
+
+Checks across the files: a node appears once; within a node a key is offered
+once and a details record is made once; `value_from` names another node whose
+row of the same key registers a completion of its own; every key offered by
+several nodes has exactly one row marked `translates_shared`, and no other key
+has one.
+"""
+
+from __future__ import annotations
+
+import argparse
+import pathlib
+import re
+import sys
+import tomllib
+from dataclasses import dataclass, field
+
+VALUE_KINDS = {"bool": "Bool", "type": "TypeHint", "hint": "Hint", "list": "List"}
+
+# Fields of a row, with the TOML type each must have.
+ROW_FIELDS = {
+    "key": str,
+    "title": str,
+    "edit": str,
+    "value": str,
+    "value_hint": str,
+    "values": list,
+    "value_from": str,
+    "hint": str,
+    "record": str,
+    "regex": bool,
+    "english": str,
+    "offered": bool,
+    "translation": str,
+    "translated": bool,
+    "translates_shared": bool,
+    "extra": list,
+}
+REQUIRED_ROW_FIELDS = ("key", "title", "edit", "hint")
+TOP_FIELDS = {"node": str, "headers": list, "row": list}
+
+
+class BadRow(Exception):
+    """A vocabulary file that cannot be compiled; the message says where and why."""
+
+
+@dataclass
+class Row:
+    fields: dict
+    line: int  # of its [[row]] header, 1-based
+    number: int  # 1-based, in file order
+
+    def __getitem__(self, name):
+        return self.fields[name]
+
+    def get(self, name, default=None):
+        return self.fields.get(name, default)
+
+    @property
+    def details_key(self) -> str:
+        return self.fields.get("record") or self.fields["key"]
+
+    @property
+    def offered(self) -> bool:
+        return self.fields.get("offered", True)
+
+
+@dataclass
+class Vocabulary:
+    path: pathlib.Path
+    node: str
+    headers: list
+    rows: list = field(default_factory=list)
+
+    def where(self, row: Row) -> str:
+        return f'{self.path}:{row.line}: row {row.number} (key "{row.fields.get("key", "?")}")'
+
+
+def row_lines(text: str) -> list[int]:
+    """The line of every [[row]] header, in order."""
+    return [i for i, line in enumerate(text.splitlines(), 1) if re.match(r"\s*\[\[\s*row\s*\]\]", line)]
+
+
+def check_pairs(where: str, name: str, value, first: str, second: str) -> None:
+    if not isinstance(value, list) or not value:
+        raise BadRow(f"{where}: `{name}` must be a non-empty array of {{ {first} = …, {second} = … }}")
+    for i, item in enumerate(value, 1):
+        if not isinstance(item, dict) or set(item) != {first, second} or not all(
+            isinstance(item[k], str) for k in (first, second)
+        ):
+            raise BadRow(f"{where}: `{name}` item {i} must be {{ {first} = \"…\", {second} = \"…\" }}")
+
+
+def check_row(vocabulary: Vocabulary, row: Row) -> None:
+    where = vocabulary.where(row)
+    for name, value in row.fields.items():
+        if name not in ROW_FIELDS:
+            raise BadRow(f"{where}: unknown field `{name}`")
+        if not isinstance(value, ROW_FIELDS[name]):
+            raise BadRow(f"{where}: `{name}` must be a {ROW_FIELDS[name].__name__}")
+    for name in REQUIRED_ROW_FIELDS:
+        if name not in row.fields:
+            raise BadRow(f"{where}: missing field `{name}`")
+    for name in ("key", "title"):
+        if not row[name]:
+            raise BadRow(f"{where}: `{name}` is empty")
+    kind = row.get("value", "type")
+    if kind not in VALUE_KINDS:
+        raise BadRow(f"{where}: `value` is \"{kind}\"; expected one of {', '.join(VALUE_KINDS)}")
+    if "value_from" in row.fields and "value" in row.fields:
+        raise BadRow(f"{where}: a row has `value` or `value_from`, not both")
+    if ("value_hint" in row.fields) != (kind == "hint" and "value_from" not in row.fields):
+        raise BadRow(f"{where}: `value_hint` goes with value = \"hint\" and only with it")
+    if ("values" in row.fields) != (kind == "list" and "value_from" not in row.fields):
+        raise BadRow(f"{where}: `values` goes with value = \"list\" and only with it")
+    if "values" in row.fields:
+        check_pairs(where, "values", row["values"], "value", "title")
+    if "extra" in row.fields:
+        check_pairs(where, "extra", row["extra"], "label", "value")
+    if not row.offered:
+        for name in ("translation", "translated", "translates_shared"):
+            if name in row.fields:
+                raise BadRow(f"{where}: `{name}` concerns offered keys; this row has offered = false")
+
+
+def load(path: pathlib.Path) -> Vocabulary:
+    text = path.read_text(encoding="utf-8")
+    try:
+        data = tomllib.loads(text)
+    except tomllib.TOMLDecodeError as error:
+        # tomllib ends its message with "(at line L, column C)": put the place first.
+        place = re.search(r"\(at line (\d+), column (\d+)\)$", str(error))
+        if place:
+            message = str(error)[: place.start()].rstrip()
+            raise BadRow(f"{path}:{place.group(1)}:{place.group(2)}: {message}") from None
+        raise BadRow(f"{path}: {error}") from None
+    for name, value in data.items():
+        if name not in TOP_FIELDS:
+            raise BadRow(f"{path}: unknown top-level field `{name}`")
+        if not isinstance(value, TOP_FIELDS[name]):
+            raise BadRow(f"{path}: `{name}` must be a {TOP_FIELDS[name].__name__}")
+    if data.get("node") != path.stem:
+        raise BadRow(f'{path}: `node` must name the file\'s node, "{path.stem}"')
+    check_pairs(str(path), "headers", data.get("headers"), "english", "chinese")
+    lines = row_lines(text)
+    rows = data.get("row", [])
+    if len(lines) != len(rows):
+        raise BadRow(f"{path}: write every row as a [[row]] table of its own")
+    vocabulary = Vocabulary(path, data["node"], data["headers"])
+    for number, (fields, line) in enumerate(zip(rows, lines), 1):
+        row = Row(fields, line, number)
+        check_row(vocabulary, row)
+        vocabulary.rows.append(row)
+    return vocabulary
+
+
+def check_unique(vocabulary: Vocabulary) -> None:
+    offered, records = {}, {}
+    for row in vocabulary.rows:
+        for seen, name, used in ((offered, row["key"], row.offered), (records, row.details_key, True)):
+            if not used:
+                continue
+            if name in seen:
+                raise BadRow(f"{vocabulary.where(row)}: \"{name}\" already stands in row {seen[name]}")
+            seen[name] = row.number
+
+
+def check_value_from(vocabularies: dict[str, Vocabulary]) -> None:
+    for vocabulary in vocabularies.values():
+        for row in vocabulary.rows:
+            server = row.get("value_from")
+            if server is None:
+                continue
+            where = vocabulary.where(row)
+            if server == vocabulary.node or server not in vocabularies:
+                raise BadRow(f'{where}: `value_from` names "{server}", which is not another node')
+            serving = [r for r in vocabularies[server].rows if r.details_key == row.details_key]
+            if not serving or "value_from" in serving[0].fields:
+                raise BadRow(f'{where}: the {server} vocabulary has no completion of its own for "{row.details_key}"')
+
+
+def check_shared(vocabularies: dict[str, Vocabulary]) -> set[tuple[str, str]]:
+    """The (node, key) pairs whose translation another node holds."""
+    listed: dict[str, list[tuple[Vocabulary, Row]]] = {}
+    for vocabulary in vocabularies.values():
+        for row in vocabulary.rows:
+            if row.offered:
+                listed.setdefault(row["key"], []).append((vocabulary, row))
+    elsewhere = set()
+    for key, holders in listed.items():
+        servers = [(v, r) for v, r in holders if r.get("translates_shared")]
+        if len(holders) == 1:
+            if servers:
+                v, r = servers[0]
+                raise BadRow(f"{v.where(r)}: `translates_shared` on a key that no other node lists")
+            continue
+        if len(servers) != 1:
+            nodes = ", ".join(v.node for v, _ in holders)
+            v, r = (servers[1] if len(servers) > 1 else holders[0])
+            raise BadRow(
+                f'{v.where(r)}: "{key}" is listed by {nodes}; exactly one of those rows needs '
+                f"translates_shared = true (found {len(servers)})"
+            )
+        elsewhere.update((v.node, key) for v, r in holders if not r.get("translates_shared"))
+    return elsewhere
+
+
+def cpp_string(text: str) -> str:
+    out = []
+    for ch in text:
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif ord(ch) < 0x20:
+            out.append(f"\\x{ord(ch):02x}\"\"")
+        else:
+            out.append(ch)
+    return '"' + "".join(out) + '"'
+
+
+def function_name(node: str) -> str:
+    head, *rest = node.split("_")
+    return head + "".join(part[:1].upper() + part[1:] for part in rest) + "Vocabulary"
+
+
+def emit_row(row: Row, index: int, translated_elsewhere: bool) -> str:
+    f = row.fields
+    parts = [f".key = {cpp_string(f['key'])}", f".title = {cpp_string(f['title'])}", f".edit = {cpp_string(f['edit'])}"]
+    if "value_from" in f:
+        parts.append(f".value = Elsewhere({cpp_string(f['value_from'])})")
+    else:
+        kind = f.get("value", "type")
+        if kind == "hint":
+            parts.append(f".value = Hint({cpp_string(f['value_hint'])})")
+        elif kind == "list":
+            parts.append(f".value = List(kValues{index})")
+        else:
+            parts.append(f".value = {VALUE_KINDS[kind]}()")
+    parts.append(f".hint = {cpp_string(f['hint'])}")
+    if "record" in f:
+        parts.append(f".record = {cpp_string(f['record'])}")
+    if f.get("regex"):
+        parts.append(".regex = true")
+    if "english" in f:
+        parts.append(f".english = {cpp_string(f['english'])}")
+    if not row.offered:
+        parts.append(".offered = false")
+    if "extra" in f:
+        parts.append(f".extra = kExtra{index}")
+    if "translation" in f:
+        parts.append(f".translation = {cpp_string(f['translation'])}")
+    if translated_elsewhere or f.get("translated") is False:
+        parts.append(".translated = false")
+    return "    {" + ", ".join(parts) + "},"
+
+
+def emit(vocabulary: Vocabulary, elsewhere: set[tuple[str, str]]) -> str:
+    node = vocabulary.node
+    out = [f"// {vocabulary.path.name}", f"namespace {node}_data {{"]
+    for i, row in enumerate(vocabulary.rows):
+        if "values" in row.fields:
+            items = ", ".join(f"{{{cpp_string(v['value'])}, {cpp_string(v['title'])}}}" for v in row["values"])
+            out.append(f"constexpr ListValue kValues{i}[] = {{{items}}};")
+        if "extra" in row.fields:
+            items = ", ".join(f"{{{cpp_string(e['label'])}, {cpp_string(e['value'])}}}" for e in row["extra"])
+            out.append(f"constexpr ExtraLine kExtra{i}[] = {{{items}}};")
+    headers = ", ".join(f"{{{cpp_string(h['english'])}, {cpp_string(h['chinese'])}}}" for h in vocabulary.headers)
+    out.append(f"constexpr HeaderPattern kHeaders[] = {{{headers}}};")
+    out.append("constexpr KeyRow kRows[] = {")
+    for i, row in enumerate(vocabulary.rows):
+        out.append(emit_row(row, i, (node, row["key"]) in elsewhere and row.offered))
+    out.append("};")
+    out.append(f"}}  // namespace {node}_data")
+    out.append(f"const NodeVocabulary& {function_name(node)}() {{")
+    out.append(
+        f"  static constexpr NodeVocabulary vocabulary{{{cpp_string(node)}, {node}_data::kHeaders, {node}_data::kRows}};"
+    )
+    out.append("  return vocabulary;")
+    out.append("}")
+    return "\n".join(out)
+
+
+def generate(paths: list[pathlib.Path]) -> str:
+    vocabularies: dict[str, Vocabulary] = {}
+    for path in sorted(paths):
+        vocabulary = load(path)
+        if vocabulary.node in vocabularies:
+            raise BadRow(f"{path}: node {vocabulary.node} is also defined in {vocabularies[vocabulary.node].path}")
+        check_unique(vocabulary)
+        vocabularies[vocabulary.node] = vocabulary
+    check_value_from(vocabularies)
+    elsewhere = check_shared(vocabularies)
+    body = "\n\n".join(emit(v, elsewhere) for v in vocabularies.values())
+    return (
+        "// Generated by src/package/vocabulary/gen.py from the vocabulary files; do not edit.\n"
+        "// Included by src/package/vocabulary.cpp inside namespace unitpack::package.\n\n" + body + "\n"
+    )
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--out", required=True, type=pathlib.Path, help="the C++ include to write")
+    parser.add_argument("files", nargs="+", type=pathlib.Path, help="the vocabulary files, one a node")
+    args = parser.parse_args()
+    try:
+        text = generate(args.files)
+    except BadRow as error:
+        print(f"error: {error}", file=sys.stderr)
+        return 1
+    except OSError as error:
+        print(f"error: {error.filename}: {error.strerror}", file=sys.stderr)
+        return 1
+    # Write beside, then rename: a failed run never leaves half a file behind.
+    args.out.parent.mkdir(parents=True, exist_ok=True)
+    temporary = args.out.with_suffix(args.out.suffix + ".tmp")
+    temporary.write_text(text, encoding="utf-8")
+    temporary.replace(args.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,128 @@
+"""The vocabulary generator on small made-up files: what it writes, and where
+and why it stops on a bad row. Run by CTest: python3 vocabulary_gen_test.py GEN.py"""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+GENERATOR = pathlib.Path(sys.argv.pop(1) if len(sys.argv) > 1 else "src/package/vocabulary/gen.py")
+
+CORE = """\
+node = "core"
+headers = [{ english = "core", chinese = "核心" }]
+
+[[row]]
+key = "price"
+title = "价格"
+edit = "int"
+hint = "建造费用"
+translates_shared = true
+
+[[row]]
+key = "isBio"
+title = "生物单位"
+edit = "bool"
+value = "bool"
+hint = ""
+"""
+
+ACTION = """\
+node = "action"
+headers = [{ english = "action_.*", chinese = "行为_.*" }]
+
+[[row]]
+key = "price"
+title = "行为价格"
+edit = "int"
+value_from = "core"
+hint = ""
+"""
+
+
+def run(files: dict[str, str]) -> tuple[int, str, str]:
+    with tempfile.TemporaryDirectory() as folder:
+        paths = []
+        for name, text in files.items():
+            path = pathlib.Path(folder, name)
+            path.write_text(textwrap.dedent(text), encoding="utf-8")
+            paths.append(str(path))
+        out = pathlib.Path(folder, "out", "tables.inc")
+        done = subprocess.run(
+            [sys.executable, str(GENERATOR), "--out", str(out), *paths], capture_output=True, text=True
+        )
+        written = out.read_text(encoding="utf-8") if out.exists() else ""
+        return done.returncode, done.stderr, written
+
+
+class Generates(unittest.TestCase):
+    def test_good_files_become_tables_with_the_derived_fields(self):
+        code, err, out = run({"core.toml": CORE, "action.toml": ACTION})
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn('const NodeVocabulary& coreVocabulary()', out)
+        self.assertIn('.value = Elsewhere("core")', out)
+        # The shared key is translated by core only.
+        action = out[out.index("namespace action_data"):out.index("}  // namespace action_data")]
+        self.assertIn(".translated = false", action)
+        self.assertNotIn(".translated = false", out[out.index("namespace core_data"):])
+
+    def test_texts_are_escaped_for_cpp(self):
+        code, _, out = run({"core.toml": CORE.replace('hint = "建造费用"', 'hint = "a \\"b\\" \\\\ c"'),
+                            "action.toml": ACTION})
+        self.assertEqual(code, 0)
+        self.assertIn('.hint = "a \\"b\\" \\\\ c"', out)
+
+
+class StopsOnABadRow(unittest.TestCase):
+    CASES = [
+        # (what, files, the file, the place and the words the message must hold)
+        ("unknown field", {"core.toml": CORE.replace('hint = ""', 'hint = ""\nhnit = "x"')},
+         ["core.toml:11: row 2 (key \"isBio\")", "unknown field `hnit`"]),
+        ("missing field", {"core.toml": CORE.replace('edit = "bool"\n', "")},
+         ["core.toml:11: row 2 (key \"isBio\")", "missing field `edit`"]),
+        ("wrong type", {"core.toml": CORE.replace('value = "bool"', "value = true")},
+         ["row 2 (key \"isBio\")", "`value` must be a str"]),
+        ("unknown value kind", {"core.toml": CORE.replace('value = "bool"', 'value = "boolean"')},
+         ["row 2", "expected one of bool, type, hint, list"]),
+        ("list without values", {"core.toml": CORE.replace('value = "bool"', 'value = "list"')},
+         ["row 2", "`values` goes with value = \"list\""]),
+        ("hint without text", {"core.toml": CORE.replace('value = "bool"', 'value = "hint"')},
+         ["row 2", "`value_hint` goes with value = \"hint\""]),
+        ("bad list item", {"core.toml": CORE.replace('value = "bool"', 'value = "list"\nvalues = [{ value = "1" }]')},
+         ["row 2", "`values` item 1"]),
+        ("key offered twice", {"core.toml": CORE.replace('key = "isBio"', 'key = "price"')},
+         ["core.toml:11: row 2 (key \"price\")", "already stands in row 1"]),
+        ("file and node differ", {"core.toml": CORE.replace('node = "core"', 'node = "kore"')},
+         ["core.toml", "`node` must name the file's node, \"core\""]),
+        ("TOML syntax", {"core.toml": CORE.replace('title = "价格"', 'title = "价格')},
+         ["core.toml:6:12: Illegal character"]),
+        ("value_from names no node", {"core.toml": CORE, "action.toml": ACTION.replace('"core"', '"kore"')},
+         ["action.toml:4: row 1 (key \"price\")", "\"kore\", which is not another node"]),
+        ("value_from names a node without a completion",
+         {"core.toml": CORE, "action.toml": ACTION.replace('key = "price"', 'key = "isLocked"')},
+         ["row 1 (key \"isLocked\")", "the core vocabulary has no completion of its own for \"isLocked\""]),
+        ("shared key without a server",
+         {"core.toml": CORE.replace("translates_shared = true\n", ""), "action.toml": ACTION},
+         ["row 1 (key \"price\")", "listed by action, core", "(found 0)"]),
+        ("shared key with two servers",
+         {"core.toml": CORE, "action.toml": ACTION.replace('hint = ""', 'hint = ""\ntranslates_shared = true')},
+         ["(key \"price\")", "(found 2)"]),
+        ("server of a key no other node lists", {"core.toml": CORE},
+         ["core.toml:4: row 1 (key \"price\")", "no other node lists"]),
+    ]
+
+    def test_each_fault_names_its_place(self):
+        for what, files, words in self.CASES:
+            with self.subTest(what):
+                code, err, out = run(files)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(out, "", "nothing is written")
+                self.assertTrue(err.startswith("error: "), err)
+                for w in words:
+                    self.assertIn(w, err)
+
+
+if __name__ == "__main__":
+    unittest.main()
