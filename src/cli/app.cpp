@@ -5,6 +5,7 @@
 
 #include "cli/dump.h"
 #include "cli/editor_commands.h"
+#include "cli/model_commands.h"
 #include "cli/notice_commands.h"
 #include "cli/session.h"
 #include "lsp/server/server.h"
@@ -87,6 +88,11 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* highlightCmd = app.add_subcommand("highlight", "show the highlighted words of a unit file");
   highlightCmd->add_option("FILE", highlightFile, "the unit file")->required();
   highlightCmd->add_option("--theme", theme, "dark or light (default dark)");
+  ShowArgs showArgs;
+  auto* showCmd = app.add_subcommand("show", "show a unit file's sections and keys, or the merged unit");
+  showCmd->add_option("FILE", showArgs.file, "the unit file")->required();
+  showCmd->add_option("--root", showArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  showCmd->add_flag("--merged", showArgs.merged, "with everything it inherits, as the game loads it");
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
@@ -116,6 +122,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*detailsCmd) return detailsCommand(options, detailsNode, detailsKey, out, err);
     if (*translateCmd) return translateCommand(options, translateArgs, out, err);
     if (*highlightCmd) return highlightCommand(options, highlightFile, theme, out, err);
+    if (*showCmd) return showCommand(options, showArgs, out, err);
     if (*noticeCmd) return noticeCommand(options, noticeArgs, out, err);
     if (*lspCmd) {
       lsp::ServerOptions lspOptions;

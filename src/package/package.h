@@ -27,6 +27,14 @@ const std::vector<std::string>& loadList();
 std::vector<host::KeyTranslationEntry> buildKeyTranslations(
     const std::function<const NodeVocabulary*(std::string_view)>& vocabularyOf);
 
+// The rule table of 其他/诊断: each indispensable section (with its brackets)
+// and its required keys, in the order the diagnosis tests them.
+struct DiagnosisRule {
+  std::string section;
+  std::vector<std::string> keys;
+};
+const std::vector<DiagnosisRule>& diagnosisRules();
+
 // The package version stamp: key and value.
 inline constexpr const char* kStampKey = "1配置包版本";
 inline constexpr int kStampValue = 20;

@@ -5,15 +5,8 @@
 
 namespace unitpack::package {
 
-namespace {
-
-struct Rule {
-  const char* section;
-  std::vector<const char*> keys;
-};
-
-const std::vector<Rule>& rules() {
-  static const std::vector<Rule> table = {
+const std::vector<DiagnosisRule>& diagnosisRules() {
+  static const std::vector<DiagnosisRule> table = {
       {"[core]", {"name", "price", "maxHp", "mass", "radius"}},
       {"[graphics]", {"image"}},
       {"[attack]", {"canAttack"}},
@@ -22,16 +15,18 @@ const std::vector<Rule>& rules() {
   return table;
 }
 
+namespace {
+
 void runDiagnosis(host::Host& host) {
   auto ini = host.iniArray(host.editor().getText());
   if (!ini) return;
   std::string report;
-  for (const auto& rule : rules()) {
+  for (const auto& rule : diagnosisRules()) {
     if (!ini->contains(rule.section)) {
-      report += std::string("\n缺少 ") + rule.section + " 节点";
+      report += "\n缺少 " + rule.section + " 节点";
       continue;
     }
-    for (const char* key : rule.keys) {
+    for (const auto& key : rule.keys) {
       if (!ini->contains(rule.section, key)) report += std::string("\n") + rule.section + " 节点缺少 " + key + " 参数";
     }
   }

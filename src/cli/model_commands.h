@@ -1,0 +1,38 @@
+// The commands that read a mod as the game loads it: show (a unit file,
+// literally or merged with what it inherits), check (the checks over files
+// and folders) and diagnose (the package's diagnosis on the merged unit).
+// Each is a thin layer over the mod model (src/model).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli/session.h"
+
+namespace unitpack::cli {
+
+struct ShowArgs {
+  std::string file;
+  std::string root;  // the mod root (default: found from the file)
+  bool merged = false;
+};
+int showCommand(const CommonOptions& o, const ShowArgs& a, std::ostream& out, std::ostream& err);
+
+struct CheckArgs {
+  std::vector<std::string> paths;
+  std::string root;
+  bool sarif = false;
+  std::string lang = "zh";  // zh or en
+  bool progress = true;     // a progress line when stderr is a terminal
+};
+int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err);
+
+struct DiagnoseArgs {
+  std::string file;
+  std::string root;
+  bool literal = false;
+};
+int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err);
+
+}  // namespace unitpack::cli

@@ -1,0 +1,118 @@
+#include "model/game_names.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace unitpack::model {
+
+namespace {
+
+// The game's own units, by [core] name.
+constexpr std::string_view kGameUnits[] = {
+    "builder", "extractor", "landFactory", "airFactory", "seaFactory", "turret", "antiAirTurret", "tank",
+    "hoverTank", "artillery", "helicopter", "gunShip", "airShip", "missileShip", "gunBoat", "laserTank",
+    "megaTank", "hovercraft", "ladybug", "battleShip", "tankDestroyer", "heavyTank", "heavyHoverTank",
+    "laserDefence", "dropship", "repairbay", "NukeLaucher", "AntiNukeLaucher", "mammothTank",
+    "experimentalTank", "experimentalLandFactory", "crystalResource", "wall_v", "fabricator",
+    "attackSubmarine", "builderShip", "amphibiousJet", "supplyDepot", "experimentalHoverTank",
+    "turret_artillery", "turret_flamethrower", "antiAirTurretT2", "turretT2", "turretT3", "aaBeamGunship",
+    "c_amphibiousJet", "bomber", "bugGeneratorN", "bugGeneratorNT2", "bugMeleeT31", "bugBee", "bugExtractor",
+    "bugFly", "bugGenerator", "bugMelee", "bugMeleeLarge", "bugMeleeSmall", "bugNest", "bugRanged",
+    "bugSpore", "bugTurret", "bugPickup", "bugWasp", "bugRangedT2", "combatEngineer", "experiementalCarrier",
+    "experimentalDropship", "experimentalGunship", "experimentalSpider", "c_experimentalTank", "extractorT1",
+    "extractorT2", "extractorT3", "extractorT3_overclocked", "extractorT3_reinforced", "fabricatorT1",
+    "fabricatorT2", "fabricatorT3", "fireBee", "heavyBattleship", "heavyInterceptor", "heavyMissileShip",
+    "heavySub", "c_helicopter", "c_interceptor", "laboratory", "c_laserTank", "lightGunship", "lightSub",
+    "c_mammothTank", "mechEngineer", "mechFactory", "mechFactoryT2", "mechArtillery", "mechBunker",
+    "mechFlame", "mechFlyingLanded", "mechHeavyMissile", "mechLaser", "mechLightning", "mechMinigun",
+    "mechGun", "mechMissile", "missileAirship", "missileTank", "modularSpider", "nautilusSubmarine",
+    "antiNukeLauncherC", "nukeLauncherC", "outpostT1", "outpostT2", "plasmaTank", "creditsCrates",
+    "crystal_mid", "scout", "c_artillery", "heavyArtillery", "c_tank", "c_antiAirTurret",
+    "antiAirTurretFlak", "c_antiAirTurretT2", "c_antiAirTurretT3", "c_turret_t1", "c_turret_t2_gun",
+    "c_turret_t1_artillery", "c_turret_t2_flame", "c_turret_t1_lightning", "c_turret_t2_artillery",
+    "c_turret_t3_gun", "c_turret_t2_lightning", "heavyAAShip",
+};
+
+// The game's own sounds, usable by name wherever a sound is.
+constexpr std::string_view kGameSounds[] = {
+    "bug_attack", "bug_die", "building_explode", "cannon_firing", "click", "click_add", "click_remove",
+    "firing3", "firing4", "gun_fire", "interface_error", "large_gun_fire1", "large_gun_fire2",
+    "laser_deflect", "laser_deflect2", "lighting_burst", "message", "missile_fire", "missile_hit", "move",
+    "nuke_explode", "nuke_launch", "plasma_fire", "plasma_fire2", "tank_firing", "unit_explode",
+    "unit_explode_old", "warning",
+};
+
+constexpr std::string_view kGameResources[] = {"credits", "energy", "hp", "shield", "ammo", "setFlag", "unsetFlag",
+                                               "hasFlag", "hasMissingFlag", "buildSpeed"};
+
+constexpr std::string_view kNone[] = {""};
+constexpr std::string_view kDisplayTypeExtra[] = {"infoOnlyStockpile"};
+
+struct ClosedRow {
+  std::string_view node, key;
+  ClosedChoices choices;
+};
+
+const ClosedRow kClosed[] = {
+    {"action", "displayType", {false, kDisplayTypeExtra}},
+    {"action", "fireTurretXAtGround_onlyOverPassableTileOf", {false, {}}},
+    {"action", "addWaypoint_type", {false, {}}},
+    {"action", "addWaypoint_target_nearestUnit_team", {false, {}}},
+    {"action", "takeResources_includeUnitsWithinRange_team", {false, {}}},
+    {"animation", "onActions", {true, {}}},
+    {"attack", "attackMovement", {false, {}}},
+    {"core", "onNewMapSpawn", {false, {}}},
+    {"core", "explodeTypeOnDeath", {false, {}}},
+    {"core", "autoTriggerCheckRate", {false, {}}},
+    {"decal", "layer", {false, {}}},
+    {"decal", "onlyTeam", {false, {}}},
+    {"effect", "priority", {false, {}}},
+    {"graphics", "teamColoringMode", {false, {}}},
+    {"graphics", "drawLayer", {false, {}}},
+    {"movement", "movementType", {false, {}}},
+    {"placementRule", "searchTeam", {false, {}}},
+};
+
+struct UnitKey {
+  std::string_view node, key;
+};
+
+constexpr UnitKey kUnitKeys[] = {
+    {"canBuild", "name"},         {"action", "convertTo"},         {"action", "whenBuilding_temporarilyConvertTo"},
+    {"action", "produceUnits"},   {"core", "builtFrom_#_name"},    {"attachment", "onCreateSpawnUnitOf"},
+    {"core", "unitsSpawnedOnDeath"}, {"projectile", "spawnUnit"},
+};
+
+template <size_t N>
+bool listed(const std::string_view (&table)[N], std::string_view name) {
+  return std::find(std::begin(table), std::end(table), name) != std::end(table);
+}
+
+}  // namespace
+
+bool isGameUnitName(std::string_view name) { return listed(kGameUnits, name); }
+bool isGameSoundName(std::string_view name) { return listed(kGameSounds, name); }
+bool isGameResourceName(std::string_view name) { return listed(kGameResources, name); }
+
+const ClosedChoices* closedChoices(std::string_view node, std::string_view key) {
+  for (const auto& row : kClosed) {
+    if (row.node == node && row.key == key) return &row.choices;
+  }
+  return nullptr;
+}
+
+bool isUnitReferenceKey(std::string_view node, std::string_view key) {
+  for (const auto& row : kUnitKeys) {
+    if (row.node == node && row.key == key) return true;
+  }
+  return false;
+}
+
+std::span<const GameOnlyKey> gameOnlyKeys(std::string_view node) {
+  (void)node;
+  (void)kNone;
+  return {};
+}
+
+}  // namespace unitpack::model

@@ -1,0 +1,261 @@
+#include "model/key_info.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "model/game_names.h"
+#include "package/package.h"
+#include "package/vocabulary.h"
+
+namespace unitpack::model {
+
+namespace {
+
+using package::KeyRow;
+using package::NodeVocabulary;
+using package::ValueKind;
+
+// The package's edit labels, read as value types. Labels that say a value
+// may be computed ("dynamic float") or that name something the model cannot
+// check stay Text.
+ValueType typeOfLabel(std::string_view label) {
+  static const std::map<std::string_view, ValueType> kLabels = {
+      {"bool", ValueType::Bool},
+      {"boolean", ValueType::Bool},
+      {"int", ValueType::Int},
+      {"int/static integer", ValueType::Int},
+      {"int static integer", ValueType::Int},
+      {"float", ValueType::Float},
+      {" float", ValueType::Float},
+      {"time", ValueType::Time},
+      {"time (seconds)", ValueType::Time},
+      {"float/time", ValueType::Time},
+      {"float / s", ValueType::Time},
+      {"color", ValueType::Color},
+      {"LogicBoolean", ValueType::Logic},
+      {"logicBoolean", ValueType::Logic},
+      {"logic boolean", ValueType::Logic},
+      {"logic", ValueType::Logic},
+      {"file (image)", ValueType::Image},
+      {"file(image)", ValueType::Image},
+      {"image", ValueType::Image},
+      {"sound ref", ValueType::Sounds},
+      {"sound(s)", ValueType::Sounds},
+      {"file(s) (ini)", ValueType::Files},
+      {"turret ref", ValueType::TurretRef},
+      {"projectile ref", ValueType::ProjectileRef},
+      {"effect ref", ValueType::EffectRefs},
+      {"effect ref list", ValueType::EffectRefs},
+      {"effect(s) ref", ValueType::EffectRefs},
+      {"effect", ValueType::EffectRefs},
+      {"effects", ValueType::EffectRefs},
+      {"animation ref", ValueType::AnimationRef},
+      {"action refs", ValueType::ActionRefs},
+      {"actions", ValueType::ActionRefs},
+      {"action", ValueType::ActionRefs},
+      {"leg ref", ValueType::LegRef},
+  };
+  auto it = kLabels.find(label);
+  return it == kLabels.end() ? ValueType::Text : it->second;
+}
+
+// A vocabulary key or record name as a pattern: # is a number, [time] and
+// {time} a time, {LANG} a language code.
+std::string patternOf(std::string_view written) {
+  std::string out;
+  for (size_t i = 0; i < written.size(); ++i) {
+    std::string_view rest = written.substr(i);
+    if (rest[0] == '#') {
+      out += "[0-9]*";
+    } else if (rest.substr(0, 6) == "[time]" || rest.substr(0, 6) == "{time}") {
+      out += "[0-9]*\\.?[0-9]+s?";
+      i += 5;
+    } else if (rest.substr(0, 6) == "{LANG}") {
+      out += "[A-Za-z_-]+";
+      i += 5;
+    } else {
+      out += RE2::QuoteMeta(std::string(1, rest[0]));
+    }
+  }
+  return out;
+}
+
+bool hasPlaceholder(std::string_view s) {
+  return s.find('#') != std::string_view::npos || s.find("[time]") != std::string_view::npos ||
+         s.find("{time}") != std::string_view::npos || s.find("{LANG}") != std::string_view::npos;
+}
+
+struct PatternRow {
+  std::unique_ptr<RE2> re;
+  KeyInfo info;
+};
+
+struct NodeKeys {
+  std::map<std::string, KeyInfo, std::less<>> exact;
+  std::vector<PatternRow> patterns;
+  std::vector<std::string> names;  // exact names, for suggestions
+};
+
+KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
+  KeyInfo info;
+  info.node = std::string(v.name);
+  info.key = std::string(row.key);
+  info.type = typeOfLabel(row.edit);
+  if (const auto* closed = closedChoices(v.name, row.key)) {
+    info.type = closed->list ? ValueType::Choices : ValueType::Choice;
+    for (const auto& value : row.value.values) info.accepted.emplace_back(value.value);
+    for (const auto& value : closed->extra) info.accepted.emplace_back(value);
+  }
+  if (isUnitReferenceKey(v.name, row.key)) info.type = ValueType::UnitRefs;
+  if (v.name == "turret" && row.key == "copyFrom") info.type = ValueType::TurretRef;
+  return info;
+}
+
+void addRow(NodeKeys& keys, KeyInfo info, std::string_view written, bool regex) {
+  if (regex || hasPlaceholder(written)) {
+    auto re = std::make_unique<RE2>(regex ? std::string(written) : patternOf(written));
+    if (re->ok()) keys.patterns.push_back({std::move(re), std::move(info)});
+    return;
+  }
+  keys.names.emplace_back(written);
+  keys.exact.emplace(std::string(written), std::move(info));
+}
+
+NodeKeys buildNode(const NodeVocabulary& v) {
+  NodeKeys keys;
+  for (const auto& row : v.rows) {
+    KeyInfo info = infoOf(v, row);
+    addRow(keys, info, row.key, false);
+    if (row.detailsKey() != row.key) addRow(keys, info, row.detailsKey(), row.regex);
+  }
+  for (const auto& extra : gameOnlyKeys(v.name)) {
+    KeyInfo info;
+    info.node = std::string(v.name);
+    info.key = std::string(extra.key);
+    info.type = extra.type;
+    info.oldForm = extra.oldForm;
+    info.stillRead = extra.stillRead;
+    info.replacement = std::string(extra.replacement);
+    addRow(keys, info, extra.key, false);
+  }
+  return keys;
+}
+
+const std::map<std::string, NodeKeys, std::less<>>& allNodes() {
+  static const auto nodes = [] {
+    std::map<std::string, NodeKeys, std::less<>> out;
+    for (const auto* v : package::vocabulariesInLoadOrder()) out.emplace(std::string(v->name), buildNode(*v));
+    return out;
+  }();
+  return nodes;
+}
+
+struct HeaderRule {
+  std::unique_ptr<RE2> re;
+  std::string node;
+};
+
+const std::vector<HeaderRule>& headerRules() {
+  static const auto rules = [] {
+    std::vector<HeaderRule> out;
+    for (const auto* v : package::vocabulariesInLoadOrder()) {
+      for (const auto& h : v->headers) out.push_back({std::make_unique<RE2>(std::string(h.english)), std::string(v->name)});
+    }
+    return out;
+  }();
+  return rules;
+}
+
+// Edit distance with transpositions; letters that differ only in case cost
+// nothing here, as the caller adds a small cost for those.
+size_t distance(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::optional<std::string> nodeOfSection(std::string_view section) {
+  for (const auto& rule : headerRules()) {
+    if (RE2::FullMatch(section, *rule.re)) return rule.node;
+  }
+  return std::nullopt;
+}
+
+bool isFreeSection(std::string_view section) {
+  return section.substr(0, 9) == "template_" || section.substr(0, 8) == "comment_";
+}
+
+std::optional<KeyInfo> lookupKey(std::string_view node, std::string_view key) {
+  const auto& nodes = allNodes();
+  auto n = nodes.find(node);
+  if (n == nodes.end()) return std::nullopt;
+  if (auto it = n->second.exact.find(key); it != n->second.exact.end()) return it->second;
+  for (const auto& p : n->second.patterns) {
+    if (RE2::FullMatch(key, *p.re)) return p.info;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most) {
+  const auto& nodes = allNodes();
+  auto n = nodes.find(node);
+  if (n == nodes.end() || key.empty()) return {};
+  // Close means: at most one edit in four letters (and at least one allowed).
+  size_t limit = std::max<size_t>(1, key.size() / 4);
+  std::vector<std::pair<size_t, std::string>> found;
+  for (const auto& name : n->second.names) {
+    if (name.size() + limit < key.size() || key.size() + limit < name.size()) continue;
+    size_t d = distance(key, name);
+    if (d > limit) continue;
+    found.emplace_back(d, name);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& f : found) {
+    if (out.size() == most) break;
+    out.push_back(std::move(f.second));
+  }
+  return out;
+}
+
+const std::vector<Requirement>& requiredSections() {
+  static const auto table = [] {
+    std::vector<Requirement> out;
+    for (const auto& rule : package::diagnosisRules()) {
+      std::string name = rule.section.substr(1, rule.section.size() - 2);  // without the brackets
+      out.push_back({name, rule.keys});
+    }
+    return out;
+  }();
+  return table;
+}
+
+std::string exampleValue(std::string_view section, std::string_view key) {
+  if (key == "name") return "myUnit";
+  if (key == "price") return "100";
+  if (key == "maxHp") return "100";
+  if (key == "mass") return "1000";
+  if (key == "radius") return "10";
+  if (key == "image") return "NONE";
+  if (key == "canAttack") return "false";
+  if (key == "movementType") return section == "movement" ? "LAND" : "";
+  return "";
+}
+
+}  // namespace unitpack::model

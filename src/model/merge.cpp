@@ -1,0 +1,238 @@
+#include "model/merge.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "model/references.h"
+
+namespace unitpack::model {
+
+namespace {
+
+bool isTrueValue(std::string_view v) {
+  v = trim(v);
+  return v.size() == 4 && (v[0] == 't' || v[0] == 'T') && (v[1] == 'r' || v[1] == 'R') &&
+         (v[2] == 'u' || v[2] == 'U') && (v[3] == 'e' || v[3] == 'E');
+}
+
+constexpr std::string_view kCopySection = "@copyFromSection";
+constexpr std::string_view kSkipSection = "@copyFrom_skipThisSection";
+constexpr std::string_view kDefine = "@define ";
+constexpr std::string_view kGlobal = "@global ";
+
+class Merger {
+ public:
+  Merger(const Mod& mod, MergedUnit& out) : mod_(mod), out_(out) {}
+
+  void literal(const ModFile& unit) {
+    apply(unit, true, false);
+    out_.layers.push_back(&unit);
+  }
+
+  void run(const ModFile& unit) {
+    for (const auto* t : mod_.allUnitsTemplates(unit)) {
+      apply(*t, false);
+      out_.layers.push_back(t);
+    }
+    layer(unit, true);
+    pullSections();
+    replaceDefines();
+  }
+
+ private:
+  const Mod& mod_;
+  MergedUnit& out_;
+  std::vector<const ModFile*> stack_;
+
+  void layer(const ModFile& f, bool own) {
+    stack_.push_back(&f);
+    for (const auto& src : copySources(mod_, f)) {
+      if (!src.path) {
+        out_.inheritsFromGame = true;
+      } else if (!src.file) {
+        out_.problems.push_back({ResolveProblem::Kind::MissingFile, &f, src.ref->span, src.ref->text});
+      } else if (std::find(stack_.begin(), stack_.end(), src.file) != stack_.end()) {
+        out_.problems.push_back({ResolveProblem::Kind::Cycle, &f, src.ref->span, src.ref->text});
+      } else {
+        layer(*src.file, false);
+      }
+    }
+    stack_.pop_back();
+    apply(f, own);
+    out_.layers.push_back(&f);
+  }
+
+  MergedSection& sectionNamed(const Section& s, const ModFile& f) {
+    for (auto& m : out_.sections) {
+      if (m.name == s.name) return m;
+    }
+    out_.sections.push_back({s.name, {&f, s.headerLine}, {}});
+    return out_.sections.back();
+  }
+
+  static void set(MergedSection& m, MergedKey k) {
+    for (auto& existing : m.keys) {
+      if (existing.key == k.key) {
+        existing = std::move(k);
+        return;
+      }
+    }
+    m.keys.push_back(std::move(k));
+  }
+
+  void apply(const ModFile& f, bool own, bool consume = true) {
+    for (const auto& s : f.source.sections) {
+      MergedSection& m = sectionNamed(s, f);
+      bool skip = std::any_of(s.keys.begin(), s.keys.end(),
+                              [](const KeyLine& k) { return k.key == kSkipSection && isTrueValue(k.value); });
+      if (skip && consume) m.keys.clear();
+      for (const auto& k : s.keys) {
+        if (consume && s.name == "core" && k.key == "copyFrom") continue;
+        if (s.name == "core" && k.key == "dont_load" && !own) continue;
+        if (consume && k.key == kSkipSection) continue;
+        set(m, {k.key, k.value, k.value, {&f, k.keySpan.line}, &k, {}});
+      }
+    }
+  }
+
+  MergedSection* find(std::string_view name) {
+    for (auto& m : out_.sections) {
+      if (m.name == name) return &m;
+    }
+    return nullptr;
+  }
+
+  // The keys of section `name` with its own @copyFromSection applied.
+  std::vector<MergedKey> resolved(std::string_view name, std::vector<std::string>& visiting) {
+    MergedSection* m = find(name);
+    if (!m) return {};
+    const MergedKey* pull = m->find(kCopySection);
+    if (!pull) return m->keys;
+    MergedSection result{m->name, m->origin, {}};
+    visiting.emplace_back(name);
+    for (const auto& item : splitItems(pull->value)) {
+      std::string target(item.text);
+      Span at = pull->line->valueSpan;
+      at = {at.line, at.begin + item.begin, at.begin + item.begin + static_cast<int>(target.size())};
+      if (std::find(visiting.begin(), visiting.end(), target) != visiting.end()) {
+        out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->origin.file, at, target});
+        continue;
+      }
+      if (!find(target)) {
+        out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->origin.file, at, target});
+        continue;
+      }
+      for (auto k : resolved(target, visiting)) {
+        if (k.key == kCopySection) continue;
+        if (k.viaSection.empty()) k.viaSection = target;
+        set(result, std::move(k));
+      }
+    }
+    visiting.pop_back();
+    for (const auto& k : m->keys) {
+      if (k.key != kCopySection) set(result, k);
+    }
+    return result.keys;
+  }
+
+  void pullSections() {
+    std::vector<std::vector<MergedKey>> done;
+    for (auto& m : out_.sections) {
+      std::vector<std::string> visiting;
+      done.push_back(resolved(m.name, visiting));
+    }
+    for (size_t i = 0; i < out_.sections.size(); ++i) out_.sections[i].keys = std::move(done[i]);
+  }
+
+  // ${NAME} and ${section.key}; expressions stay as written.
+  std::optional<std::string> lookup(const MergedSection& here, std::string_view name,
+                                    const std::map<std::string, std::string, std::less<>>& globals) {
+    if (size_t dot = name.find('.'); dot != std::string_view::npos) {
+      std::string_view section = name.substr(0, dot), key = name.substr(dot + 1);
+      const MergedSection* s = section == "section" ? &here : find(section);
+      if (const MergedKey* k = s ? s->find(key) : nullptr) return k->value;
+      return std::nullopt;
+    }
+    for (const auto& k : here.keys) {
+      if (k.key.size() > kDefine.size() && k.key.substr(0, kDefine.size()) == kDefine &&
+          trim(std::string_view(k.key).substr(kDefine.size())) == name) {
+        return k.value;
+      }
+    }
+    if (auto g = globals.find(name); g != globals.end()) return g->second;
+    return std::nullopt;
+  }
+
+  void replaceDefines() {
+    std::map<std::string, std::string, std::less<>> globals;
+    for (const auto& m : out_.sections) {
+      for (const auto& k : m.keys) {
+        if (k.key.substr(0, kGlobal.size()) == kGlobal) {
+          globals[std::string(trim(std::string_view(k.key).substr(kGlobal.size())))] = k.value;
+        }
+      }
+    }
+    for (auto& m : out_.sections) {
+      for (auto& k : m.keys) {
+        for (size_t open = k.value.find("${"); open != std::string::npos; open = k.value.find("${", open + 1)) {
+          size_t close = k.value.find('}', open);
+          if (close == std::string::npos) break;
+          std::string name(trim(std::string_view(k.value).substr(open + 2, close - open - 2)));
+          auto value = lookup(m, name, globals);
+          if (!value || value->find("${") != std::string::npos) continue;
+          k.value.replace(open, close - open + 1, *value);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+const MergedKey* MergedSection::find(std::string_view key) const {
+  for (const auto& k : keys) {
+    if (k.key == key) return &k;
+  }
+  return nullptr;
+}
+
+const MergedSection* MergedUnit::find(std::string_view section) const {
+  for (const auto& s : sections) {
+    if (s.name == section) return &s;
+  }
+  return nullptr;
+}
+
+const MergedKey* MergedUnit::find(std::string_view section, std::string_view key) const {
+  const MergedSection* s = find(section);
+  return s ? s->find(key) : nullptr;
+}
+
+std::vector<CopySource> copySources(const Mod& mod, const ModFile& file) {
+  std::vector<CopySource> out;
+  for (const auto& ref : file.references) {
+    if (ref.kind != RefKind::File || ref.section != "core") continue;
+    CopySource src{&ref, mod.resolvePath(file, splitPath(ref.target)), nullptr};
+    if (src.path) src.file = mod.file(*src.path);
+    out.push_back(src);
+  }
+  return out;
+}
+
+MergedUnit literal(const ModFile& file) {
+  static const Mod kNoMod{fs::path("/")};
+  MergedUnit out;
+  out.file = &file;
+  Merger(kNoMod, out).literal(file);
+  return out;
+}
+
+MergedUnit merge(const Mod& mod, const ModFile& file) {
+  MergedUnit out;
+  out.file = &file;
+  Merger(mod, out).run(file);
+  return out;
+}
+
+}  // namespace unitpack::model

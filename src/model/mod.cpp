@@ -1,0 +1,304 @@
+#include "model/mod.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/translator.h"
+#include "host/registry.h"
+#include "host/text.h"
+#include "model/game_names.h"
+#include "model/key_info.h"
+#include "model/references.h"
+#include "package/package.h"
+
+namespace unitpack::model {
+
+namespace {
+
+bool hasNonAscii(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The package's key translations, read from Chinese to English: a file as
+// translation leaves it is read as its English form.
+const engine::Translator& toEnglish() {
+  static const auto translator = [] {
+    static host::Registry registry;
+    for (auto& e : package::buildKeyTranslations(package::findVocabulary)) {
+      registry.keyTranslation(e.english, e.chinese, e.regex);
+    }
+    return std::make_unique<engine::Translator>(registry);
+  }();
+  return *translator;
+}
+
+void englishKey(std::string& key) {
+  if (!hasNonAscii(key)) return;
+  if (auto english = toEnglish().key(key, engine::Direction::ToEnglish)) key = *english;
+}
+
+// Headers are translated with their brackets.
+void englishHeader(std::string& name) {
+  if (!hasNonAscii(name)) return;
+  auto english = toEnglish().key("[" + name + "]", engine::Direction::ToEnglish);
+  if (english && english->size() >= 2 && english->front() == '[' && english->back() == ']') {
+    name = english->substr(1, english->size() - 2);
+  }
+}
+
+std::string lowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool isTrue(std::string_view value) { return lowerCase(trim(value)) == "true"; }
+
+bool isAssetExtension(const fs::path& p) {
+  static const std::set<std::string> kAssets = {".png", ".jpg", ".jpeg", ".bmp", ".webp", ".ogg", ".wav", ".mp3"};
+  return kAssets.count(lowerCase(p.extension().string())) > 0;
+}
+
+bool isModFile(const fs::path& p) {
+  std::string ext = lowerCase(p.extension().string());
+  return ext == ".ini" || ext == ".template";
+}
+
+std::string minVersionOf(const fs::path& modInfo) {
+  std::string error;
+  auto text = host::readUserFile(modInfo.string(), error);
+  if (!text) return "";
+  SourceFile info = parseSource(*text);
+  if (const auto* mod = info.find("mod")) {
+    for (const auto& k : mod->keys) {
+      if (k.key == "minVersion") return k.value;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+FileReader defaultReader() {
+  return [](const fs::path& path, std::string& error) { return host::readUserFile(path.string(), error); };
+}
+
+PathRef splitPath(std::string_view written) {
+  PathRef ref;
+  std::string text(trim(written));
+  std::replace(text.begin(), text.end(), '\\', '/');
+  size_t colon = text.find(':');
+  bool prefixed = colon != std::string::npos && colon > 1 &&
+                  std::all_of(text.begin(), text.begin() + static_cast<long>(colon),
+                              [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+  if (!prefixed) {
+    ref.path = text;
+    return ref;
+  }
+  ref.prefix = text.substr(0, colon + 1);
+  ref.path = text.substr(colon + 1);
+  ref.root = ref.prefix == "ROOT:" ? PathRoot::ModRoot : PathRoot::Game;
+  return ref;
+}
+
+ModFile readModFile(fs::path path, std::string_view text) {
+  ModFile f;
+  f.path = std::move(path);
+  f.kind = lowerCase(f.path.extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
+  f.source = parseSource(text);
+  for (auto& s : f.source.sections) {
+    englishHeader(s.name);
+    for (auto& k : s.keys) englishKey(k.key);
+  }
+  if (const auto* core = f.source.find("core")) {
+    for (const auto& k : core->keys) {
+      if (k.key == "name") f.unitName = k.value;
+      if (k.key == "dont_load") f.dontLoad = isTrue(k.value);
+    }
+  }
+  f.references = referencesOf(f.source);
+  return f;
+}
+
+struct Mod::Index {
+  std::map<fs::path, std::unique_ptr<ModFile>> files;
+  std::set<fs::path> assets;
+};
+
+Mod::Mod(fs::path root, FileReader reader)
+    : root_(fs::absolute(root).lexically_normal()), reader_(std::move(reader)), index_(std::make_unique<Index>()) {
+  std::string r = root_.string();
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  root_ = r;
+}
+Mod::~Mod() = default;
+Mod::Mod(Mod&&) noexcept = default;
+Mod& Mod::operator=(Mod&&) noexcept = default;
+
+fs::path Mod::findRoot(const fs::path& start) {
+  std::error_code ec;
+  fs::path dir = fs::absolute(start, ec).lexically_normal();
+  if (!fs::is_directory(dir, ec)) dir = dir.parent_path();
+  for (fs::path p = dir;; p = p.parent_path()) {
+    if (fs::exists(p / "mod-info.txt", ec)) return p;
+    if (p == p.parent_path() || p.empty()) break;
+  }
+  return dir;
+}
+
+fs::path Mod::normal(const fs::path& p) const {
+  fs::path abs = p.is_absolute() ? p : root_ / p;
+  return abs.lexically_normal();
+}
+
+void Mod::scan(unsigned threads) {
+  std::vector<fs::path> paths;
+  std::set<fs::path> assets;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const fs::path& p = it->path();
+    if (isModFile(p)) {
+      paths.push_back(p.lexically_normal());
+    } else if (isAssetExtension(p)) {
+      assets.insert(p.lexically_normal());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::unique_ptr<ModFile>> read(paths.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < paths.size(); i = next++) {
+      std::string error;
+      auto text = reader_(paths[i], error);
+      read[i] = std::make_unique<ModFile>(readModFile(paths[i], text ? *text : std::string()));
+      if (!text) read[i]->readError = error;
+    }
+  };
+  unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
+  n = static_cast<unsigned>(std::min<size_t>(n, std::max<size_t>(1, paths.size())));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+
+  index_->files.clear();
+  for (size_t i = 0; i < paths.size(); ++i) index_->files.emplace(paths[i], std::move(read[i]));
+  index_->assets = std::move(assets);
+  hasAssets_ = !index_->assets.empty();
+  minVersion_ = minVersionOf(root_ / "mod-info.txt");
+}
+
+const ModFile& Mod::update(const fs::path& path, std::string_view text) {
+  fs::path p = normal(path);
+  auto& slot = index_->files[p];
+  slot = std::make_unique<ModFile>(readModFile(p, text));
+  return *slot;
+}
+
+const ModFile* Mod::reload(const fs::path& path) {
+  fs::path p = normal(path);
+  std::string error;
+  std::error_code ec;
+  if (!fs::exists(p, ec)) {
+    remove(p);
+    return nullptr;
+  }
+  auto text = reader_(p, error);
+  auto& slot = index_->files[p];
+  slot = std::make_unique<ModFile>(readModFile(p, text ? *text : std::string()));
+  if (!text) slot->readError = error;
+  return slot.get();
+}
+
+void Mod::remove(const fs::path& path) { index_->files.erase(normal(path)); }
+
+const ModFile* Mod::file(const fs::path& path) const {
+  auto it = index_->files.find(normal(path));
+  return it == index_->files.end() ? nullptr : it->second.get();
+}
+
+std::vector<const ModFile*> Mod::files() const {
+  std::vector<const ModFile*> out;
+  out.reserve(index_->files.size());
+  for (const auto& [path, f] : index_->files) out.push_back(f.get());
+  return out;
+}
+
+size_t Mod::size() const { return index_->files.size(); }
+
+std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {
+  std::vector<const ModFile*> out;
+  for (const auto& [path, f] : index_->files) {
+    if (f->unitName == name) out.push_back(f.get());
+  }
+  return out;
+}
+
+bool Mod::isGameUnit(std::string_view name) { return isGameUnitName(name); }
+bool Mod::isGameSound(std::string_view name) { return isGameSoundName(name); }
+
+std::optional<fs::path> Mod::resolvePath(const ModFile& from, const PathRef& ref) const {
+  switch (ref.root) {
+    case PathRoot::Game: return std::nullopt;
+    case PathRoot::ModRoot: return (root_ / ref.path).lexically_normal();
+    case PathRoot::Relative: break;
+  }
+  return (from.path.parent_path() / ref.path).lexically_normal();
+}
+
+std::vector<const ModFile*> Mod::allUnitsTemplates(const ModFile& file) const {
+  std::vector<const ModFile*> out;
+  fs::path dir = file.path.parent_path();
+  std::vector<fs::path> folders;
+  for (fs::path p = dir;; p = p.parent_path()) {
+    folders.push_back(p);
+    if (p == root_ || p == p.parent_path() || p.string().size() < root_.string().size()) break;
+  }
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    const ModFile* t = this->file(*it / "all-units.template");
+    if (t && t != &file) out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
+  fs::path target = normal(path);
+  // Reverse edges: file → the files that read it.
+  std::map<fs::path, std::vector<const ModFile*>> readers;
+  for (const auto& [p, f] : index_->files) {
+    for (const auto& ref : f->references) {
+      if (ref.kind != RefKind::File) continue;
+      if (auto to = resolvePath(*f, splitPath(ref.target))) readers[*to].push_back(f.get());
+    }
+    for (const auto* t : allUnitsTemplates(*f)) readers[t->path].push_back(f.get());
+  }
+  std::set<fs::path> seen{target};
+  std::vector<fs::path> todo{target};
+  std::vector<const ModFile*> out;
+  while (!todo.empty()) {
+    fs::path at = todo.back();
+    todo.pop_back();
+    for (const auto* r : readers[at]) {
+      if (!seen.insert(r->path).second) continue;
+      out.push_back(r);
+      todo.push_back(r->path);
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  return out;
+}
+
+bool Mod::assetExists(const fs::path& path) const {
+  fs::path p = path.lexically_normal();
+  if (index_->assets.count(p) > 0) return true;
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace unitpack::model

@@ -1,0 +1,162 @@
+// The mod as the game sees it: every unit (.ini) and template (.template)
+// file under the mod root, each parsed once, with its unit name and the
+// references it makes. This is the index every front end works on (the
+// command line's `check` and `show --merged`, the language server); the
+// merged unit (merge.h) and the checks (checks.h) are computed from it.
+//
+// The root is the nearest folder upward that holds `mod-info.txt`, else the
+// folder given. scan() reads the whole tree on a pool of threads; update()
+// replaces one file (an editor's unsaved text) without touching the others.
+// A Mod is not thread-safe: one thread calls update()/remove() and reads; the
+// pool is internal to scan().
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/source.h"
+
+namespace unitpack::model {
+
+namespace fs = std::filesystem;
+
+enum class FileKind {
+  Unit,      // .ini: loaded as a unit unless it says dont_load
+  Template,  // .template: only read through copyFrom (all-units.template: by every unit)
+};
+
+// What a reference points at.
+enum class RefKind {
+  File,        // [core] copyFrom: another .ini or .template file
+  Section,     // @copyFromSection: a section of the merged unit
+  Turret,      // [turret_NAME]
+  Projectile,  // [projectile_NAME]
+  Effect,      // CUSTOM:NAME: [effect_NAME]
+  Animation,   // [animation_NAME]
+  Action,      // [action_NAME] or [hiddenAction_NAME]
+  Leg,         // [leg_NAME] (also arm_NAME for leg/arm refs)
+  Unit,        // a unit's [core] name: in the mod or one of the game's own
+  Image,       // an image file
+  Sound,       // a sound file or one of the game's own sounds
+  Define,      // ${NAME}: an @define/@global name or a section.key
+};
+
+// One reference as written: a single item of a value (lists give several).
+struct Reference {
+  RefKind kind;
+  std::string text;     // the item as written, prefixes included ("CUSTOM:smoke", "ROOT:a.png")
+  std::string target;   // what it names: the section name ("effect_smoke"), the path after the prefix, the unit name
+  Span span;            // where the item is written
+  std::string section;  // the section that holds the key ("" before any header)
+  std::string key;      // the key that holds it
+};
+
+// Prefixes of file paths that the game resolves itself.
+enum class PathRoot {
+  Relative,  // to the file's folder
+  ModRoot,   // ROOT:
+  Game,      // CORE:, SHARED: and the like: files of the game itself, never on disk
+};
+
+struct ModFile {
+  fs::path path;  // absolute and normal
+  FileKind kind = FileKind::Unit;
+  SourceFile source;
+  std::string unitName;      // [core] name as written in this file ("" when it has none)
+  bool dontLoad = false;     // this file's own [core] dont_load: true
+  std::string readError;     // set when the file could not be read: source is then empty
+  std::vector<Reference> references;  // in the order written
+
+  // True when the game loads this file as a unit: an .ini file without dont_load.
+  bool loadedAsUnit() const { return kind == FileKind::Unit && !dontLoad && readError.empty(); }
+};
+
+// Reads a file's text; nullopt with `error` set (one line naming the file) on failure.
+using FileReader = std::function<std::optional<std::string>(const fs::path& path, std::string& error)>;
+FileReader defaultReader();
+
+// A file path as the game reads it: prefix, and the path after it.
+struct PathRef {
+  PathRoot root = PathRoot::Relative;
+  std::string prefix;  // "ROOT:", "CORE:", "SHARED:"… as written ("" when relative)
+  std::string path;    // the rest, backslashes turned into slashes
+};
+PathRef splitPath(std::string_view written);
+
+class Mod {
+ public:
+  // The nearest folder upward from `start` (a file's folder, or the folder
+  // itself) that holds mod-info.txt; else that folder.
+  static fs::path findRoot(const fs::path& start);
+
+  explicit Mod(fs::path root, FileReader reader = defaultReader());
+  ~Mod();
+  Mod(Mod&&) noexcept;
+  Mod& operator=(Mod&&) noexcept;
+
+  // Reads and parses every .ini and .template file under the root (links to
+  // folders are not followed) on `threads` threads (0: one per core). Also
+  // notes whether the tree holds any image or sound file, and mod-info.txt's
+  // minVersion. Replaces what an earlier scan found.
+  void scan(unsigned threads = 0);
+
+  // Adds or replaces one file from its text (a file not yet on disk is fine).
+  const ModFile& update(const fs::path& path, std::string_view text);
+  // Re-reads one file from disk (or forgets it when it is gone); nullptr when gone.
+  const ModFile* reload(const fs::path& path);
+  void remove(const fs::path& path);
+
+  const fs::path& root() const { return root_; }
+  // The file at `path` (made absolute and normal), or nullptr.
+  const ModFile* file(const fs::path& path) const;
+  // Every file, ordered by path.
+  std::vector<const ModFile*> files() const;
+  size_t size() const;
+  // The files whose [core] name is `name` (several when a name is repeated).
+  std::vector<const ModFile*> unitsNamed(std::string_view name) const;
+  // True when the name is one of the game's own units.
+  static bool isGameUnit(std::string_view name);
+  // True when the name is one of the game's own sounds.
+  static bool isGameSound(std::string_view name);
+
+  // Where a written path leads from `from` (a file of this mod): the absolute
+  // normal path, or nullopt for the game's own files (CORE:, SHARED:…).
+  std::optional<fs::path> resolvePath(const ModFile& from, const PathRef& ref) const;
+  // The all-units.template files that apply to `file`: from the mod root down
+  // to the file's folder, in that order (the one nearest the file last).
+  std::vector<const ModFile*> allUnitsTemplates(const ModFile& file) const;
+  // The files that read `path` when they load: through copyFrom (directly or
+  // through other files) or as an all-units.template. Ordered by path.
+  std::vector<const ModFile*> dependants(const fs::path& path) const;
+
+  // True when the tree holds at least one image or sound file: a copy of the
+  // text files alone is not checked for missing pictures and sounds.
+  bool hasAssets() const { return hasAssets_; }
+  // True when an image or sound file exists at `path` (the index of the last
+  // scan; else the disk).
+  bool assetExists(const fs::path& path) const;
+  // mod-info.txt's [mod] minVersion ("" when none).
+  const std::string& minVersion() const { return minVersion_; }
+
+ private:
+  struct Index;
+  fs::path root_;
+  FileReader reader_;
+  std::unique_ptr<Index> index_;
+  bool hasAssets_ = false;
+  std::string minVersion_;
+
+  fs::path normal(const fs::path& p) const;
+};
+
+// Parses one file's text into a ModFile: its source, unit name, dont_load and
+// references. Chinese headers and keys are read as their English forms.
+ModFile readModFile(fs::path path, std::string_view text);
+
+}  // namespace unitpack::model

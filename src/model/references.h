@@ -1,0 +1,23 @@
+// The references a file makes, read from its key lines: files (copyFrom),
+// sections (@copyFromSection), turrets, projectiles, effects, animations,
+// actions, legs, unit names, images, sounds and ${…} names.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "model/mod.h"
+
+namespace unitpack::model {
+
+std::vector<Reference> referencesOf(const SourceFile& file);
+
+// The items of a comma-separated value with their byte offsets in `value`
+// (blanks trimmed, empty items dropped).
+struct Item {
+  std::string_view text;
+  int begin = 0;
+};
+std::vector<Item> splitItems(std::string_view value, char separator = ',');
+
+}  // namespace unitpack::model

@@ -1,0 +1,98 @@
+// Inheritance resolved as the game resolves it: the merged unit.
+#include <gtest/gtest.h>
+
+#include "model/merge.h"
+#include "model/merged_view.h"
+#include "mod_fixture.h"
+
+namespace unitpack::model {
+namespace {
+
+using testing::ModFixture;
+
+TEST(Merge, LayersOverrideInOrderAndKeepTheirOrigin) {
+  ModFixture m;
+  m.write("all-units.template", "[core]\nstrictLevel: 1\nmass: 1\n");
+  m.write("base/a.template", "[core]\nmass: 2\nprice: 10\n[graphics]\nimage: a.png\n");
+  m.write("base/b.ini", "[core]\ndont_load: true\ncopyFrom: a.template\nprice: 20\n");
+  auto unit = m.write("units/tank.ini", "[core]\ncopyFrom: ROOT:base/b.ini, CORE:tank.ini\nname: tank\nprice: 30\n");
+  Mod mod = m.scan();
+  MergedUnit u = merge(mod, *mod.file(unit));
+  EXPECT_TRUE(u.problems.empty());
+  EXPECT_TRUE(u.inheritsFromGame);
+  EXPECT_EQ(u.find("core", "mass")->value, "2");
+  EXPECT_EQ(u.find("core", "price")->value, "30");
+  EXPECT_EQ(u.find("core", "strictLevel")->origin.file->path.filename(), "all-units.template");
+  EXPECT_EQ(u.find("graphics", "image")->origin.line, 4);
+  EXPECT_EQ(u.find("core", "dont_load"), nullptr) << "dont_load is never inherited";
+  EXPECT_EQ(u.find("core", "copyFrom"), nullptr);
+  ASSERT_EQ(u.layers.size(), 4u);
+  EXPECT_EQ(displayPath(mod, u.layers[1]->path), "base/a.template");
+  EXPECT_NE(mergedText(mod, u).find("price: 30"), std::string::npos);
+  EXPECT_EQ(mergedJson(mod, u)["sections"][0]["keys"][0]["file"], "all-units.template");
+}
+
+TEST(Merge, CyclesAndMissingFilesAreReportedNotFollowed) {
+  ModFixture m;
+  m.write("a.ini", "[core]\ncopyFrom: b.ini\nmass: 1\n");
+  m.write("b.ini", "[core]\ncopyFrom: a.ini, nothere.ini\nprice: 1\n");
+  Mod mod = m.scan();
+  MergedUnit u = merge(mod, *mod.file(m.root() / "a.ini"));
+  ASSERT_EQ(u.problems.size(), 2u);
+  EXPECT_EQ(u.problems[0].kind, ResolveProblem::Kind::Cycle);
+  EXPECT_EQ(u.problems[0].span, (Span{1, 10, 15}));
+  EXPECT_EQ(u.problems[1].kind, ResolveProblem::Kind::MissingFile);
+  EXPECT_EQ(u.problems[1].target, "nothere.ini");
+  EXPECT_EQ(u.find("core", "price")->value, "1");
+}
+
+TEST(Merge, SectionCopiesSkipsAndDefines) {
+  ModFixture m;
+  m.write("base.ini", "[core]\ndont_load: true\n[action_a]\ntext: base\nprice: 5\n[turret_1]\nx: 1\n");
+  auto unit = m.write("u.ini",
+                      "[core]\ncopyFrom: base.ini\nprice: 7\n"
+                      "[template_t]\nbarrelX: 3\nbarrelY: ${size}\n"
+                      "[turret_1]\n@copyFromSection: template_t, template_missing\n@define size: 9\nbarrelX: 4\n"
+                      "[action_a]\n@copyFrom_skipThisSection: true\ntext: own ${core.price}\n");
+  Mod mod = m.scan();
+  MergedUnit u = merge(mod, *mod.file(unit));
+  EXPECT_EQ(u.find("turret_1", "barrelX")->value, "4");
+  EXPECT_EQ(u.find("turret_1", "barrelY")->viaSection, "template_t");
+  EXPECT_EQ(u.find("turret_1", "barrelY")->value, "9");
+  EXPECT_EQ(u.find("turret_1", "x")->value, "1");
+  EXPECT_EQ(u.find("action_a", "price"), nullptr) << "the skipped section drops what it inherited";
+  EXPECT_EQ(u.find("action_a", "text")->value, "own 7");
+  ASSERT_EQ(u.problems.size(), 1u);
+  EXPECT_EQ(u.problems[0].kind, ResolveProblem::Kind::MissingSection);
+  EXPECT_EQ(u.problems[0].target, "template_missing");
+}
+
+TEST(Merge, ChineseHeadersAndKeysAreReadAsEnglish) {
+  ModFixture m;
+  auto unit = m.write("u.ini", "[核心]\n单位名称: a\n");
+  Mod mod = m.scan();
+  const ModFile* f = mod.file(unit);
+  ASSERT_EQ(f->source.sections.size(), 1u);
+  EXPECT_EQ(f->source.sections[0].name, "core");
+  EXPECT_EQ(f->unitName, "a");
+}
+
+TEST(Mod, RootDependantsAndUpdates) {
+  ModFixture m;
+  m.write("a.ini", "[core]\ndont_load: true\n");
+  m.write("sub/b.ini", "[core]\ncopyFrom: ROOT:a.ini\nname: b\n");
+  m.write("sub/c.ini", "[core]\ncopyFrom: b.ini\nname: c\n");
+  EXPECT_EQ(Mod::findRoot(m.root() / "sub" / "b.ini"), m.root());
+  Mod mod = m.scan();
+  EXPECT_EQ(mod.size(), 3u);
+  auto deps = mod.dependants(m.root() / "a.ini");
+  ASSERT_EQ(deps.size(), 2u);
+  EXPECT_EQ(deps[0]->unitName, "b");
+  EXPECT_EQ(mod.unitsNamed("c").size(), 1u);
+  mod.update(m.root() / "sub" / "c.ini", "[core]\nname: d\n");
+  EXPECT_TRUE(mod.unitsNamed("c").empty());
+  EXPECT_EQ(mod.dependants(m.root() / "a.ini").size(), 1u);
+}
+
+}  // namespace
+}  // namespace unitpack::model
