@@ -1,6 +1,7 @@
 // The diagnosis of an open unit file: one dialog, one toast, or silence.
 #include <gtest/gtest.h>
 
+#include "package/other/diagnosis.h"
 #include "package/package.h"
 #include "support/loaded_package.h"
 
@@ -91,6 +92,21 @@ TEST(DiagnosisModule, RunsAnewAtEachCall) {
   EXPECT_EQ(p.ui.events()[1].toast, "没有问题");
   auto runs = std::count(p.host->modulesRun().begin(), p.host->modulesRun().end(), "其他/诊断");
   EXPECT_EQ(runs, 2);
+}
+
+TEST(DiagnosisFindings, SayWhichSectionOrWhichKeyOfASectionIsMissing) {
+  auto ini = host::IniArray::parse("[core]\nname: a\nmass: 1\n[attack]\ncanAttack: true\n");
+  ASSERT_TRUE(ini);
+  const auto found = findMissing(*ini);
+  const std::vector<Missing> expected = {
+      {"[core]", "price"}, {"[core]", "maxHp"}, {"[core]", "radius"}, {"[graphics]", ""}, {"[movement]", ""},
+  };
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(found[3].isSection());
+  EXPECT_EQ(message(found[0]), "[core] 节点缺少 price 参数");
+  EXPECT_EQ(message(found[3]), "缺少 [graphics] 节点");
+  EXPECT_EQ(report({found[0], found[3]}), "\n[core] 节点缺少 price 参数\n缺少 [graphics] 节点");
+  EXPECT_EQ(report({}), "");
 }
 
 }  // namespace

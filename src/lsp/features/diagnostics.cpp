@@ -1,13 +1,10 @@
 #include "host/ini.h"
+#include "package/other/diagnosis.h"
 #include "lsp/features/features.h"
 
 namespace unitpack::lsp::features {
 
 namespace {
-
-bool endsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 // The text with some lines replaced, for parsing again past a failure.
 std::string joined(const std::vector<std::string>& lines) {
@@ -75,29 +72,18 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
     return out;
   }
   ctx.checkCancelled();
-  for (const auto& event : ctx.package.callRecorded("diagnosis", text)) {
-    if (!event.isDialog) continue;  // the toast: nothing is missing
-    std::string_view content = event.dialog.content;
-    while (!content.empty()) {
-      size_t nl = content.find('\n');
-      std::string_view line = content.substr(0, nl);
-      content = nl == std::string_view::npos ? std::string_view() : content.substr(nl + 1);
-      if (engine::trimBlanks(line).empty()) continue;
-      Diagnostic diag;
-      diag.message = std::string(line);
-      diag.range = d.lineRange(0);
-      // "[core] 节点缺少 name 参数": on the section's header line.
-      static constexpr std::string_view kLacks = " 节点缺少 ";
-      if (size_t at = line.find(kLacks); at != std::string_view::npos && endsWith(line, " 参数")) {
-        diag.code = "missing-key";
-        if (const auto* s = ini->get(line.substr(0, at)); s && s->line >= 1 && s->line <= d.doc.lineCount()) {
-          diag.range = d.lineRange(s->line - 1);
-        }
-      } else if (line.rfind("缺少 ", 0) == 0) {
-        diag.code = "missing-section";  // at the top of the file
-      }
-      out.push_back(std::move(diag));
+  // The package's diagnosis: a missing section at the top of the file, a
+  // missing key on its section's header.
+  for (const auto& missing : package::findMissing(*ini)) {
+    Diagnostic diag;
+    diag.message = package::message(missing);
+    diag.range = d.lineRange(0);
+    diag.code = missing.isSection() ? "missing-section" : "missing-key";
+    if (const auto* s = missing.isSection() ? nullptr : ini->get(missing.section);
+        s && s->line >= 1 && s->line <= d.doc.lineCount()) {
+      diag.range = d.lineRange(s->line - 1);
     }
+    out.push_back(std::move(diag));
   }
   return out;
 }

@@ -34,11 +34,11 @@ host::NoticeSettings Settings::noticeSettings(const host::NoticeSettings& config
 
 Package::Package(const std::string& packageFile, const std::string& prefsFile, int versionCode,
                  const host::NoticeSettings& notices, host::UiSink& ui)
-    : sink_(ui), versionCode_(versionCode) {
+    : versionCode_(versionCode) {
   package::OpenOptions o;
   o.archive = std::filesystem::path(packageFile);
   o.preferences = std::filesystem::path(prefsFile);
-  o.ui = &sink_;
+  o.ui = &ui;
   o.versionCode = versionCode;
   o.notices = notices;
   auto opened = package::open(std::move(o));
@@ -68,20 +68,6 @@ bool Package::call(const std::string& function, const std::string& editorText) {
   host_->editor().setText(editorText);
   host_->globals().call(function);
   return true;
-}
-
-std::vector<host::RecordingSink::Event> Package::callRecorded(const std::string& function,
-                                                              const std::string& editorText) {
-  host::RecordingSink recording;
-  host::UiSink* before = sink_.swap(recording);
-  try {
-    call(function, editorText);
-  } catch (...) {
-    sink_.swap(*before);
-    throw;
-  }
-  sink_.swap(*before);
-  return recording.events();
 }
 
 const std::string* Package::picture(const std::string& icon) {

@@ -45,21 +45,6 @@ struct Settings {
 // server starts and whenever they change.
 using NoticeSettingsHook = std::function<void(const nlohmann::json& notices)>;
 
-// Forwards what the package shows to the current target; the server points it
-// at a recording sink while it runs the diagnosis for the problems list.
-class SwitchSink : public host::UiSink {
- public:
-  explicit SwitchSink(host::UiSink& target) : target_(&target) {}
-  void dialog(const host::DialogEvent& d) override { target_->dialog(d); }
-  void toast(const std::string& text) override { target_->toast(text); }
-  void copy(const std::string& text) override { target_->copy(text); }
-  void openUrl(const std::string& address) override { target_->openUrl(address); }
-  host::UiSink* swap(host::UiSink& to) { return std::exchange(target_, &to); }
-
- private:
-  host::UiSink* target_;
-};
-
 class Package {
  public:
   // Opens the archive and preferences and loads the package (package::open);
@@ -84,15 +69,12 @@ class Package {
   // Calls a package function (tips, reset, diagnosis) with `editorText` in the
   // editor; false when the load left it undefined.
   bool call(const std::string& function, const std::string& editorText = {});
-  // Calls it with what it shows recorded instead of shown.
-  std::vector<host::RecordingSink::Event> callRecorded(const std::string& function, const std::string& editorText);
 
   // The picture of an icon "zip:shared/NAME.png" from the archive, base64;
   // nullptr for other icons and absent files.
   const std::string* picture(const std::string& icon);
 
  private:
-  SwitchSink sink_;
   std::unique_ptr<host::Host> host_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Translator> translator_;

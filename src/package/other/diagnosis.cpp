@@ -1,6 +1,8 @@
 // 其他/诊断: a completeness check of the open unit file. Reports the missing
 // indispensable sections and keys in one dialog, or a toast when none is
 // missing; says nothing when the file does not parse.
+#include "package/other/diagnosis.h"
+
 #include "package/package.h"
 
 namespace unitpack::package {
@@ -20,24 +22,41 @@ namespace {
 void runDiagnosis(host::Host& host) {
   auto ini = host.iniArray(host.editor().getText());
   if (!ini) return;
-  std::string report;
-  for (const auto& rule : diagnosisRules()) {
-    if (!ini->contains(rule.section)) {
-      report += "\n缺少 " + rule.section + " 节点";
-      continue;
-    }
-    for (const auto& key : rule.keys) {
-      if (!ini->contains(rule.section, key)) report += std::string("\n") + rule.section + " 节点缺少 " + key + " 参数";
-    }
-  }
-  if (report.empty()) {
+  const auto found = findMissing(*ini);
+  if (found.empty()) {
     host.toast("没有问题");
   } else {
-    host.diaLogs("文件报错", report).show();
+    host.diaLogs("文件报错", report(found)).show();
   }
 }
 
 }  // namespace
+
+std::vector<Missing> findMissing(const host::IniArray& ini) {
+  std::vector<Missing> found;
+  for (const auto& rule : diagnosisRules()) {
+    if (!ini.contains(rule.section)) {
+      found.push_back({rule.section, {}});
+      continue;
+    }
+    for (const std::string& key : rule.keys) {
+      if (!ini.contains(rule.section, key)) found.push_back({rule.section, key});
+    }
+  }
+  return found;
+}
+
+std::string message(const Missing& missing) {
+  const std::string section(missing.section);
+  if (missing.isSection()) return "缺少 " + section + " 节点";
+  return section + " 节点缺少 " + std::string(missing.key) + " 参数";
+}
+
+std::string report(const std::vector<Missing>& found) {
+  std::string out;
+  for (const auto& missing : found) out += "\n" + message(missing);
+  return out;
+}
 
 void installDiagnosis(host::Host& host) { host.addModule("其他/诊断", runDiagnosis); }
 
