@@ -26,6 +26,8 @@
 //     key is translated by another node that lists it, or not at all).
 #pragma once
 
+#include <compare>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +54,80 @@ constexpr ValueCompletion Hint(std::string_view text) { return {ValueKind::Hint,
 constexpr ValueCompletion List(std::span<const ListValue> values) { return {ValueKind::List, {}, values}; }
 constexpr ValueCompletion Elsewhere(std::string_view node) { return {ValueKind::Elsewhere, {}, {}, node}; }
 
+// --- Facts: what the game does with a key -------------------------------------
+//
+// Every row may carry the facts a checker and a card can use, taken from the
+// game's reference and from real unit files: the kind of value the game reads,
+// its default, unit, accepted values or range, the game version that added the
+// key, whether the game still reads it, related keys. They change nothing the
+// package registers; an empty field means "not known", never "none".
+
+// The kind of value the game reads for a key: a closed set that a checker can
+// test a value against. The comments give the name used in the data files.
+enum class ValueType : unsigned char {
+  Unknown,      // (no `type`): the facts do not say
+  Bool,         // "bool": true or false
+  Int,          // "int": a whole number
+  Float,        // "float": a number
+  Time,         // "time": seconds, a number with an optional "s" (2.5s); without it some keys count frames
+  String,       // "string": free text, one line
+  Strings,      // "strings": a comma-separated list of names
+  Colour,       // "colour": #RRGGBB or #AARRGGBB
+  Enum,         // "enum": one of `accepted`
+  EnumList,     // "enum_list": a comma-separated list drawn from `accepted`
+  UnitRef,      // "unit_ref": the name of a unit ([core] name), of the mod or of the game
+  UnitRefs,     // "unit_refs": a comma-separated list of unit names
+  SectionRef,   // "section_ref": the name of a section of the type in `section` (turret_main → main)
+  SectionRefs,  // "section_refs": a comma-separated list of such names
+  File,         // "file": a file path (relative, ROOT:, SHARED:, CORE: and the like)
+  Sound,        // "sound": a sound of the game or a sound file
+  Logic,        // "logic": a logic expression that is true or false
+  LogicNumber,  // "logic_number": a number or a logic expression giving one
+  Price,        // "price": a number of credits, or resource=amount pairs
+  Point,        // "point": x,y
+  Tags,         // "tags": a comma-separated list of tags
+  KeyValues,    // "key_values": a comma-separated list of name=value pairs
+  Any,          // "any": several kinds of value (see the hint)
+};
+
+// The data-file name of a type ("bool", "logic_number"), and back; nullopt for
+// a name outside the set.
+std::string_view valueTypeName(ValueType type);
+std::optional<ValueType> parseValueType(std::string_view name);
+
+// Whether the game reads a key.
+enum class KeyStatus : unsigned char {
+  Read,    // "read" (the default): the game reads it
+  Old,     // "old": an older form the game still accepts; `replacedBy` names the newer one
+  Unused,  // "unused": the game does not use it; writing it has no effect
+};
+
+// A version of the game: 1.13.3, 1.15p9 (patch 9 of 1.15), ordered as released:
+// 1.13 < 1.13.3 < 1.14 < 1.15 < 1.15p9 < 1.16.
+struct GameVersion {
+  int major = 0, minor = 0, point = 0, patch = 0;
+  auto operator<=>(const GameVersion&) const = default;
+};
+// "1.13", "1.13.3", "1.15p9", "1.14p6"; nullopt for anything else.
+std::optional<GameVersion> parseGameVersion(std::string_view text);
+
+struct KeyFacts {
+  ValueType type = ValueType::Unknown;
+  std::string_view section = {};       // SectionRef(s): the section type named ("turret", "projectile")
+  std::string_view defaultValue = {};  // the default, written as in a unit file and of `type`
+  std::string_view defaultFrom = {};   // or the key whose value is the default (displayRadius: radius)
+  std::string_view unit = {};          // "s", "degrees", "pixels", "tiles", "frames"…
+  std::span<const std::string_view> accepted = {};  // Enum, EnumList: every value the game accepts
+  std::optional<double> min = {}, max = {};         // the accepted range of a number, when known
+  std::string_view since = {};         // the game version that added the key (parseGameVersion)
+  KeyStatus status = KeyStatus::Read;
+  std::string_view replacedBy = {};    // Old: the form to write instead
+  std::span<const std::string_view> related = {};   // keys that work together with this one
+  std::string_view note = {};          // one short Chinese sentence for the card, where the facts need it
+
+  bool empty() const;  // nothing is known
+};
+
 // A details line beyond the four standard ones: label, then value.
 struct ExtraLine {
   std::string_view label, value;
@@ -70,6 +146,7 @@ struct KeyRow {
   std::span<const ExtraLine> extra = {};
   std::string_view translation = {};  // key translation's Chinese text when it is not `title`
   bool translated = true;             // in this node's group of the key translation table
+  KeyFacts facts = {};
 
   std::string_view detailsKey() const { return record.empty() ? key : record; }
   std::string_view englishLine() const { return english.empty() ? detailsKey() : english; }
@@ -79,10 +156,22 @@ struct HeaderPattern {
   std::string_view english, chinese;
 };
 
+// A key the game reads in a node's sections that the package does not offer:
+// a language variant (displayText_zh), a numbered or named family
+// (canBuild_#_name, animation_TYPE_start), an older form the game still
+// accepts. Known to a checker; registered nowhere.
+struct GameKey {
+  std::string_view key;    // as the game's reference writes it: # a number, NAME/TYPE/{LANG} a name
+  std::string_view title;  // Chinese title
+  KeyFacts facts;
+  std::string_view pattern = {};  // RE2 for the whole key when the placeholders of `key` do not say it
+};
+
 struct NodeVocabulary {
   std::string_view name;
   std::span<const HeaderPattern> headers;  // one Node registration each, in order
   std::span<const KeyRow> rows;
+  std::span<const GameKey> alsoRead = {};  // keys the game reads here that no row offers
 };
 
 // The vocabularies, one per node, made from vocabulary/<node>.toml.
@@ -110,5 +199,22 @@ std::span<const NodeVocabulary* const> vocabulariesInLoadOrder();
 std::span<const NodeVocabulary* const> vocabulariesInBlockOrder();
 // The vocabulary of one node by name; nullptr when there is none.
 const NodeVocabulary* findVocabulary(std::string_view node);
+
+// What a node knows of a key written in one of its sections.
+struct KeyMatch {
+  const KeyRow* row = nullptr;       // the package's row: by key, details key or regular expression
+  const GameKey* gameKey = nullptr;  // else a key the game also reads
+  const KeyFacts* facts() const { return row ? &row->facts : gameKey ? &gameKey->facts : nullptr; }
+  explicit operator bool() const { return row || gameKey; }
+};
+
+// Looks a key up as the game reads it in a section of `node` (a node name:
+// "core", "legorarm"). It tries, in order: a row's key or details key exactly;
+// a row whose key or details record has a placeholder or is a regular
+// expression (builtFrom_3_name, arm2_[10], text_en); then the node's
+// also-read keys, where # stands for digits and NAME, TYPE, X or {LANG} for a
+// name (canBuild_2_name, animation_idle_start, displayText_zh). Exact: no
+// case folding, no trimming. An empty match when the node or key is unknown.
+KeyMatch findKey(std::string_view node, std::string_view key);
 
 }  // namespace unitpack::package

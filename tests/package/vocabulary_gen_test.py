@@ -75,6 +75,89 @@ class Generates(unittest.TestCase):
         self.assertIn('.hint = "a \\"b\\" \\\\ c"', out)
 
 
+FACTS = """
+[row.facts]
+type = "enum"
+accepted = ["a", "b"]
+default = "a"
+range_placeholder
+since = "1.15p9"
+related = ["price"]
+"""
+
+
+def with_facts(facts: str) -> dict:
+    return {"core.toml": CORE + facts, "action.toml": ACTION}
+
+
+ALSO_READ = """
+[[also_read]]
+key = "canBuild_#_name"
+title = "可建造单位"
+[also_read.facts]
+type = "unit_refs"
+status = "old"
+replaced_by = "[canBuild_NAME] name"
+"""
+
+
+class Facts(unittest.TestCase):
+    def test_facts_and_also_read_keys_become_tables(self):
+        code, err, out = run({"core.toml": CORE + FACTS.replace("range_placeholder\n", "") + ALSO_READ,
+                              "action.toml": ACTION})
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn('constexpr std::string_view kFacts1Accepted[] = {"a", "b"};', out)
+        self.assertIn('.facts = {.type = ValueType::Enum, .defaultValue = "a", .accepted = kFacts1Accepted, '
+                      '.since = "1.15p9", .related = kFacts1Related}', out)
+        self.assertIn('{.key = "canBuild_#_name", .title = "可建造单位", .facts = {.type = ValueType::UnitRefs, '
+                      '.status = KeyStatus::Old, .replacedBy = "[canBuild_NAME] name"}}', out)
+        self.assertIn("core_data::kAlsoRead}", out)
+
+    def test_ranges_are_numbers(self):
+        facts = '\n[row.facts]\ntype = "float"\nrange = [0, 1.5]\n'
+        code, err, out = run(with_facts(facts))
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn(".min = 0.0, .max = 1.5", out)
+
+    CASES = [
+        ("type outside the set", 'type = "number"', "fact `type` is \"number\""),
+        ("default of another type", 'type = "bool"\ndefault = "yes"', "default \"yes\" is not a value of type bool"),
+        ("int default", 'type = "int"\ndefault = "1.5"', "not a value of type int"),
+        ("time default", 'type = "time"\ndefault = "2m"', "not a value of type time"),
+        ("colour default", 'type = "colour"\ndefault = "red"', "not a value of type colour"),
+        ("enum default", 'type = "enum"\naccepted = ["a"]\ndefault = "b"', "not a value of type enum"),
+        ("default without type", 'default = "1"', "needs the `type`"),
+        ("enum without values", 'type = "enum"', "needs the accepted values"),
+        ("values without enum", 'type = "int"\naccepted = ["1"]', "`accepted` goes with type enum"),
+        ("section ref without section", 'type = "section_ref"', "`section` goes with type section_ref"),
+        ("version", 'since = "1.15 beta"', "`since` \"1.15 beta\" is not a game version"),
+        ("status", 'status = "deprecated"', "fact `status` is \"deprecated\""),
+        ("replaced_by without old", 'replaced_by = "x"', "`replaced_by` goes with status = \"old\""),
+        ("range order", 'type = "float"\nrange = [2, 1]', "two numbers in order"),
+        ("range on a string", 'type = "string"\nrange = [0, 1]', "goes with a number type"),
+        ("unknown fact", 'typ = "int"', "unknown fact `typ`"),
+    ]
+
+    def test_each_bad_fact_names_its_row(self):
+        for what, facts, words in self.CASES:
+            with self.subTest(what):
+                code, err, out = run(with_facts("\n[row.facts]\n" + facts + "\n"))
+                self.assertEqual(code, 1, err)
+                self.assertEqual(out, "")
+                self.assertIn('core.toml:11: row 2 (key "isBio")', err)
+                self.assertIn(words, err)
+
+    def test_a_bad_also_read_key_names_itself(self):
+        code, err, _ = run({"core.toml": CORE + ALSO_READ.replace('type = "unit_refs"', 'type = "units"'),
+                            "action.toml": ACTION})
+        self.assertEqual(code, 1)
+        self.assertIn('also_read 1 (key "canBuild_#_name")', err)
+        code, err, _ = run({"core.toml": CORE + ALSO_READ.replace("canBuild_#_name", "isBio"),
+                            "action.toml": ACTION})
+        self.assertEqual(code, 1)
+        self.assertIn('"isBio" is a row of the node already', err)
+
+
 class StopsOnABadRow(unittest.TestCase):
     CASES = [
         # (what, files, the file, the place and the words the message must hold)

@@ -54,9 +54,29 @@ ROW_FIELDS = {
     "translated": bool,
     "translates_shared": bool,
     "extra": list,
+    "facts": dict,
 }
 REQUIRED_ROW_FIELDS = ("key", "title", "edit", "hint")
-TOP_FIELDS = {"node": str, "headers": list, "row": list}
+TOP_FIELDS = {"node": str, "headers": list, "row": list, "also_read": list}
+
+# An also-read key: one the game reads in the node's sections that no row offers.
+ALSO_READ_FIELDS = {"key": str, "title": str, "pattern": str, "facts": dict}
+
+# The value types, as vocabulary.h's ValueType spells them in C++.
+VALUE_TYPES = {
+    "bool": "Bool", "int": "Int", "float": "Float", "time": "Time", "string": "String", "strings": "Strings",
+    "colour": "Colour", "enum": "Enum", "enum_list": "EnumList", "unit_ref": "UnitRef", "unit_refs": "UnitRefs",
+    "section_ref": "SectionRef", "section_refs": "SectionRefs", "file": "File", "sound": "Sound", "logic": "Logic",
+    "logic_number": "LogicNumber", "price": "Price", "point": "Point", "tags": "Tags", "key_values": "KeyValues",
+    "any": "Any",
+}
+STATUSES = {"read": "Read", "old": "Old", "unused": "Unused"}
+FACT_FIELDS = {
+    "type": str, "section": str, "default": str, "default_from": str, "unit": str, "accepted": list,
+    "range": list, "since": str, "status": str, "replaced_by": str, "related": list, "note": str,
+}
+VERSION = re.compile(r"[0-9]{1,4}\.[0-9]{1,4}(\.[0-9]{1,4})?(p[0-9]{1,4})?")
+NUMBER = re.compile(r"[-+]?([0-9]+(\.[0-9]*)?|\.[0-9]+)")
 
 
 class BadRow(Exception):
@@ -90,14 +110,16 @@ class Vocabulary:
     node: str
     headers: list
     rows: list = field(default_factory=list)
+    also_read: list = field(default_factory=list)
 
     def where(self, row: Row) -> str:
         return f'{self.path}:{row.line}: row {row.number} (key "{row.fields.get("key", "?")}")'
 
 
-def row_lines(text: str) -> list[int]:
-    """The line of every [[row]] header, in order."""
-    return [i for i, line in enumerate(text.splitlines(), 1) if re.match(r"\s*\[\[\s*row\s*\]\]", line)]
+def table_lines(text: str, name: str) -> list[int]:
+    """The line of every [[name]] header, in order."""
+    header = re.compile(r"\s*\[\[\s*" + name + r"\s*\]\]")
+    return [i for i, line in enumerate(text.splitlines(), 1) if header.match(line)]
 
 
 def check_pairs(where: str, name: str, value, first: str, second: str) -> None:
@@ -108,6 +130,72 @@ def check_pairs(where: str, name: str, value, first: str, second: str) -> None:
             isinstance(item[k], str) for k in (first, second)
         ):
             raise BadRow(f"{where}: `{name}` item {i} must be {{ {first} = \"…\", {second} = \"…\" }}")
+
+
+def is_of_type(value: str, kind: str, accepted: list) -> bool:
+    """Whether a default, written as in a unit file, is a value of the type."""
+    if kind == "bool":
+        return value in ("true", "false")
+    if kind == "int":
+        return re.fullmatch(r"[-+]?[0-9]+", value) is not None
+    if kind == "float":
+        return NUMBER.fullmatch(value) is not None
+    if kind == "time":
+        return re.fullmatch(NUMBER.pattern + "s?", value) is not None
+    if kind == "colour":
+        return re.fullmatch(r"#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})", value) is not None
+    if kind == "enum":
+        return value in accepted
+    if kind == "enum_list":
+        return all(part.strip() in accepted for part in value.split(","))
+    if kind == "point":
+        return re.fullmatch(NUMBER.pattern + r"\s*,\s*" + NUMBER.pattern, value) is not None
+    return True
+
+
+def check_facts(where: str, facts: dict) -> None:
+    for name, value in facts.items():
+        if name not in FACT_FIELDS:
+            raise BadRow(f"{where}: unknown fact `{name}`")
+        if not isinstance(value, FACT_FIELDS[name]):
+            raise BadRow(f"{where}: fact `{name}` must be a {FACT_FIELDS[name].__name__}")
+    kind = facts.get("type")
+    if kind is not None and kind not in VALUE_TYPES:
+        raise BadRow(f"{where}: fact `type` is \"{kind}\"; expected one of {', '.join(VALUE_TYPES)}")
+    for name in ("accepted", "related"):
+        if name in facts and not all(isinstance(v, str) and v for v in facts[name]):
+            raise BadRow(f"{where}: fact `{name}` must be an array of non-empty strings")
+    accepted = facts.get("accepted", [])
+    if accepted and kind not in ("enum", "enum_list"):
+        raise BadRow(f"{where}: fact `accepted` goes with type enum or enum_list")
+    if kind in ("enum", "enum_list") and not accepted:
+        raise BadRow(f"{where}: type {kind} needs the accepted values")
+    if ("section" in facts) != (kind in ("section_ref", "section_refs")):
+        raise BadRow(f"{where}: fact `section` goes with type section_ref or section_refs, and they need it")
+    if "default" in facts:
+        if "default_from" in facts:
+            raise BadRow(f"{where}: a key has `default` or `default_from`, not both")
+        if kind is None:
+            raise BadRow(f"{where}: fact `default` needs the `type` it is a value of")
+        if not is_of_type(facts["default"], kind, accepted):
+            raise BadRow(f"{where}: default \"{facts['default']}\" is not a value of type {kind}")
+    if "range" in facts:
+        low_high = facts["range"]
+        if (
+            len(low_high) != 2
+            or not all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in low_high)
+            or low_high[0] > low_high[1]
+        ):
+            raise BadRow(f"{where}: fact `range` must be [low, high], two numbers in order")
+        if kind not in ("int", "float", "time", "logic_number"):
+            raise BadRow(f"{where}: fact `range` goes with a number type")
+    if "since" in facts and not VERSION.fullmatch(facts["since"]):
+        raise BadRow(f"{where}: fact `since` \"{facts['since']}\" is not a game version such as 1.13.3 or 1.15p9")
+    status = facts.get("status", "read")
+    if status not in STATUSES:
+        raise BadRow(f"{where}: fact `status` is \"{status}\"; expected one of {', '.join(STATUSES)}")
+    if "replaced_by" in facts and status != "old":
+        raise BadRow(f"{where}: fact `replaced_by` goes with status = \"old\"")
 
 
 def check_row(vocabulary: Vocabulary, row: Row) -> None:
@@ -136,6 +224,8 @@ def check_row(vocabulary: Vocabulary, row: Row) -> None:
         check_pairs(where, "values", row["values"], "value", "title")
     if "extra" in row.fields:
         check_pairs(where, "extra", row["extra"], "label", "value")
+    if "facts" in row.fields:
+        check_facts(where, row["facts"])
     if not row.offered:
         for name in ("translation", "translated", "translates_shared"):
             if name in row.fields:
@@ -161,16 +251,37 @@ def load(path: pathlib.Path) -> Vocabulary:
     if data.get("node") != path.stem:
         raise BadRow(f'{path}: `node` must name the file\'s node, "{path.stem}"')
     check_pairs(str(path), "headers", data.get("headers"), "english", "chinese")
-    lines = row_lines(text)
-    rows = data.get("row", [])
-    if len(lines) != len(rows):
-        raise BadRow(f"{path}: write every row as a [[row]] table of its own")
     vocabulary = Vocabulary(path, data["node"], data["headers"])
-    for number, (fields, line) in enumerate(zip(rows, lines), 1):
-        row = Row(fields, line, number)
-        check_row(vocabulary, row)
-        vocabulary.rows.append(row)
+    for table, check, into in (("row", check_row, vocabulary.rows), ("also_read", check_also_read, vocabulary.also_read)):
+        lines = table_lines(text, table)
+        items = data.get(table, [])
+        if len(lines) != len(items):
+            raise BadRow(f"{path}: write every {table} as a [[{table}]] table of its own")
+        for number, (fields, line) in enumerate(zip(items, lines), 1):
+            if not isinstance(fields, dict):
+                raise BadRow(f"{path}:{line}: [[{table}]] {number} is not a table")
+            item = Row(fields, line, number)
+            check(vocabulary, item)
+            into.append(item)
     return vocabulary
+
+
+def check_also_read(vocabulary: Vocabulary, key: Row) -> None:
+    where = vocabulary.where(key).replace(": row ", ": also_read ", 1)
+    for name, value in key.fields.items():
+        if name not in ALSO_READ_FIELDS:
+            raise BadRow(f"{where}: unknown field `{name}`")
+        if not isinstance(value, ALSO_READ_FIELDS[name]):
+            raise BadRow(f"{where}: `{name}` must be a {ALSO_READ_FIELDS[name].__name__}")
+    for name in ("key", "title"):
+        if not key.get(name):
+            raise BadRow(f"{where}: missing field `{name}`")
+    if "pattern" in key.fields:
+        try:
+            re.compile(key["pattern"])
+        except re.error as error:
+            raise BadRow(f"{where}: `pattern` is not a regular expression: {error}") from None
+    check_facts(where, key.get("facts", {}))
 
 
 def check_unique(vocabulary: Vocabulary) -> None:
@@ -182,6 +293,14 @@ def check_unique(vocabulary: Vocabulary) -> None:
             if name in seen:
                 raise BadRow(f"{vocabulary.where(row)}: \"{name}\" already stands in row {seen[name]}")
             seen[name] = row.number
+    also = {}
+    for key in vocabulary.also_read:
+        where = vocabulary.where(key).replace(": row ", ": also_read ", 1)
+        if key["key"] in records or key["key"] in offered:
+            raise BadRow(f"{where}: \"{key['key']}\" is a row of the node already")
+        if key["key"] in also:
+            raise BadRow(f"{where}: \"{key['key']}\" already stands in also_read {also[key['key']]}")
+        also[key["key"]] = key.number
 
 
 def check_value_from(vocabularies: dict[str, Vocabulary]) -> None:
@@ -241,6 +360,43 @@ def function_name(node: str) -> str:
     return head + "".join(part[:1].upper() + part[1:] for part in rest) + "Vocabulary"
 
 
+def cpp_strings(values: list) -> str:
+    return "{" + ", ".join(cpp_string(v) for v in values) + "}"
+
+
+def emit_fact_arrays(facts: dict, prefix: str) -> list[str]:
+    out = []
+    for name, suffix in (("accepted", "Accepted"), ("related", "Related")):
+        if facts.get(name):
+            out.append(f"constexpr std::string_view {prefix}{suffix}[] = {cpp_strings(facts[name])};")
+    return out
+
+
+def emit_facts(facts: dict, prefix: str) -> str:
+    parts = []
+    if "type" in facts:
+        parts.append(f".type = ValueType::{VALUE_TYPES[facts['type']]}")
+    for name, member in (("section", "section"), ("default", "defaultValue"), ("default_from", "defaultFrom"),
+                         ("unit", "unit")):
+        if name in facts:
+            parts.append(f".{member} = {cpp_string(facts[name])}")
+    if facts.get("accepted"):
+        parts.append(f".accepted = {prefix}Accepted")
+    if "range" in facts:
+        parts.append(f".min = {float(facts['range'][0])!r}, .max = {float(facts['range'][1])!r}")
+    if "since" in facts:
+        parts.append(f".since = {cpp_string(facts['since'])}")
+    if facts.get("status", "read") != "read":
+        parts.append(f".status = KeyStatus::{STATUSES[facts['status']]}")
+    if "replaced_by" in facts:
+        parts.append(f".replacedBy = {cpp_string(facts['replaced_by'])}")
+    if facts.get("related"):
+        parts.append(f".related = {prefix}Related")
+    if "note" in facts:
+        parts.append(f".note = {cpp_string(facts['note'])}")
+    return "{" + ", ".join(parts) + "}"
+
+
 def emit_row(row: Row, index: int, translated_elsewhere: bool) -> str:
     f = row.fields
     parts = [f".key = {cpp_string(f['key'])}", f".title = {cpp_string(f['title'])}", f".edit = {cpp_string(f['edit'])}"]
@@ -269,6 +425,8 @@ def emit_row(row: Row, index: int, translated_elsewhere: bool) -> str:
         parts.append(f".translation = {cpp_string(f['translation'])}")
     if translated_elsewhere or f.get("translated") is False:
         parts.append(".translated = false")
+    if f.get("facts"):
+        parts.append(f".facts = {emit_facts(f['facts'], f'kFacts{index}')}")
     return "    {" + ", ".join(parts) + "},"
 
 
@@ -282,16 +440,30 @@ def emit(vocabulary: Vocabulary, elsewhere: set[tuple[str, str]]) -> str:
         if "extra" in row.fields:
             items = ", ".join(f"{{{cpp_string(e['label'])}, {cpp_string(e['value'])}}}" for e in row["extra"])
             out.append(f"constexpr ExtraLine kExtra{i}[] = {{{items}}};")
+        out.extend(emit_fact_arrays(row.get("facts", {}), f"kFacts{i}"))
+    for i, key in enumerate(vocabulary.also_read):
+        out.extend(emit_fact_arrays(key.get("facts", {}), f"kAlsoFacts{i}"))
     headers = ", ".join(f"{{{cpp_string(h['english'])}, {cpp_string(h['chinese'])}}}" for h in vocabulary.headers)
     out.append(f"constexpr HeaderPattern kHeaders[] = {{{headers}}};")
     out.append("constexpr KeyRow kRows[] = {")
     for i, row in enumerate(vocabulary.rows):
         out.append(emit_row(row, i, (node, row["key"]) in elsewhere and row.offered))
     out.append("};")
+    also = "{}"
+    if vocabulary.also_read:
+        out.append("constexpr GameKey kAlsoRead[] = {")
+        for i, key in enumerate(vocabulary.also_read):
+            parts = [f".key = {cpp_string(key['key'])}", f".title = {cpp_string(key['title'])}",
+                     f".facts = {emit_facts(key.get('facts', {}), f'kAlsoFacts{i}')}"]
+            if "pattern" in key.fields:
+                parts.append(f".pattern = {cpp_string(key['pattern'])}")
+            out.append("    {" + ", ".join(parts) + "},")
+        out.append("};")
+        also = f"{node}_data::kAlsoRead"
     out.append(f"}}  // namespace {node}_data")
     out.append(f"const NodeVocabulary& {function_name(node)}() {{")
     out.append(
-        f"  static constexpr NodeVocabulary vocabulary{{{cpp_string(node)}, {node}_data::kHeaders, {node}_data::kRows}};"
+        f"  static constexpr NodeVocabulary vocabulary{{{cpp_string(node)}, {node}_data::kHeaders, {node}_data::kRows, {also}}};"
     )
     out.append("  return vocabulary;")
     out.append("}")
