@@ -1,5 +1,7 @@
-// The entry module `main` and the package's module table.
+// The entry module `main`: the version stamp, the load list, the package functions.
 #include "package/package.h"
+
+#include "package/modules.h"
 
 namespace unitpack::package {
 
@@ -9,20 +11,7 @@ using host::Args;
 using host::Host;
 using host::Value;
 
-std::vector<std::string> buildLoadList() {
-  std::vector<std::string> list;
-  for (const char* node : {"action", "ai", "animation", "attachment", "attack", "canBuild", "decal", "core",
-                           "effect", "global_resource", "graphics", "legorarm", "movement", "placementRule",
-                           "projectile", "resource", "turret"}) {
-    list.push_back(std::string("节点/") + node + "/" + node);
-  }
-  for (const char* path : {"节点/语言", "翻译/key翻译", "翻译/value翻译/布尔值类型", "全局/if", "全局/not", "全局/self",
-                           "全局/模板", "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮",
-                           "对话框/公告"}) {
-    list.emplace_back(path);
-  }
-  return list;
-}
+}  // namespace
 
 void runMain(Host& host) {
   auto& prefs = host.sharedPreferences();
@@ -45,30 +34,6 @@ void runMain(Host& host) {
     host.runModule("其他/诊断");
     return nullptr;
   });
-}
-
-}  // namespace
-
-const std::vector<std::string>& loadList() {
-  static const std::vector<std::string> list = buildLoadList();
-  return list;
-}
-
-void install(Host& host) {
-  host.addModule("main", runMain);
-  installNodeModules(host);
-  installLanguage(host);
-  installValueTranslation(host);
-  installNodeList(host);
-  installValueCompletions(host);
-  installHighlight(host);
-  installDiagnosis(host);
-  installKeyTranslation(host);
-  installLogic(host);
-  installTemplate(host);
-  installShared(host);
-  installMovementTypes(host);
-  installNotice(host);
 }
 
 void load(Host& host) { host.runModule("main"); }

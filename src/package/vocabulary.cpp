@@ -171,4 +171,11 @@ KeyMatch findKey(std::string_view node, std::string_view key) {
   return {};
 }
 
+const NodeVocabulary* findVocabulary(std::string_view node) {
+  for (const NodeVocabulary* v : compiledVocabularies()) {
+    if (v->name == node) return v;
+  }
+  return nullptr;
+}
+
 }  // namespace unitpack::package

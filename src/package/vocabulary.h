@@ -193,10 +193,8 @@ const NodeVocabulary& projectileVocabulary();
 const NodeVocabulary& resourceVocabulary();
 const NodeVocabulary& turretVocabulary();
 
-// The 17 vocabularies in the load order of the node modules.
-std::span<const NodeVocabulary* const> vocabulariesInLoadOrder();
-// The same vocabularies in the block order of the value-completion module.
-std::span<const NodeVocabulary* const> vocabulariesInBlockOrder();
+// Every vocabulary compiled in, in the order of their files' names.
+std::span<const NodeVocabulary* const> compiledVocabularies();
 // The vocabulary of one node by name; nullptr when there is none.
 const NodeVocabulary* findVocabulary(std::string_view node);
 
@@ -216,5 +214,10 @@ struct KeyMatch {
 // name (canBuild_2_name, animation_idle_start, displayText_zh). Exact: no
 // case folding, no trimming. An empty match when the node or key is unknown.
 KeyMatch findKey(std::string_view node, std::string_view key);
+
+// The vocabularies of the node table (modules.cpp) in the load order of the
+// node modules, and in the block order of the value-completion module.
+std::span<const NodeVocabulary* const> vocabulariesInLoadOrder();
+std::span<const NodeVocabulary* const> vocabulariesInBlockOrder();
 
 }  // namespace unitpack::package

@@ -11,6 +11,8 @@ using host::Args;
 using host::Host;
 using host::Value;
 
+}  // namespace
+
 // What may follow "if ": a negation, the unit itself, or a count of enemies.
 void runIf(Host& host) {
   auto set = host.registry().globalKeyWord("if ", true);
@@ -25,6 +27,8 @@ void runNot(Host& host) {
   set.add("self", "自身", "self");
   set.add("numberOfUnitsInEnemyTeam");
 }
+
+namespace {
 
 struct SelfName {
   const char* text;   // inserted after "self."
@@ -114,6 +118,8 @@ constexpr SelfName kSelfNames[] = {
     {"numberOfConnections", "自身连接数"},
 };
 
+}  // namespace
+
 // The names behind "self.". keyword(text, tip) replaces the node modules'
 // definition and serves this module alone; 全局/模板 redefines it next.
 void runSelf(Host& host) {
@@ -130,14 +136,6 @@ void runSelf(Host& host) {
   });
   auto set = host.registry().globalKeyWord("self.", true);
   for (const auto& n : kSelfNames) set.add(g.call("keyword", {n.text, n.title}).get<std::string>());
-}
-
-}  // namespace
-
-void installLogic(Host& host) {
-  host.addModule("全局/if", runIf);
-  host.addModule("全局/not", runNot);
-  host.addModule("全局/self", runSelf);
 }
 
 }  // namespace unitpack::package

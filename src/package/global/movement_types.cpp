@@ -17,6 +17,8 @@ constexpr MovementType kMovementTypes[] = {
     {"WATER", "水面"},  {"HOVER", "两栖"}, {"OVER_CLIFF", "跨悬崖"}, {"OVER_CLIFF_WATER", "跨水和悬崖"},
 };
 
+}  // namespace
+
 void runMovementTypes(host::Host& host) {
   std::vector<host::Entry> list;
   for (const auto& m : kMovementTypes) {
@@ -31,9 +33,5 @@ void runMovementTypes(host::Host& host) {
   }
   host.registry().globalKeyWord().add(list);
 }
-
-}  // namespace
-
-void installMovementTypes(host::Host& host) { host.addModule("全局/移动方式", runMovementTypes); }
 
 }  // namespace unitpack::package

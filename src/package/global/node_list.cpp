@@ -34,6 +34,8 @@ constexpr Header kHeaders[] = {
     {"comment_NAME", "注释_名称", "[comment_${1:NAME}]", "节点"},
 };
 
+}  // namespace
+
 void runNodeList(host::Host& host) {
   std::vector<host::Entry> nodeList;
   for (const auto& h : kHeaders) {
@@ -44,9 +46,5 @@ void runNodeList(host::Host& host) {
   }
   host.registry().globalKeyWord().add(nodeList);
 }
-
-}  // namespace
-
-void installNodeList(host::Host& host) { host.addModule("全局/节点", runNodeList); }
 
 }  // namespace unitpack::package

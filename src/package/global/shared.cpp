@@ -62,6 +62,8 @@ constexpr const char* kSharedImages[] = {
     "white_pixel",
 };
 
+}  // namespace
+
 void runShared(Host& host) {
   auto& g = host.globals();
   g.define("jsonkey", 1, [](const Args& a) -> Value {
@@ -78,9 +80,5 @@ void runShared(Host& host) {
   auto set = host.registry().globalKeyWord("SHARED:", true);
   for (const char* name : kSharedImages) set.add(g.call("jsonkey", {name}).get<std::string>());
 }
-
-}  // namespace
-
-void installShared(Host& host) { host.addModule("全局/shared", runShared); }
 
 }  // namespace unitpack::package

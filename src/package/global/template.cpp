@@ -12,6 +12,8 @@ using host::Value;
 
 constexpr const char* kBasicTemplateFile = "全局/模板/基础模板.md";
 
+}  // namespace
+
 void runTemplate(Host& host) {
   auto& g = host.globals();
   // keyword(title, tip, text) replaces the two-argument form of 全局/self and
@@ -30,9 +32,5 @@ void runTemplate(Host& host) {
   const std::string text = host.readZipFile(kBasicTemplateFile).value_or("");
   host.registry().globalKeyWord().add(g.call("keyword", {"基础模板", "📑", text}).get<std::string>());
 }
-
-}  // namespace
-
-void installTemplate(Host& host) { host.addModule("全局/模板", runTemplate); }
 
 }  // namespace unitpack::package

@@ -83,14 +83,12 @@ void runBlock(Host& host, const NodeVocabulary& vocabulary, std::string& nodeNam
   }
 }
 
+}  // namespace
+
 void runValueCompletions(Host& host) {
   auto nodeName = std::make_shared<std::string>(" ");
   defineHelpers(host, nodeName);
   for (const NodeVocabulary* v : vocabulariesInBlockOrder()) runBlock(host, *v, *nodeName);
 }
-
-}  // namespace
-
-void installValueCompletions(Host& host) { host.addModule("全局/代码参数/参数", runValueCompletions); }
 
 }  // namespace unitpack::package

@@ -27,6 +27,8 @@ constexpr Variant kVariants[] = {
     {"core", "displayDescription", "displayDescription_", "界面显示描述_"},
 };
 
+}  // namespace
+
 void runLanguage(Host& host) {
   auto& g = host.globals();
   g.define("language", 2, [](const Args& a) -> Value {
@@ -44,9 +46,5 @@ void runLanguage(Host& host) {
     host.registry().nodeKeyWord().add(v.node, v.rule, list.get<std::vector<std::string>>());
   }
 }
-
-}  // namespace
-
-void installLanguage(Host& host) { host.addModule("节点/语言", runLanguage); }
 
 }  // namespace unitpack::package

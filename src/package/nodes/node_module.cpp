@@ -1,5 +1,6 @@
 // The node modules 节点/<node>/<node> and their details modules 节点/<node>/详情,
 // made from each node's vocabulary table.
+#include "package/modules.h"
 #include "package/package.h"
 #include "package/records.h"
 #include "package/vocabulary.h"
@@ -25,6 +26,8 @@ std::vector<std::string> detailsLines(const KeyRow& row) {
   return lines;
 }
 
+}  // namespace
+
 void runDetailsModule(Host& host, const NodeVocabulary& vocabulary) {
   auto& globals = host.globals();
   globals.set("nodeName", str(vocabulary.name));
@@ -40,7 +43,7 @@ void runNodeModule(Host& host, const NodeVocabulary& vocabulary) {
   for (const auto& header : vocabulary.headers) {
     host.registry().node(globals.getString("nodeName"), str(header.english), str(header.chinese));
   }
-  host.runModule("节点/" + str(vocabulary.name) + "/详情");
+  host.runModule(detailsModulePath(vocabulary.name));
   // keyword reads nodeName at every call, as the host's global function does.
   globals.define("keyword", 2, [&globals](const Args& a) -> Value {
     return nodeKeywordRecord(a.at(0).get<std::string>(), a.at(1).get<std::string>(), globals.getString("nodeName"));
@@ -48,16 +51,6 @@ void runNodeModule(Host& host, const NodeVocabulary& vocabulary) {
   auto set = host.registry().nodeKeyWord(globals.getString("nodeName"), "\\s");
   for (const auto& row : vocabulary.rows) {
     if (row.offered) set.add(globals.call("keyword", {str(row.key), str(row.title)}).get<std::string>());
-  }
-}
-
-}  // namespace
-
-void installNodeModules(Host& host) {
-  for (const NodeVocabulary* v : vocabulariesInLoadOrder()) {
-    const std::string name = str(v->name);
-    host.addModule("节点/" + name + "/" + name, [v](Host& h) { runNodeModule(h, *v); });
-    host.addModule("节点/" + name + "/详情", [v](Host& h) { runDetailsModule(h, *v); });
   }
 }
 

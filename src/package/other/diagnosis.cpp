@@ -17,8 +17,6 @@ const std::vector<DiagnosisRule>& diagnosisRules() {
   return table;
 }
 
-namespace {
-
 void runDiagnosis(host::Host& host) {
   auto ini = host.iniArray(host.editor().getText());
   if (!ini) return;
@@ -29,8 +27,6 @@ void runDiagnosis(host::Host& host) {
     host.diaLogs("文件报错", report(found)).show();
   }
 }
-
-}  // namespace
 
 std::vector<Missing> findMissing(const host::IniArray& ini) {
   std::vector<Missing> found;
@@ -57,7 +53,5 @@ std::string report(const std::vector<Missing>& found) {
   for (const auto& missing : found) out += "\n" + message(missing);
   return out;
 }
-
-void installDiagnosis(host::Host& host) { host.addModule("其他/诊断", runDiagnosis); }
 
 }  // namespace unitpack::package

@@ -22,6 +22,8 @@ const std::vector<std::vector<std::string>>& wordLists() {
   return lists;
 }
 
+}  // namespace
+
 void runHighlight(Host& host) {
   auto& g = host.globals();
   auto& reg = host.registry();
@@ -38,9 +40,5 @@ void runHighlight(Host& host) {
   });
   g.call(host.getAppVersion() > 52 ? "new" : "old");
 }
-
-}  // namespace
-
-void installHighlight(Host& host) { host.addModule("其他/代码高亮", runHighlight); }
 
 }  // namespace unitpack::package

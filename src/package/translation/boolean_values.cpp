@@ -7,6 +7,8 @@ namespace unitpack::package {
 
 namespace {
 
+}  // namespace
+
 void runBooleanValues(host::Host& host) {
   std::vector<std::string> keys;
   for (const NodeVocabulary* v : vocabulariesInBlockOrder()) {
@@ -16,9 +18,5 @@ void runBooleanValues(host::Host& host) {
   }
   host.registry().valueTranslation(std::move(keys), {"true:真", "false:假"}, false, false);
 }
-
-}  // namespace
-
-void installValueTranslation(host::Host& host) { host.addModule("翻译/value翻译/布尔值类型", runBooleanValues); }
 
 }  // namespace unitpack::package

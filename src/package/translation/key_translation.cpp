@@ -3,7 +3,8 @@
 //
 // The table is global: every key has one Chinese text in every section. It
 // opens with the section headers, then one group of key entries per node in
-// the order below, then the keys that no node lists. A node's group follows its
+// the translation order of the node table (modules.cpp: decal first, the
+// others by name), then the keys that no node lists. A node's group follows its
 // keyword list and uses each key's Chinese title, with these exceptions:
 //   - a key listed by several nodes has its entry in one group only, and
 //     spawnUnits and Image get none (rows with `translated = false`);
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/modules.h"
 #include "package/package.h"
 #include "package/vocabulary.h"
 
@@ -57,13 +59,6 @@ constexpr Translation kHeaders[] = {
     {"\\[resource_.*\\]", "\\[局部资源_.*\\]", true},
     {"\\[template_.*\\]", "\\[模板_.*\\]", true},
     {"\\[comment_.*\\]", "\\[注释_.*\\]", true},
-};
-
-// The node groups, in table order (decal first, the others by name).
-constexpr std::string_view kGroups[] = {
-    "decal",  "action",          "ai",       "animation", "attachment",    "attack",     "canBuild",
-    "core",   "effect",          "global_resource", "graphics", "legorarm", "movement", "placementRule",
-    "projectile", "resource",    "turret",
 };
 
 // Expression entries inside the node groups: each replaces a placeholder key
@@ -166,12 +161,10 @@ std::vector<host::KeyTranslationEntry> buildKeyTranslations(
     const std::function<const NodeVocabulary*(std::string_view)>& vocabularyOf) {
   std::vector<host::KeyTranslationEntry> out;
   for (const auto& h : kHeaders) push(out, h);
-  for (auto group : kGroups) appendGroup(out, group, vocabularyOf(group));
+  for (auto group : nodeNames(NodeOrder::Translation)) appendGroup(out, group, vocabularyOf(group));
   for (const auto& f : kFurther) push(out, f);
   return out;
 }
-
-namespace {
 
 void runKeyTranslation(host::Host& host) {
   for (auto& e : buildKeyTranslations(findVocabulary)) {
@@ -182,9 +175,5 @@ void runKeyTranslation(host::Host& host) {
     }
   }
 }
-
-}  // namespace
-
-void installKeyTranslation(host::Host& host) { host.addModule("翻译/key翻译", runKeyTranslation); }
 
 }  // namespace unitpack::package
