@@ -125,11 +125,11 @@ TEST(Completion, AValueBeingTypedFiltersTheProposals) {
 TEST(Completion, LanguageVariantsOfferTheirPatternCompletions) {
   auto variants = completeAt("[action_a]\ndescription|", true);
   auto t = titles(variants);
-  for (const char* v : {"description_zh-ch", "description_en", "description_ru", "description_ja"}) {
+  for (const char* v : {"description_zh", "description_en", "description_ru", "description_ja"}) {
     EXPECT_NE(std::find(t.begin(), t.end(), v), t.end()) << v;
   }
   // The value completion registered under text_.* answers text_en: and any other variant.
-  for (const char* line : {"text_en:|", "text_zh-ch:|"}) {
+  for (const char* line : {"text_en:|", "text_zh:|"}) {
     auto r = completeAt(std::string("[action_a]\n") + line, false);
     ASSERT_FALSE(r.items.empty()) << line;
     EXPECT_EQ(r.items[0]->prefix, "text_.*:");

@@ -1,5 +1,6 @@
 // Line translation over the loaded package's key and value translations.
 #include "engine/translator.h"
+#include "support/corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +109,10 @@ TEST(Translation, ExampleFilesComeBackIdentical) {
 }
 
 TEST(Translation, EveryCorpusFileComesBackIdentical) {
-  // The shared corpus stands beside the checkout; UNITPACK_CORPUS names another place.
-  std::filesystem::path corpus = std::getenv("UNITPACK_CORPUS") ? std::getenv("UNITPACK_CORPUS") : UNITPACK_CORPUS_DIR;
-  if (!std::filesystem::exists(corpus)) corpus = "/work/shared/corpus";
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus beside the checkout nor at " << corpus;
+  const auto corpus = testing::corpusDir();
+  if (!corpus) GTEST_SKIP() << "no corpus beside the checkout";
   int files = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(corpus)) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(*corpus)) {
     if (e.path().extension() != ".ini") continue;
     ++files;
     std::string text = slurp(e.path());

@@ -74,6 +74,8 @@ const std::vector<ExpressionRecord> kExpressionRecords = {
     {"text_.*", "textPostFix", "text_{LANG}", "文字多语言", "string"},
     {"description_.*", "description", "description_{LANG}", "描述", "string"},
     {"showMessageToPlayer_.*", "showMessageToPlayer", "showMessageToPlayer_{LANG}", "发送消息至玩家", ""},
+    // Real files write isLockedMessage_zh in action sections as in canBuild sections.
+    {"isLockedMessage_.*", "isLockedMessage", "isLockedMessage_{LANG}", "锁定原因多语言", "LocaleString"},
 };
 
 std::vector<std::string> detailsKeys() {
@@ -121,7 +123,7 @@ const EditGroups kEditTypes = {
     {"LogicBoolean",
      {"isActive", "isVisible", "isLocked", "isLockedAlt", "isLockedAlt2", "isGuiBlinking", "ai_isDisabled",
       "autoTrigger", "requireConditional", "deleteSelf", "resetCustomTimer", "alsoTriggerOrQueueActionConditional"}},
-    {"LocaleString", {"isLockedMessage", "isLockedAltMessage", "isLockedAlt2Message"}},
+    {"LocaleString", {"isLockedMessage", "isLockedMessage_.*", "isLockedAltMessage", "isLockedAlt2Message"}},
     {"building", {"ai_considerSameAsBuilding", "addWaypoint_unitType"}},
     {"time", {"buildSpeed", "addWaypoint_maxTime", "addAllActionCooldownsTime", "addActionCooldownTime"}},
     {"animation ref", {"whenBuilding_playAnimation", "playAnimation"}},
@@ -171,7 +173,7 @@ const EditGroups kEditTypes = {
 
 // Keys whose completion comes from the decal or canBuild block.
 const std::set<std::string> kServedElsewhere = {"isVisible", "isLocked", "isLockedAlt", "isLockedAlt2",
-                                                "isGuiBlinking"};
+                                                "isGuiBlinking", "isLockedMessage_.*"};
 
 const std::vector<std::string> kBooleanKeys = {
     "displayRemainingStockpile", "iconExtraIsVisible", "unitShownInUIWithHpBar", "unitShownInUIWithProgressBar",
@@ -406,14 +408,14 @@ TEST(ActionKeywords, OnlyTheAiHandicapTitleEndsInAFullStop) {
   }
 }
 
-TEST(ActionDetails, HundredSixtyNineRecordsOfFourLinesInKeyOrder) {
+TEST(ActionDetails, HundredSeventyRecordsOfFourLinesInKeyOrder) {
   const auto records = detailsOf(registry(), "action");
   std::vector<std::string> keys;
   for (const auto* d : records) {
     keys.push_back(d->key);
     EXPECT_EQ(labelsOf(*d), kDetailsLabels) << d->key;
   }
-  ASSERT_EQ(records.size(), 169u);
+  ASSERT_EQ(records.size(), 170u);
   EXPECT_EQ(keys, detailsKeys());
 }
 
@@ -447,9 +449,11 @@ TEST(ActionDetails, ExpressionRecordsMatchOnlyLanguageSuffixedKeys) {
   // key written in a file -> the expression record that documents it ("" for none)
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"text_en", "text_.*"},
-      {"text_zh-ch", "text_.*"},
+      {"text_zh", "text_.*"},
       {"description_ru", "description_.*"},
       {"showMessageToPlayer_ja", "showMessageToPlayer_.*"},
+      {"isLockedMessage_zh", "isLockedMessage_.*"},
+      {"isLockedMessage", ""},
       {"text", ""},
       {"textPostFix", ""},
       {"textAddUnitName", ""},
@@ -466,7 +470,7 @@ TEST(ActionDetails, ExpressionRecordsMatchOnlyLanguageSuffixedKeys) {
   }
 }
 
-TEST(ActionDetails, EditTypesAsGrouped) { expectEditTypesAsGrouped("action", kEditTypes, 169); }
+TEST(ActionDetails, EditTypesAsGrouped) { expectEditTypesAsGrouped("action", kEditTypes, 170); }
 
 TEST(ActionDetails, HintsAreChineseProseAndEmptyForTheThreeCustomTargetKeys) {
   const std::set<std::string> emptyHint = {"takeResources_excludeUnitsWithoutCustomTarget1EqualTo",
@@ -484,7 +488,7 @@ TEST(ActionDetails, HintsAreChineseProseAndEmptyForTheThreeCustomTargetKeys) {
   }
 }
 
-TEST(ActionValues, BlockCompletesEveryRecordButFiveInDetailsOrder) {
+TEST(ActionValues, BlockCompletesEveryRecordButSixInDetailsOrder) {
   std::vector<std::string> expected;
   for (const auto& key : detailsKeys()) {
     if (!kServedElsewhere.count(key)) expected.push_back(key);

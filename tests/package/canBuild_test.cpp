@@ -59,7 +59,7 @@ TEST(CanBuildNode, FifteenDetailsRecordsTheExpressionRightAfterIsLockedMessage) 
   EXPECT_EQ(details[7]->key, "isLockedMessage_.*");
   EXPECT_TRUE(details[7]->regex);
   // A lock message written for a language finds this record.
-  for (const char* key : {"isLockedMessage_en", "isLockedMessage_zh-ch"}) {
+  for (const char* key : {"isLockedMessage_en", "isLockedMessage_zh"}) {
     EXPECT_TRUE(RE2::FullMatch(key, RE2(details[7]->key))) << key;
   }
   EXPECT_EQ(details[7]->lines[0], "英文:isLockedMessage_{LANG}");

@@ -135,23 +135,25 @@ TEST(SectionHeaderList, TwentyOneRecordsCoreWithoutVersion) {
             "'version':'节点'}");
 }
 
+// The Chinese variant carries the code the game reads, zh (ISO 639-1), as real
+// unit files write it; the game ignores a key such as description_zh-ch.
 TEST(LanguageVariants, FiveSetsOfFourOnTheBareKey) {
   struct Expect {
     const char *node, *rule, *first, *last;
   };
   const Expect expected[] = {
-      {"action", "description", "{'title':'description_zh-ch','tip':'描述_中文','text':'description_zh-ch:'}",
+      {"action", "description", "{'title':'description_zh','tip':'描述_中文','text':'description_zh:'}",
        "{'title':'description_ja','tip':'描述_日语','text':'description_ja:'}"},
       {"canBuild", "isLockedMessage",
-       "{'title':'isLockedMessage_zh-ch','tip':'锁定文本_中文','text':'isLockedMessage_zh-ch:'}",
+       "{'title':'isLockedMessage_zh','tip':'锁定文本_中文','text':'isLockedMessage_zh:'}",
        "{'title':'isLockedMessage_ja','tip':'锁定文本_日语','text':'isLockedMessage_ja:'}"},
       {"action", "showMessageToPlayer",
-       "{'title':'showMessageToPlayer_zh-ch','tip':'发送消息至玩家_中文','text':'showMessageToPlayer_zh-ch:'}",
+       "{'title':'showMessageToPlayer_zh','tip':'发送消息至玩家_中文','text':'showMessageToPlayer_zh:'}",
        "{'title':'showMessageToPlayer_ja','tip':'发送消息至玩家_日语','text':'showMessageToPlayer_ja:'}"},
-      {"action", "text", "{'title':'text_zh-ch','tip':'文字_中文','text':'text_zh-ch:'}",
+      {"action", "text", "{'title':'text_zh','tip':'文字_中文','text':'text_zh:'}",
        "{'title':'text_ja','tip':'文字_日语','text':'text_ja:'}"},
       {"core", "displayDescription",
-       "{'title':'displayDescription_zh-ch','tip':'界面显示描述_中文','text':'displayDescription_zh-ch:'}",
+       "{'title':'displayDescription_zh','tip':'界面显示描述_中文','text':'displayDescription_zh:'}",
        "{'title':'displayDescription_ja','tip':'界面显示描述_日语','text':'displayDescription_ja:'}"},
   };
   std::vector<const host::NodeKeywordSet*> sets;
@@ -168,6 +170,7 @@ TEST(LanguageVariants, FiveSetsOfFourOnTheBareKey) {
     EXPECT_NE(sets[i]->entries[1].text.find("_en:'"), std::string::npos);
     EXPECT_NE(sets[i]->entries[2].text.find("_ru:'"), std::string::npos);
     EXPECT_EQ(sets[i]->entries[3].text, expected[i].last);
+    for (const auto& e : sets[i]->entries) EXPECT_EQ(e.text.find("zh-"), std::string::npos) << e.text;
   }
 }
 

@@ -25,8 +25,8 @@ TEST(PackageTotals, ObjectRecordsAndPlainEntriesAcrossAllKeywordSets) {
   };
   for (const auto& s : reg.nodeKeywordSets()) tally(s.entries);
   for (const auto& s : reg.globalKeywordSets()) tally(s.entries);
-  EXPECT_EQ(records, 2289u);
-  EXPECT_EQ(plain, 834u);
+  EXPECT_EQ(records, 2290u);
+  EXPECT_EQ(plain, 835u);
 }
 
 TEST(PackageTotals, DifferentKeysShareATitleOnlyWhereTheGameVocabularyGivesThemOne) {
@@ -86,7 +86,7 @@ TEST(ValueCompletionTotals, TwentyThreeKeysAreRegisteredByMoreThanOneBlock) {
     total += n;
     if (n > 1) repeated[prefix.substr(0, prefix.size() - 1)] = n;
   }
-  EXPECT_EQ(total, 829u);
+  EXPECT_EQ(total, 830u);
   const std::map<std::string, size_t> expected = {
       {"copyFrom", 3},        {"price", 3},           {"addResources", 2},       {"aimOffsetSpread", 2},
       {"alpha", 2},           {"buildSpeed", 2},      {"delayedStartTimer", 2},  {"frame", 2},
@@ -122,7 +122,7 @@ TEST(ValueCompletionTotals, EveryKeyLeftOutOfItsBlockIsServedByAnother) {
       EXPECT_FALSE(ruleNodes[key].empty());
     }
   }
-  EXPECT_EQ(leftOut, 48u);
+  EXPECT_EQ(leftOut, 49u);
 }
 
 // Per node, in block order: keyword records, details records (of which
@@ -135,13 +135,13 @@ struct NodeCounts {
 
 TEST(ValueCompletionTotals, EveryNodeAndBlockHasItsCounts) {
   const NodeCounts expected[] = {
-      {"action", 166, 169, 3, 51, 105, 8, 64},     {"ai", 20, 20, 0, 8, 12, 0, 0},
+      {"action", 166, 170, 4, 51, 105, 8, 64},     {"ai", 20, 20, 0, 8, 12, 0, 0},
       {"animation", 19, 19, 0, 1, 17, 1, 7},       {"attachment", 28, 28, 0, 19, 3, 0, 0},
       {"attack", 26, 26, 0, 11, 10, 1, 4},         {"canBuild", 14, 15, 1, 5, 7, 1, 3},
       {"core", 155, 157, 7, 57, 95, 4, 19},        {"decal", 53, 53, 0, 16, 26, 2, 13},
       {"effect", 68, 68, 0, 13, 51, 1, 5},         {"global_resource", 7, 7, 0, 1, 3, 0, 0},
       {"graphics", 59, 59, 0, 22, 33, 2, 13},      {"legorarm", 36, 36, 0, 11, 24, 0, 0},
-      {"movement", 21, 21, 0, 6, 13, 1, 8},        {"placementRule", 13, 13, 0, 4, 8, 1, 6},
+      {"movement", 21, 21, 0, 6, 13, 1, 8},        {"placementRule", 13, 14, 1, 4, 9, 1, 6},
       {"projectile", 106, 106, 0, 32, 68, 3, 8},   {"resource", 5, 5, 0, 3, 1, 0, 0},
       {"turret", 75, 75, 0, 16, 50, 2, 28},
   };

@@ -1,5 +1,6 @@
 // The placementRule node: 13 keys, each with its details record and a value
-// completion in this node's block.
+// completion in this node's block, and the details record and completion of
+// the message's language variants (cannotPlaceMessage_zh in real files).
 #include <gtest/gtest.h>
 
 #include "support/node_checks.h"
@@ -22,6 +23,13 @@ const std::vector<ExpectedKey> kRows = {
     {"maxCount", "最大数量", "int", "值类型：int"},
     {"blocksPlacement", "禁止放置", "bool", "bool"},
     {"cannotPlaceMessage", "失败信息", "LocaleString", "值类型：LocaleString"},
+    {.key = "cannotPlaceMessage_.*",
+     .title = "失败信息多语言",
+     .edit = "LocaleString",
+     .completion = "值类型：LocaleString",
+     .english = "cannotPlaceMessage_{LANG}",
+     .regex = true,
+     .offered = false},
     {"checkEachTile", "检查每个地块", "bool", "bool"},
 };
 
@@ -50,10 +58,10 @@ TEST(PlacementRuleNode, TwoHintsOnlyRepeatTheTitleTheRestArePlainChinese) {
 
 TEST(PlacementRuleNode, EveryKeyGetsItsCompletionInThisBlock) {
   EXPECT_EQ(countOf(kRows, "bool"), 4u);
-  EXPECT_EQ(countHints(kRows), 8u);
+  EXPECT_EQ(countHints(kRows), 9u);
   EXPECT_EQ(countOf(kRows, "none"), 0u);
   expectBlock("placementRule", kRows, kSearchTeam);
-  EXPECT_EQ(blockKeys("placementRule").size(), 13u);
+  EXPECT_EQ(blockKeys("placementRule").size(), 14u);
 }
 
 TEST(PlacementRuleNode, SearchTeamOffersSixRelationsWithoutNotOwn) {

@@ -14,7 +14,7 @@ struct Language {
   const char* code;
   const char* name;
 };
-constexpr Language kLanguages[] = {{"zh-ch", "中文"}, {"en", "英文"}, {"ru", "俄文"}, {"ja", "日语"}};
+constexpr Language kLanguages[] = {{"zh", "中文"}, {"en", "英文"}, {"ru", "俄文"}, {"ja", "日语"}};
 
 struct Variant {
   const char *node, *rule, *keyPrefix, *chinesePrefix;
