@@ -62,9 +62,11 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.add_option("--config", options.configFile, "settings file (default: $XDG_CONFIG_HOME/unitpack/config.toml)");
 
   auto* dumpCmd = app.add_subcommand("dump", "print everything the package registers, as JSON");
-  std::string diagnoseFile;
-  auto* diagnoseCmd = app.add_subcommand("diagnose", "check a unit file for its indispensable sections and keys");
-  diagnoseCmd->add_option("FILE", diagnoseFile, "the unit file")->required();
+  DiagnoseArgs diagnoseArgs;
+  auto* diagnoseCmd = app.add_subcommand("diagnose", "the package's diagnosis of a unit, with what it inherits");
+  diagnoseCmd->add_option("FILE", diagnoseArgs.file, "the unit file")->required();
+  diagnoseCmd->add_flag("--literal", diagnoseArgs.literal, "the file's text alone, without what it inherits");
+  diagnoseCmd->add_option("--root", diagnoseArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
   auto* tipsCmd = app.add_subcommand("tips", "show the package's usage help");
   auto* resetCmd = app.add_subcommand("reset", "show the advice given after a package restart");
 
@@ -93,6 +95,12 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   showCmd->add_option("FILE", showArgs.file, "the unit file")->required();
   showCmd->add_option("--root", showArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
   showCmd->add_flag("--merged", showArgs.merged, "with everything it inherits, as the game loads it");
+  CheckArgs checkArgs;
+  auto* checkCmd = app.add_subcommand("check", "check unit files and folders of a mod as the game loads them");
+  checkCmd->add_option("PATH", checkArgs.paths, "unit or template files, or folders (searched recursively)")->required();
+  checkCmd->add_option("--root", checkArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  checkCmd->add_flag("--sarif", checkArgs.sarif, "print SARIF 2.1.0, as code-scanning services read it");
+  checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
@@ -115,7 +123,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   try {
     if (*dumpCmd) return dump(options, out, err);
-    if (*diagnoseCmd) return callFunction(options, "diagnosis", out, err, diagnoseFile);
+    if (*diagnoseCmd) return diagnoseCommand(options, diagnoseArgs, out, err);
     if (*tipsCmd) return callFunction(options, "tips", out, err);
     if (*resetCmd) return callFunction(options, "reset", out, err);
     if (*completeCmd) return completeCommand(options, completeArgs, out, err);
@@ -123,6 +131,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*translateCmd) return translateCommand(options, translateArgs, out, err);
     if (*highlightCmd) return highlightCommand(options, highlightFile, theme, out, err);
     if (*showCmd) return showCommand(options, showArgs, out, err);
+    if (*checkCmd) return checkCommand(options, checkArgs, out, err);
     if (*noticeCmd) return noticeCommand(options, noticeArgs, out, err);
     if (*lspCmd) {
       lsp::ServerOptions lspOptions;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <vector>
 #include <string>
 
 namespace unitpack::model {
@@ -91,7 +93,21 @@ bool listed(const std::string_view (&table)[N], std::string_view name) {
 
 }  // namespace
 
-bool isGameUnitName(std::string_view name) { return listed(kGameUnits, name); }
+// Build entries that are no unit: the rally point, reclaiming and repairing.
+constexpr std::string_view kBuildEntries[] = {"setrally", "reclaim", "repair", "upgrade"};
+
+bool isGameUnitName(std::string_view lowerName) {
+  static const auto lowered = [] {
+    std::vector<std::string> out;
+    for (auto n : kGameUnits) {
+      std::string l(n);
+      for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out.push_back(l);
+    }
+    return out;
+  }();
+  return std::find(lowered.begin(), lowered.end(), lowerName) != lowered.end() || listed(kBuildEntries, lowerName);
+}
 bool isGameSoundName(std::string_view name) { return listed(kGameSounds, name); }
 bool isGameResourceName(std::string_view name) { return listed(kGameResources, name); }
 
@@ -109,9 +125,87 @@ bool isUnitReferenceKey(std::string_view node, std::string_view key) {
   return false;
 }
 
+std::optional<ValueType> correctedType(std::string_view node, std::string_view key) {
+  struct Row {
+    std::string_view node, key;
+    ValueType type;
+  };
+  static constexpr Row kRows[] = {
+      {"attack", "aimOffsetSpread", ValueType::Float},
+      {"turret", "aimOffsetSpread", ValueType::Float},
+      {"core", "energyNeedsToRechargeToFull", ValueType::Bool},
+      {"effect", "animateFramePingPong", ValueType::Bool},
+      {"turret", "shoot_sound", ValueType::Sounds},
+      {"action", "debugMessage", ValueType::Text},
+      {"movement", "landOnGround", ValueType::Text},  // true, false or onlyIdle
+      {"action", "resourceAmount_setValue", ValueType::Text},
+      {"projectile", "mutatorX_ifUnitWithTags", ValueType::Text},
+      {"projectile", "mutatorX_ifUnitWithoutTags", ValueType::Text},
+  };
+  for (const auto& r : kRows) {
+    if (r.node == node && r.key == key) return r.type;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Keys the game reads that the package does not offer: older forms it still
+// accepts, and keys the package lacks or writes otherwise.
+constexpr GameOnlyKey kCoreOnly[] = {
+    {"canBuild_#_name", ValueType::UnitRefs, true, true, "[canBuild_NAME] name"},
+    {"canBuild_#_pos", ValueType::Float, true, true, "[canBuild_NAME] pos"},
+    {"canBuild_#_forceNano", ValueType::Bool, true, true, "[canBuild_NAME] forceNano"},
+    {"canBuild_#_isLocked", ValueType::Logic, true, true, "[canBuild_NAME] isLocked"},
+    {"canBuild_#_isLockedMessage", ValueType::Text, true, true, "[canBuild_NAME] isLockedMessage"},
+    {"action_#_convertTo", ValueType::UnitRefs, true, true, "[action_NAME] convertTo"},
+    {"action_#_text", ValueType::Text, true, true, "[action_NAME] text"},
+    {"action_#_price", ValueType::Text, true, true, "[action_NAME] price"},
+    {"action_#_pos", ValueType::Float, true, true, "[action_NAME] pos"},
+    {"action_#_displayType", ValueType::Text, true, true, "[action_NAME] displayType"},
+    {"action_#_buildSpeed", ValueType::Time, true, true, "[action_NAME] buildSpeed"},
+    {"availableInDemo", ValueType::Bool},
+};
+// Keys that the game's own unit files use and mods copy from them, though the
+// game's reference does not list them.
+constexpr GameOnlyKey kProjectileOnly[] = {{"shadowFrame", ValueType::Int}};
+constexpr GameOnlyKey kMovementOnly[] = {{"slowDeathFallSmoke", ValueType::Bool}};
+constexpr GameOnlyKey kGraphicsOnly[] = {
+    {"animation_{type}_start", ValueType::Int, true, true, "[animation_NAME]"},
+    {"animation_{type}_end", ValueType::Int, true, true, "[animation_NAME]"},
+    {"animation_{type}_speed", ValueType::Float, true, true, "[animation_NAME]"},
+    {"animation_{type}_pingPong", ValueType::Bool, true, true, "[animation_NAME]"},
+    {"animation_{type}_scale_start", ValueType::Float, true, true, "[animation_NAME]"},
+    {"animation_{type}_scale_end", ValueType::Float, true, true, "[animation_NAME]"},
+};
+constexpr GameOnlyKey kActionOnly[] = {
+    {"switchToTeam", ValueType::Text},
+    {"setCustomTarget1", ValueType::Text},
+    {"setCustomTarget2", ValueType::Text},
+    {"sendMessageTo", ValueType::Text},
+    {"sendMessageWithTags", ValueType::Text},
+    {"isLockedMessage_{LANG}", ValueType::Text},
+    {"isLockedAltMessage_{LANG}", ValueType::Text},
+    {"aiUse", ValueType::Text},
+};
+constexpr GameOnlyKey kEffectOnly[] = {{"image", ValueType::Image}, {"animateFrameStartRandomAdd", ValueType::Int}};
+constexpr GameOnlyKey kTurretOnly[] = {{"barrelOffsetX_onOddShots", ValueType::Float}};
+constexpr GameOnlyKey kPlacementOnly[] = {{"cannotPlaceMessage_{LANG}", ValueType::Text}};
+constexpr GameOnlyKey kAiOnly[] = {{"aiTags", ValueType::Text}};
+
+}  // namespace
+
 std::span<const GameOnlyKey> gameOnlyKeys(std::string_view node) {
-  (void)node;
   (void)kNone;
+  if (node == "core") return kCoreOnly;
+  if (node == "graphics") return kGraphicsOnly;
+  if (node == "action") return kActionOnly;
+  if (node == "effect") return kEffectOnly;
+  if (node == "turret") return kTurretOnly;
+  if (node == "placementRule") return kPlacementOnly;
+  if (node == "ai") return kAiOnly;
+  if (node == "projectile") return kProjectileOnly;
+  if (node == "movement") return kMovementOnly;
   return {};
 }
 

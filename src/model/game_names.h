@@ -4,6 +4,7 @@
 // the keys the game reads that the package does not offer.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -11,7 +12,8 @@
 
 namespace unitpack::model {
 
-bool isGameUnitName(std::string_view name);
+// `lowerName` in lower case: the game finds units whatever their letter case.
+bool isGameUnitName(std::string_view lowerName);
 bool isGameSoundName(std::string_view name);
 // The game's built-in resources usable in prices (credits, energy, hp…).
 bool isGameResourceName(std::string_view name);
@@ -25,6 +27,9 @@ const ClosedChoices* closedChoices(std::string_view node, std::string_view key);
 
 // The key's value names unit types (comma-separated, each optionally *count).
 bool isUnitReferenceKey(std::string_view node, std::string_view key);
+
+// The value type of a key whose edit label says otherwise than the game reads.
+std::optional<ValueType> correctedType(std::string_view node, std::string_view key);
 
 struct GameOnlyKey {
   std::string_view key;  // with # for a number

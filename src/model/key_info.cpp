@@ -68,10 +68,16 @@ std::string patternOf(std::string_view written) {
   std::string out;
   for (size_t i = 0; i < written.size(); ++i) {
     std::string_view rest = written.substr(i);
-    if (rest[0] == '#') {
+    if (rest.substr(0, 8) == "mutatorX") {
+      out += "mutator[0-9]+";
+      i += 7;
+    } else if (rest[0] == '#') {
       out += "[0-9]*";
     } else if (rest.substr(0, 6) == "[time]" || rest.substr(0, 6) == "{time}") {
       out += "[0-9]*\\.?[0-9]+s?";
+      i += 5;
+    } else if (rest.substr(0, 6) == "{type}") {
+      out += "[A-Za-z]+";
       i += 5;
     } else if (rest.substr(0, 6) == "{LANG}") {
       out += "[A-Za-z_-]+";
@@ -84,8 +90,8 @@ std::string patternOf(std::string_view written) {
 }
 
 bool hasPlaceholder(std::string_view s) {
-  return s.find('#') != std::string_view::npos || s.find("[time]") != std::string_view::npos ||
-         s.find("{time}") != std::string_view::npos || s.find("{LANG}") != std::string_view::npos;
+  return s.find('#') != std::string_view::npos || s.substr(0, 8) == "mutatorX" || s.find("[time]") != std::string_view::npos ||
+         s.find("{time}") != std::string_view::npos || s.find("{LANG}") != std::string_view::npos || s.find("{type}") != std::string_view::npos;
 }
 
 struct PatternRow {
@@ -111,6 +117,7 @@ KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
   }
   if (isUnitReferenceKey(v.name, row.key)) info.type = ValueType::UnitRefs;
   if (v.name == "turret" && row.key == "copyFrom") info.type = ValueType::TurretRef;
+  if (auto corrected = correctedType(v.name, row.key)) info.type = *corrected;
   return info;
 }
 
@@ -128,8 +135,9 @@ NodeKeys buildNode(const NodeVocabulary& v) {
   NodeKeys keys;
   for (const auto& row : v.rows) {
     KeyInfo info = infoOf(v, row);
-    addRow(keys, info, row.key, false);
-    if (row.detailsKey() != row.key) addRow(keys, info, row.detailsKey(), row.regex);
+    // A row documented by a regular expression (displayText_.*) is matched by it.
+    if (!(row.regex && row.detailsKey() == row.key)) addRow(keys, info, row.key, false);
+    if (row.detailsKey() != row.key || row.regex) addRow(keys, info, row.detailsKey(), row.regex);
   }
   for (const auto& extra : gameOnlyKeys(v.name)) {
     KeyInfo info;
@@ -188,6 +196,49 @@ size_t distance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
+ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
+  using P = package::ValueType;
+  switch (facts.type) {
+    case P::Bool: return ValueType::Bool;
+    case P::Int: return ValueType::Int;
+    case P::Float: return ValueType::Float;
+    case P::Time: return ValueType::Time;
+    case P::Colour: return ValueType::Color;
+    case P::Enum: return ValueType::Choice;
+    case P::EnumList: return ValueType::Choices;
+    case P::UnitRef:
+    case P::UnitRefs: return ValueType::UnitRefs;
+    case P::Logic: return ValueType::Logic;
+    case P::Sound: return ValueType::Sounds;
+    case P::File: return key == "copyFrom" ? ValueType::Files : ValueType::Image;
+    case P::SectionRef:
+    case P::SectionRefs:
+      if (facts.section == "turret") return ValueType::TurretRef;
+      if (facts.section == "projectile") return ValueType::ProjectileRef;
+      if (facts.section == "effect") return ValueType::EffectRefs;
+      if (facts.section == "animation") return ValueType::AnimationRef;
+      if (facts.section == "action") return ValueType::ActionRefs;
+      if (facts.section == "leg" || facts.section == "legorarm") return ValueType::LegRef;
+      return ValueType::Text;
+    default: return ValueType::Text;
+  }
+}
+
+// The package's facts, where its rows carry them, over what the edit labels say.
+void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
+  if (facts.type != package::ValueType::Unknown) {
+    info.type = typeOfFacts(facts, info.key);
+    if (!facts.accepted.empty()) {
+      info.accepted.clear();
+      for (auto a : facts.accepted) info.accepted.emplace_back(a);
+    }
+  }
+  if (!facts.since.empty()) info.since = std::string(facts.since);
+  if (facts.status == package::KeyStatus::Old) info.oldForm = true;
+  if (facts.status == package::KeyStatus::Unused) info.stillRead = false;
+  if (!facts.replacedBy.empty()) info.replacement = std::string(facts.replacedBy);
+}
+
 }  // namespace
 
 std::optional<std::string> nodeOfSection(std::string_view section) {
@@ -201,15 +252,23 @@ bool isFreeSection(std::string_view section) {
   return section.substr(0, 9) == "template_" || section.substr(0, 8) == "comment_";
 }
 
+// The model's own reading of the vocabulary (edit labels, value lists and the
+// game-only table), then the package's facts on top where it has them.
 std::optional<KeyInfo> lookupKey(std::string_view node, std::string_view key) {
   const auto& nodes = allNodes();
   auto n = nodes.find(node);
   if (n == nodes.end()) return std::nullopt;
-  if (auto it = n->second.exact.find(key); it != n->second.exact.end()) return it->second;
-  for (const auto& p : n->second.patterns) {
-    if (RE2::FullMatch(key, *p.re)) return p.info;
+  std::optional<KeyInfo> info;
+  if (auto it = n->second.exact.find(key); it != n->second.exact.end()) info = it->second;
+  for (size_t i = 0; !info && i < n->second.patterns.size(); ++i) {
+    if (RE2::FullMatch(key, *n->second.patterns[i].re)) info = n->second.patterns[i].info;
   }
-  return std::nullopt;
+  package::KeyMatch match = package::findKey(node, key);
+  if (!info && match) {
+    info = KeyInfo{std::string(node), std::string(match.gameKey ? match.gameKey->key : match.row->key)};
+  }
+  if (info && match && match.facts() && !match.facts()->empty()) applyFacts(*info, *match.facts());
+  return info;
 }
 
 std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most) {

@@ -192,6 +192,8 @@ void Mod::scan(unsigned threads) {
   index_->assets = std::move(assets);
   hasAssets_ = !index_->assets.empty();
   minVersion_ = minVersionOf(root_ / "mod-info.txt");
+  std::error_code missing;
+  whole_ = fs::exists(root_ / "mod-info.txt", missing);
 }
 
 const ModFile& Mod::update(const fs::path& path, std::string_view text) {
@@ -240,7 +242,15 @@ std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {
   return out;
 }
 
-bool Mod::isGameUnit(std::string_view name) { return isGameUnitName(name); }
+bool Mod::hasUnitNamed(std::string_view name) const {
+  std::string wanted = lowerCase(name);
+  for (const auto& [path, f] : index_->files) {
+    if (!f->unitName.empty() && lowerCase(f->unitName) == wanted) return true;
+  }
+  return false;
+}
+
+bool Mod::isGameUnit(std::string_view name) { return isGameUnitName(lowerCase(name)); }
 bool Mod::isGameSound(std::string_view name) { return isGameSoundName(name); }
 
 std::optional<fs::path> Mod::resolvePath(const ModFile& from, const PathRef& ref) const {

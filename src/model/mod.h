@@ -120,7 +120,13 @@ class Mod {
   size_t size() const;
   // The files whose [core] name is `name` (several when a name is repeated).
   std::vector<const ModFile*> unitsNamed(std::string_view name) const;
-  // True when the name is one of the game's own units.
+  // True when a file of the mod names its unit so (letter case aside, as the game finds units).
+  bool hasUnitNamed(std::string_view name) const;
+  // True when the root holds mod-info.txt: the tree is a whole mod, so a unit
+  // name it lacks is missing (a loose folder may be part of a mod).
+  bool isWhole() const { return whole_; }
+  // True when the name is one of the game's own units (letter case aside) or a
+  // build entry of the game's own (setRally, reclaim…).
   static bool isGameUnit(std::string_view name);
   // True when the name is one of the game's own sounds.
   static bool isGameSound(std::string_view name);
@@ -150,6 +156,7 @@ class Mod {
   FileReader reader_;
   std::unique_ptr<Index> index_;
   bool hasAssets_ = false;
+  bool whole_ = false;
   std::string minVersion_;
 
   fs::path normal(const fs::path& p) const;

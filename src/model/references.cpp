@@ -51,10 +51,13 @@ struct Collector {
     out.push_back(std::move(r));
   }
 
-  void sectionRefs(RefKind kind, std::string_view prefix, std::string_view stops = {}) {
+  // Names of sections or units; options after the name ("projectile_1(offsetX=2)",
+  // "tank*2") are no part of it.
+  void sectionRefs(RefKind kind, std::string_view prefix, std::string_view stops = "(") {
     for (const auto& item : splitItems(line.value)) {
       if (isInert(item.text)) continue;
-      std::string_view name = stops.empty() ? item.text : cutAt(item.text, stops);
+      std::string_view name = trim(cutAt(item.text, stops));
+      if (name.empty()) continue;
       add(kind, name, item.begin, std::string(prefix) + std::string(trim(name)));
     }
   }
@@ -148,8 +151,13 @@ std::vector<Item> splitItems(std::string_view value, char separator) {
   std::vector<Item> out;
   size_t start = 0;
   while (start <= value.size()) {
-    size_t end = value.find(separator, start);
-    if (end == std::string_view::npos) end = value.size();
+    // A separator inside brackets belongs to the item: name(a=1, b=2).
+    size_t end = start;
+    for (int depth = 0; end < value.size(); ++end) {
+      if (value[end] == '(') ++depth;
+      if (value[end] == ')' && depth > 0) --depth;
+      if (value[end] == separator && depth == 0) break;
+    }
     std::string_view raw = value.substr(start, end - start);
     size_t lead = 0;
     while (lead < raw.size() && (raw[lead] == ' ' || raw[lead] == '\t')) ++lead;

@@ -65,6 +65,9 @@ class Parser {
     if (t.empty() || t[0] == '#') return;
     if (t[0] == '[') return readHeader(line, all);
     if (isMergeMarker(t)) return f_.oddities.push_back({Oddity::Kind::MergeMarker, all});
+    if (t.back() == ']' && t.find(':') == std::string_view::npos) {
+      return f_.oddities.push_back({Oddity::Kind::UnopenedHeader, all});
+    }
     readKey(line, all);
   }
 

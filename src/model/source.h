@@ -52,7 +52,12 @@ struct Section {
 
 // A line that is neither a header, a key line, a comment nor blank.
 struct Oddity {
-  enum class Kind { NoSeparator, UnclosedHeader, MergeMarker };
+  enum class Kind {
+    NoSeparator,     // no colon at all
+    UnclosedHeader,  // "[core" without its ]
+    UnopenedHeader,  // "core]" without its [: read as part of the section before
+    MergeMarker,     // <<<<<<<, =======, >>>>>>> left by a merge
+  };
   Kind kind;
   Span span;  // the line's text without surrounding blanks
 };

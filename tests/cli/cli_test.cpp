@@ -83,7 +83,7 @@ TEST_F(Cli, ADamagedPreferencesFileIsAWarningKeptAsideAndReplaced) {
 TEST_F(Cli, DiagnoseAsJsonEvents) {
   auto unit = file("unit.ini", "[core]\nname: a\n");
   auto r = run({"diagnose", unit, "--json"});
-  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.code, 1) << r.err;  // the diagnosis found something
   auto j = nlohmann::json::parse(r.out);
   ASSERT_EQ(j["events"].size(), 1u);
   auto e = j["events"][0];

@@ -1,0 +1,638 @@
+#include "model/checks.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "model/key_info.h"
+#include "model/references.h"
+#include "package/vocabulary.h"
+
+namespace unitpack::model {
+
+namespace {
+
+constexpr Severity E = Severity::Error, W = Severity::Warning, N = Severity::Note;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The colour names the game's colour parser knows besides #RRGGBB.
+bool isColourName(std::string_view v) {
+  static const std::set<std::string, std::less<>> kNames = {
+      "black", "darkgray", "gray", "lightgray", "white", "red", "green", "blue", "yellow", "cyan", "magenta",
+      "aqua", "fuchsia", "darkgrey", "grey", "lightgrey", "lime", "maroon", "navy", "olive", "purple", "silver", "teal"};
+  return kNames.count(lower(v)) > 0;
+}
+
+bool computed(std::string_view value) {
+  return value.find("${") != std::string_view::npos || value.find("%{") != std::string_view::npos;
+}
+
+class FileChecker {
+ public:
+  FileChecker(const Mod& mod, const ModFile& file) : mod_(mod), f_(file) {}
+
+  std::vector<Finding> run() {
+    if (!f_.readError.empty()) {
+      add("file-unreadable", {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
+      return std::move(out_);
+    }
+    bool unit = f_.loadedAsUnit();
+    merged_ = unit ? merge(mod_, f_) : literal(f_);
+    strict_ = strictness();
+    lines();
+    repeats();
+    sections();
+    resolveProblems();
+    references(unit);
+    // A file that inherits from the game's own files, or from one that cannot be
+    // found, may be given anything: completeness is not judged then.
+    if (unit && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
+    return std::move(out_);
+  }
+
+ private:
+  const Mod& mod_;
+  const ModFile& f_;
+  MergedUnit merged_;
+  bool strict_ = false;
+  std::vector<Finding> out_;
+
+  Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
+    Finding f;
+    f.file = &f_;
+    f.span = span;
+    f.code = std::string(code);
+    f.severity = findCheck(code) ? findCheck(code)->severity : W;
+    f.zh = std::move(zh);
+    f.en = std::move(en);
+    out_.push_back(std::move(f));
+    return out_.back();
+  }
+
+  bool inheritsFromMissing() const {
+    return std::any_of(merged_.problems.begin(), merged_.problems.end(),
+                       [](const ResolveProblem& p) { return p.kind == ResolveProblem::Kind::MissingFile; });
+  }
+
+  bool strictness() const {
+    const MergedKey* k = merged_.find("core", "strictLevel");
+    return k && trim(k->value) != "0" && !trim(k->value).empty();
+  }
+
+  Span lineSpan(int line) const {
+    const auto& text = f_.source.lines[static_cast<size_t>(line)];
+    size_t b = text.find_first_not_of(" \t");
+    size_t e = text.find_last_not_of(" \t\r");
+    if (b == std::string::npos) return {line, 0, 0};
+    return {line, static_cast<int>(b), static_cast<int>(e + 1)};
+  }
+
+  // --- lines the game misreads
+  void lines() {
+    for (const auto& o : f_.source.oddities) {
+      const Section* in = f_.source.sectionAt(o.span.line);
+      bool ignored = in && in->name.substr(0, 8) == "comment_";  // never read
+      if (ignored && o.kind != Oddity::Kind::UnopenedHeader) continue;
+      switch (o.kind) {
+        case Oddity::Kind::MergeMarker:
+          add("merge-conflict", o.span, "合并冲突标记：游戏会把这一行当成参数读错，请解决冲突后删除",
+              "a merge conflict marker: resolve the conflict and remove it");
+          break;
+        case Oddity::Kind::UnclosedHeader:
+          add("unclosed-header", o.span, "节点标题缺少右方括号 ]", "the section header has no closing ]");
+          break;
+        case Oddity::Kind::UnopenedHeader:
+          add("unclosed-header", o.span, "节点标题缺少左方括号 [：游戏把它和下面的参数都算进上一个节点",
+              "the section header has no opening [: the game reads it and the keys below as part of the section before");
+          break;
+        case Oddity::Kind::NoSeparator:
+          add("unreadable-line", o.span, "这一行既不是节点标题，也不是“参数: 值”，游戏读不懂",
+              "the line is neither a header nor \"key: value\"; the game cannot read it");
+          break;
+      }
+    }
+    auto keyLine = [&](const KeyLine& k) {
+      if (k.separator == Separator::FullWidthColon) {
+        Span colon{k.keySpan.line, k.keySpan.end, k.valueSpan.begin};
+        colon = trimmedColon(colon, "\xEF\xBC\x9A");
+        auto& f = add("full-width-colon", colon, "全角冒号“：”：游戏只认半角冒号“:”，这一行读不出参数",
+                      "a full-width colon: the game only reads \":\" and misses this key");
+        f.fixes.push_back({"改成半角冒号", "use a half-width colon", colon, ":"});
+      } else if (k.separator == Separator::Equals) {
+        Span eq = trimmedColon({k.keySpan.line, k.keySpan.end, k.valueSpan.begin}, "=");
+        auto& f = add("equals-separator", eq, "“参数=值”：游戏只认“参数: 值”，这一行读不出参数",
+                      "\"key=value\": the game reads \"key: value\" only and misses this key");
+        f.fixes.push_back({"改成冒号", "use a colon", eq, ":"});
+      }
+      if (k.unterminated) {
+        add("unterminated-string", k.valueSpan, "三引号 \"\"\" 没有结束：从这里到文件末尾都成了这个值",
+            "the triple quote never ends: the rest of the file becomes this value");
+      }
+    };
+    for (const auto& k : f_.source.preamble) {
+      keyLine(k);
+      add("key-outside-section", k.keySpan, "参数 " + k.key + " 不在任何节点里，游戏不会读它",
+          "the key " + k.key + " stands before any section; the game does not read it");
+    }
+    for (const auto& s : f_.source.sections) {
+      for (const auto& k : s.keys) keyLine(k);
+    }
+  }
+
+  // The separator itself inside the stretch between key and value.
+  Span trimmedColon(Span between, std::string_view sep) const {
+    const auto& text = f_.source.lines[static_cast<size_t>(between.line)];
+    size_t at = text.find(sep, static_cast<size_t>(between.begin));
+    if (at == std::string::npos) return between;
+    return {between.line, static_cast<int>(at), static_cast<int>(at + sep.size())};
+  }
+
+  // --- headers and keys written twice
+  void repeats() {
+    Severity s = strict_ ? E : W;
+    std::map<std::string, const Section*> headers;
+    for (const auto& sec : f_.source.sections) {
+      auto [it, fresh] = headers.emplace(sec.name, &sec);
+      if (!fresh) {
+        auto& f = add("duplicate-section", sec.nameSpan,
+                      "节点 [" + sec.name + "] 重复出现（第 " + std::to_string(it->second->headerLine + 1) + " 行已有）",
+                      "the section [" + sec.name + "] is written twice (first on line " +
+                          std::to_string(it->second->headerLine + 1) + ")");
+        f.severity = s;
+        f.relatedFile = &f_;
+        f.related = it->second->nameSpan;
+        f.relatedZh = "第一次出现";
+        f.relatedEn = "first written here";
+      }
+      std::map<std::string, const KeyLine*> keys;
+      for (const auto& k : sec.keys) {
+        if (k.separator != Separator::Colon) continue;
+        auto [kt, kfresh] = keys.emplace(k.key, &k);
+        if (kfresh) continue;
+        auto& f = add("duplicate-key", k.keySpan,
+                      "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " +
+                          std::to_string(kt->second->keySpan.line + 1) + " 行已有），只有一个会生效",
+                      "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " +
+                          std::to_string(kt->second->keySpan.line + 1) + "); only one takes effect");
+        f.severity = s;
+        f.relatedFile = &f_;
+        f.related = kt->second->keySpan;
+        f.relatedZh = "第一次出现";
+        f.relatedEn = "first written here";
+      }
+    }
+  }
+
+  // --- sections and keys the game does not know, values of the wrong type
+  void sections() {
+    for (const auto& sec : f_.source.sections) {
+      if (isFreeSection(sec.name)) continue;
+      auto node = nodeOfSection(sec.name);
+      if (!node) {
+        unknownSection(sec);
+        continue;
+      }
+      for (const auto& k : sec.keys) {
+        if (k.separator != Separator::Colon) continue;
+        if (!k.key.empty() && k.key[0] == '@') {
+          directive(k);
+          continue;
+        }
+        auto info = lookupKey(*node, k.key);
+        if (!info) {
+          unknownKey(sec, *node, k);
+          continue;
+        }
+        versions(*info, k);
+        value(*info, sec, k);
+      }
+    }
+  }
+
+  void unknownSection(const Section& sec) {
+    static const std::vector<std::string> kPrefixes = [] {
+      std::vector<std::string> out = {"core", "graphics", "attack", "movement", "ai", "template_", "comment_"};
+      for (std::string p : {"turret_", "projectile_", "arm_", "leg_", "action_", "hiddenAction_", "effect_",
+                            "animation_", "attachment_", "canBuild_", "decal_", "placementRule_",
+                            "global_resource_", "resource_"}) {
+        out.push_back(p);
+      }
+      return out;
+    }();
+    std::string name = sec.name;
+    size_t us = name.find('_');
+    std::string head = us == std::string::npos ? name : name.substr(0, us + 1);
+    std::string suggestion;
+    for (const auto& p : kPrefixes) {
+      if (lower(p) == lower(head) || (head.size() > 3 && editDistance(p, head) <= 2)) {
+        suggestion = p + (us == std::string::npos ? "" : name.substr(us + 1));
+        break;
+      }
+    }
+    std::string zh = "未知的节点类型 [" + name + "]，游戏会忽略它", en = "unknown section type [" + name + "]; the game ignores it";
+    if (!suggestion.empty() && suggestion != name) {
+      zh += "；是不是 [" + suggestion + "]？";
+      en += "; did you mean [" + suggestion + "]?";
+    }
+    auto& f = add("unknown-section", sec.nameSpan, zh, en);
+    if (!suggestion.empty() && suggestion != name) {
+      f.fixes.push_back({"改成 [" + suggestion + "]", "change to [" + suggestion + "]", sec.nameSpan, suggestion});
+    }
+  }
+
+  static size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      cur[0] = i;
+      for (size_t j = 1; j <= b.size(); ++j) {
+        size_t cost = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1])) ? 0 : 1;
+        cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
+      }
+      std::swap(prev, cur);
+    }
+    return prev[b.size()];
+  }
+
+  void directive(const KeyLine& k) {
+    static const std::set<std::string, std::less<>> kWhole = {"@copyFromSection", "@copyFrom_skipThisSection"};
+    static const std::vector<std::string> kNamed = {"@define ", "@global ", "@memory "};
+    if (kWhole.count(k.key)) return;
+    for (const auto& p : kNamed) {
+      if (k.key.substr(0, p.size()) == p && !trim(std::string_view(k.key).substr(p.size())).empty()) return;
+    }
+    add("unknown-directive", k.keySpan, "未知的指令 " + k.key + "（游戏认 @define、@global、@memory、@copyFromSection、@copyFrom_skipThisSection）",
+        "unknown directive " + k.key + " (the game reads @define, @global, @memory, @copyFromSection, @copyFrom_skipThisSection)");
+  }
+
+  void unknownKey(const Section& sec, const std::string& node, const KeyLine& k) {
+    auto near = nearestKeys(node, k.key, 2);
+    std::string zh = "[" + sec.name + "] 中没有参数 " + k.key + "，游戏不会读它";
+    std::string en = "[" + sec.name + "] has no key " + k.key + "; the game does not read it";
+    if (!near.empty()) {
+      zh += "；是不是 " + near[0] + "？";
+      en += "; did you mean " + near[0] + "?";
+    }
+    auto& f = add("unknown-key", k.keySpan, zh, en);
+    if (near.size() == 1) f.fixes.push_back({"改成 " + near[0], "change to " + near[0], k.keySpan, near[0]});
+  }
+
+  void versions(const KeyInfo& info, const KeyLine& k) {
+    if (!info.stillRead) {
+      std::string zh = "游戏已不再读取参数 " + k.key, en = "the game no longer reads " + k.key;
+      if (!info.replacement.empty()) {
+        zh += "，请改用 " + info.replacement;
+        en += "; use " + info.replacement;
+      }
+      add("no-longer-read", k.keySpan, zh, en);
+    } else if (info.oldForm) {
+      std::string zh = k.key + " 是旧写法，游戏仍然接受", en = k.key + " is an old form the game still accepts";
+      if (!info.replacement.empty()) {
+        zh += "；新写法是 " + info.replacement;
+        en += "; the current form is " + info.replacement;
+      }
+      add("old-form", k.keySpan, zh, en);
+    }
+    const std::string& min = mod_.minVersion();
+    auto needed = package::parseGameVersion(info.since), declared = package::parseGameVersion(min);
+    if (needed && declared && *declared < *needed) {
+      add("needs-newer-game", k.keySpan,
+          "参数 " + k.key + " 需要游戏 " + info.since + " 或更新版本，而 mod-info.txt 的 minVersion 是 " + min,
+          "the key " + k.key + " needs game version " + info.since + " or later; mod-info.txt says minVersion " + min);
+    }
+  }
+
+  // --- values against their type
+  void value(const KeyInfo& info, const Section& sec, const KeyLine& k) {
+    std::string_view v = k.value;
+    if (k.tripleQuoted || computed(v)) return;
+    auto bad = [&](std::string zhWhat, std::string enWhat) {
+      add("invalid-value", k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,
+          k.key + " 的值 “" + std::string(v) + "” 不是" + zhWhat,
+          "the value \"" + std::string(v) + "\" of " + k.key + " is not " + enWhat);
+    };
+    // Numbers may carry an s: the game reads them as seconds.
+    static const RE2 kInt("[+-]?[0-9]+s?");
+    static const RE2 kFloat("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?s?");
+    static const RE2 kTime("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)s?");
+    static const RE2 kColor("#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})");
+    switch (info.type) {
+      case ValueType::Bool:
+        if (lower(v) != "true" && lower(v) != "false" && lower(v).substr(0, 3) != "if ") bad("布尔值（true 或 false）", "a boolean (true or false)");
+        break;
+      case ValueType::Int:
+        if (!RE2::FullMatch(v, kInt)) bad("整数", "a whole number");
+        break;
+      case ValueType::Float:
+        if (!RE2::FullMatch(v, kFloat)) bad("数字", "a number");
+        break;
+      case ValueType::Time:
+        if (!RE2::FullMatch(v, kTime)) bad("时间（秒数，可带 s，如 20s）", "a time (seconds, optionally with s, such as 20s)");
+        break;
+      case ValueType::Color:
+        if (!RE2::FullMatch(v, kColor) && !isColourName(v)) bad("颜色（#RRGGBB 或 #AARRGGBB）", "a colour (#RRGGBB or #AARRGGBB)");
+        break;
+      case ValueType::Choice:
+      case ValueType::Choices: choice(info, k); break;
+      case ValueType::Logic: logic(k); break;
+      default: break;
+    }
+    (void)sec;
+  }
+
+  void choice(const KeyInfo& info, const KeyLine& k) {
+    std::vector<Item> items = info.type == ValueType::Choices ? splitItems(k.value) : std::vector<Item>{{trim(k.value), 0}};
+    for (const auto& item : items) {
+      std::string_view word = item.text.substr(0, item.text.find('('));
+      word = trim(word);
+      bool known = std::any_of(info.accepted.begin(), info.accepted.end(),
+                               [&](const std::string& a) { return lower(a) == lower(word); });
+      if (known || word.empty()) continue;
+      std::string list;
+      for (const auto& a : info.accepted) list += (list.empty() ? "" : ", ") + a;
+      Span at{k.valueSpan.line, k.valueSpan.begin + item.begin,
+              k.valueSpan.begin + item.begin + static_cast<int>(word.size())};
+      add("invalid-value", at, k.key + " 不接受 “" + std::string(word) + "”；可用的值：" + list,
+          k.key + " does not take \"" + std::string(word) + "\"; it takes " + list);
+    }
+  }
+
+  // Balanced brackets and quotes in a logic expression.
+  void logic(const KeyLine& k) {
+    std::string_view v = k.value;
+    int depth = 0;
+    char quote = 0;
+    for (char c : v) {
+      if (quote) {
+        if (c == quote) quote = 0;
+        continue;
+      }
+      if (c == '\'' || c == '"') quote = c;
+      if (c == '(') ++depth;
+      if (c == ')' && --depth < 0) break;
+    }
+    if (quote) {
+      add("logic-syntax", k.valueSpan, "逻辑表达式里的引号没有闭合", "a quote in the logic expression is never closed");
+    } else if (depth != 0) {
+      add("logic-syntax", k.valueSpan, depth > 0 ? "逻辑表达式缺少右括号 )" : "逻辑表达式多了右括号 )",
+          depth > 0 ? "the logic expression lacks a closing )" : "the logic expression has a ) too many");
+    }
+  }
+
+  // --- inheritance problems met in this file
+  void resolveProblems() {
+    for (const auto& p : merged_.problems) {
+      if (p.file != &f_) continue;
+      switch (p.kind) {
+        case ResolveProblem::Kind::MissingFile:
+          add("missing-file", p.span, "copyFrom 的文件 " + p.target + " 不存在",
+              "the copyFrom file " + p.target + " does not exist");
+          break;
+        case ResolveProblem::Kind::Cycle:
+          add("inheritance-cycle", p.span, "copyFrom " + p.target + " 绕回了自身：继承成环，游戏无法加载",
+              "copyFrom " + p.target + " leads back to this file: the inheritance is a cycle");
+          break;
+        case ResolveProblem::Kind::MissingSection:
+          add("missing-section-ref", p.span, "@copyFromSection 的节点 [" + p.target + "] 不存在",
+              "the @copyFromSection section [" + p.target + "] does not exist");
+          break;
+        case ResolveProblem::Kind::SectionCycle:
+          add("inheritance-cycle", p.span, "@copyFromSection [" + p.target + "] 绕回了自身",
+              "@copyFromSection [" + p.target + "] leads back to itself");
+          break;
+      }
+    }
+  }
+
+  // --- references that do not resolve
+  void references(bool unit) {
+    // Names inside the unit resolve in the merged unit; a file that is not a
+    // unit is only complete in the units that read it, so its names are not judged.
+    for (const auto& r : f_.references) {
+      switch (r.kind) {
+        case RefKind::File:
+        case RefKind::Section: break;  // through the merge
+        case RefKind::Turret:
+        case RefKind::Projectile:
+        case RefKind::Effect:
+        case RefKind::Animation:
+        case RefKind::Leg:
+          if (unit) sectionRef(r);
+          break;
+        case RefKind::Action:
+          if (unit && !merged_.find("action_" + r.target) && !merged_.find("hiddenAction_" + r.target)) {
+            missingTarget(r, "[action_" + r.target + "] 或 [hiddenAction_" + r.target + "]",
+                          "[action_" + r.target + "] or [hiddenAction_" + r.target + "]");
+          }
+          break;
+        case RefKind::Define:
+          if (unit) define(r);
+          break;
+        case RefKind::Unit: unitRef(r); break;
+        case RefKind::Image:
+        case RefKind::Sound: asset(r); break;
+      }
+    }
+  }
+
+  void sectionRef(const Reference& r) {
+    if (merged_.find(r.target)) return;
+    // Legs and arms share one vocabulary: a leg reference may name an arm.
+    if (r.kind == RefKind::Leg && merged_.find("arm_" + r.target.substr(4))) return;
+    missingTarget(r, "[" + r.target + "]", "[" + r.target + "]");
+  }
+
+  void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
+    add("missing-target", r.span, r.key + " 指向的 " + zhWhat + " 不存在",
+        r.key + " names " + enWhat + ", which does not exist");
+  }
+
+  void define(const Reference& r) {
+    std::string_view name = r.target;
+    if (size_t dot = name.find('.'); dot != std::string_view::npos) {
+      std::string section(name.substr(0, dot));
+      if (section == "section" || merged_.find(section)) return;  // a key computed at load: judged by the game
+      add("undefined-name", r.span, "${" + r.target + "} 中的节点 [" + section + "] 不存在",
+          "the section [" + section + "] of ${" + r.target + "} does not exist");
+      return;
+    }
+    for (const auto& s : merged_.sections) {
+      for (const auto& k : s.keys) {
+        std::string_view key = k.key;
+        for (std::string_view p : {"@define ", "@global "}) {
+          if (key.substr(0, p.size()) == p && trim(key.substr(p.size())) == name) return;
+        }
+      }
+    }
+    add("undefined-name", r.span, "${" + r.target + "} 没有定义（用 @define 或 @global 定义）",
+        "${" + r.target + "} is not defined (define it with @define or @global)");
+  }
+
+  void unitRef(const Reference& r) {
+    // Only a whole mod (its root holds mod-info.txt) says which units exist: a
+    // loose folder may name units defined elsewhere.
+    if (!mod_.isWhole()) return;
+    if (r.target.empty() || lower(r.target) == "none" || Mod::isGameUnit(r.target)) return;
+    if (mod_.hasUnitNamed(r.target)) return;
+    add("unknown-unit", r.span, "单位 " + r.target + " 在这个模组和游戏自带单位里都找不到",
+        "no unit named " + r.target + " in this mod or among the game's own units");
+  }
+
+  void asset(const Reference& r) {
+    PathRef path = splitPath(r.target);
+    if (path.root == PathRoot::Game) return;  // the game's own files
+    if (r.kind == RefKind::Sound && path.prefix.empty() && r.target.find('.') == std::string::npos) {
+      if (!Mod::isGameSound(r.target)) {
+        add("unknown-sound", r.span, "游戏没有名为 " + r.target + " 的自带音效，也不是音频文件",
+            "the game has no sound named " + r.target + ", and it is no sound file");
+      }
+      return;
+    }
+    if (!mod_.hasAssets()) return;  // a copy of the text files alone: pictures and sounds are not there
+    auto at = mod_.resolvePath(f_, path);
+    if (!at || mod_.assetExists(*at)) return;
+    bool image = r.kind == RefKind::Image;
+    add(image ? "missing-image" : "missing-sound", r.span,
+        std::string(image ? "图片" : "音频") + "文件 " + r.target + " 不存在",
+        std::string(image ? "the image file " : "the sound file ") + r.target + " does not exist");
+  }
+
+  // --- required sections and keys on the merged unit
+  void completeness() {
+    for (const auto& req : requiredSections()) {
+      const MergedSection* s = merged_.find(req.section);
+      if (!s) {
+        add("missing-section", firstLine(), "缺少 [" + req.section + "] 节点（继承的文件里也没有）",
+            "the unit has no [" + req.section + "] section (nor does any file it inherits)");
+        continue;
+      }
+      const Section* own = f_.source.find(req.section);
+      for (const auto& key : req.keys) {
+        if (s->find(key)) continue;
+        Span at = own ? own->nameSpan : firstLine();
+        auto& f = add("missing-key", at, "[" + req.section + "] 缺少 " + key + " 参数（继承的文件里也没有）",
+                      "[" + req.section + "] lacks " + key + " (nor does any file it inherits give it)");
+        std::string example = exampleValue(req.section, key);
+        if (own && !example.empty()) {
+          int line = own->headerLine + 1;
+          f.fixes.push_back({"插入 " + key + ": " + example, "insert " + key + ": " + example, {line, 0, 0},
+                             key + ": " + example + "\n"});
+        }
+      }
+    }
+  }
+
+  Span firstLine() const {
+    if (!f_.source.sections.empty()) return f_.source.sections.front().nameSpan;
+    return {0, 0, 0};
+  }
+};
+
+}  // namespace
+
+const char* severityName(Severity s) {
+  switch (s) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Note: return "note";
+  }
+  return "warning";
+}
+
+std::optional<Severity> severityNamed(std::string_view name) {
+  if (name == "error") return Severity::Error;
+  if (name == "warning") return Severity::Warning;
+  if (name == "note") return Severity::Note;
+  return std::nullopt;
+}
+
+const std::vector<CheckInfo>& checkTable() {
+  static const std::vector<CheckInfo> table = {
+      {"missing-section", E, "合并后的单位缺少必需的节点", "the merged unit lacks a required section"},
+      {"missing-key", E, "合并后的单位缺少必需的参数", "the merged unit lacks a required key"},
+      {"duplicate-section", W, "节点标题写了两次（strictLevel: 1 时为错误）", "a section header written twice (an error under strictLevel: 1)"},
+      {"duplicate-key", W, "同一节点里参数写了两次（strictLevel: 1 时为错误）", "a key written twice in one section (an error under strictLevel: 1)"},
+      {"unknown-section", W, "未知的节点类型", "a section type the game does not know"},
+      {"unknown-key", W, "节点里游戏不读的参数（附最接近的参数）", "a key the game does not read in that section (with the nearest known key)"},
+      {"unknown-directive", W, "未知的 @ 指令", "an @ directive the game does not know"},
+      {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项", "a value of the wrong type: boolean, integer, number, time, colour or closed set"},
+      {"logic-syntax", E, "逻辑表达式的括号或引号不配对", "unbalanced brackets or quotes in a logic expression"},
+      {"undefined-name", E, "${…} 中的名字没有定义", "a ${…} name that is not defined"},
+      {"missing-file", E, "copyFrom 的文件不存在", "a copyFrom file that does not exist"},
+      {"inheritance-cycle", E, "copyFrom 或 @copyFromSection 绕回自身", "copyFrom or @copyFromSection leading back to itself"},
+      {"missing-section-ref", E, "@copyFromSection 的节点不存在", "an @copyFromSection section that does not exist"},
+      {"missing-target", E, "指向的炮塔、抛射体、效果、动画、行为或腿不存在", "a turret, projectile, effect, animation, action or leg that does not exist"},
+      {"unknown-unit", W, "模组和游戏里都没有的单位名", "a unit name neither the mod nor the game has"},
+      {"missing-image", E, "图片文件不存在", "an image file that does not exist"},
+      {"missing-sound", E, "音频文件不存在", "a sound file that does not exist"},
+      {"unknown-sound", W, "游戏没有的自带音效名", "a built-in sound name the game does not have"},
+      {"full-width-colon", E, "全角冒号：游戏读不出参数", "a full-width colon: the game misses the key"},
+      {"equals-separator", E, "“参数=值”：游戏读不出参数", "\"key=value\": the game misses the key"},
+      {"unterminated-string", E, "三引号没有结束", "a triple quote that never ends"},
+      {"merge-conflict", E, "留在文件里的合并冲突标记", "a merge conflict marker left in the file"},
+      {"unclosed-header", E, "节点标题缺少 [ 或 ]", "a section header without its [ or ]"},
+      {"unreadable-line", W, "既不是标题也不是参数的行", "a line that is neither a header nor a key"},
+      {"key-outside-section", W, "写在所有节点之前的参数", "a key before any section"},
+      {"needs-newer-game", W, "参数需要比 minVersion 更新的游戏", "a key that needs a newer game than minVersion"},
+      {"no-longer-read", W, "游戏已不再读取的参数", "a key the game no longer reads"},
+      {"old-form", N, "游戏仍接受的旧写法", "an old form the game still accepts"},
+      {"file-unreadable", E, "文件无法读取或不是 UTF-8", "a file that cannot be read or is not UTF-8"},
+  };
+  return table;
+}
+
+const CheckInfo* findCheck(std::string_view code) {
+  for (const auto& c : checkTable()) {
+    if (c.code == code) return &c;
+  }
+  return nullptr;
+}
+
+void CheckSettings::read(const std::map<std::string, std::string>& flat, std::vector<std::string>& problems) {
+  constexpr std::string_view kTable = "checks.";
+  for (const auto& [key, value] : flat) {
+    if (key.substr(0, kTable.size()) != kTable) continue;
+    std::string code = key.substr(kTable.size());
+    if (!findCheck(code)) {
+      problems.push_back("unknown check code " + code);
+      continue;
+    }
+    if (value == "off") {
+      overrides[code] = std::nullopt;
+    } else if (auto s = severityNamed(value)) {
+      overrides[code] = s;
+    } else {
+      problems.push_back("checks." + code + ": \"" + value + "\" is none of off, error, warning, note");
+    }
+  }
+}
+
+std::optional<Severity> CheckSettings::apply(const Finding& f) const {
+  auto it = overrides.find(f.code);
+  if (it == overrides.end()) return f.severity;
+  return it->second;
+}
+
+std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings) {
+  std::vector<Finding> found = FileChecker(mod, file).run();
+  std::vector<Finding> out;
+  for (auto& f : found) {
+    auto s = settings.apply(f);
+    if (!s) continue;
+    f.severity = *s;
+    out.push_back(std::move(f));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
+    return std::tie(a.span.line, a.span.begin) < std::tie(b.span.line, b.span.begin);
+  });
+  return out;
+}
+
+}  // namespace unitpack::model

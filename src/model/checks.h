@@ -1,0 +1,75 @@
+// The checks: what the game would misread, refuse or miss in a file of a mod.
+//
+// Each finding has a stable code (the table below, also in the README), a
+// severity, a message in Chinese and in English, and the exact stretch of
+// the file it concerns. Some carry a fix that is certain (a misspelt key's
+// one near match, the half-width colon, a missing required key).
+//
+// Findings are only ever reported in the file checked: what an inherited file
+// gets wrong is reported when that file itself is checked. Completeness is
+// judged on the merged unit, and never for a file the game does not load as
+// a unit (dont_load: true, a .template) or one that inherits from a file of
+// the game itself (CORE:…), which may supply anything.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/merge.h"
+#include "model/mod.h"
+
+namespace unitpack::model {
+
+enum class Severity { Error, Warning, Note };
+const char* severityName(Severity s);  // "error", "warning", "note"
+std::optional<Severity> severityNamed(std::string_view name);
+
+// A replacement of one stretch of a line (an insertion when begin == end;
+// line == lineCount() appends a line).
+struct Fix {
+  std::string zh, en;  // what the fix does
+  Span range;
+  std::string text;
+};
+
+struct Finding {
+  const ModFile* file = nullptr;
+  Span span;
+  std::string code;
+  Severity severity = Severity::Warning;
+  std::string zh, en;
+  std::vector<Fix> fixes;
+  // Another place the finding points at (the first of two repeated keys).
+  const ModFile* relatedFile = nullptr;
+  std::optional<Span> related;
+  std::string relatedZh, relatedEn;
+};
+
+// One check code: its default severity and what it finds.
+struct CheckInfo {
+  std::string_view code;
+  Severity severity;
+  std::string_view zh, en;
+};
+const std::vector<CheckInfo>& checkTable();
+const CheckInfo* findCheck(std::string_view code);
+
+// Codes turned off or given another severity.
+struct CheckSettings {
+  std::map<std::string, std::optional<Severity>, std::less<>> overrides;  // nullopt: off
+
+  // Reads the [checks] table of a settings file (already parsed to dotted
+  // keys): checks.CODE = "off" | "error" | "warning" | "note". Unknown codes
+  // and values are described in `problems` (one line each) and skipped.
+  void read(const std::map<std::string, std::string>& flat, std::vector<std::string>& problems);
+  // The severity of a finding under these settings; nullopt when it is off.
+  std::optional<Severity> apply(const Finding& f) const;
+};
+
+// The findings of one file of the mod, ordered by position, settings applied.
+std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings = {});
+
+}  // namespace unitpack::model

@@ -1,0 +1,108 @@
+// show, check and diagnose from the command line: formats, numbering, exit codes.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/run_cli.h"
+#include "support/scratch_dir.h"
+
+namespace unitpack::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModCli : public ::testing::Test {
+ protected:
+  ModCli() {
+    write("mod-info.txt", "[mod]\ntitle: t\n");
+    write("base.ini", "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n"
+                      "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n");
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    auto p = dir_.path() / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  testing::CliResult run(std::vector<std::string> args) {
+    std::vector<std::string> all = {"--package", UNITPACK_TEST_ARCHIVE, "--prefs", (dir_ / "prefs.json").string(),
+                                    "--config", write("config.toml", "")};
+    all.insert(all.end(), args.begin(), args.end());
+    return testing::runCli(all);
+  }
+  testing::ScratchDir dir_{"unitpack-modcli"};
+};
+
+TEST_F(ModCli, ShowMergedGivesEachKeyItsOrigin) {
+  auto unit = write("units/a.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: a\nprice: 5\n");
+  auto text = run({"show", unit, "--merged"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("price: 5"), std::string::npos);
+  EXPECT_NE(text.out.find("# base.ini:5"), std::string::npos);
+  auto json = run({"--json", "show", unit, "--merged"});
+  auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["layers"], nlohmann::json::parse(R"(["base.ini", "units/a.ini"])"));
+  auto literal = nlohmann::json::parse(run({"--json", "show", unit}).out);
+  EXPECT_EQ(literal["layers"].size(), 1u);
+}
+
+TEST_F(ModCli, CheckPrintsCompilerLinesAndExitsByWhatItFound) {
+  // Column in code points: the key stands after a Chinese comment-free value.
+  write("units/bad.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: 坦克\ndisplayText: 坦克\nmaxHP: 5\nisBio: maybe\n");
+  write("units/good.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: b\n");
+  auto r = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.out.find("bad.ini:5:1: warning: [core] has no key maxHP; the game does not read it; did you mean maxHp? [unknown-key]"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("bad.ini:6:8: error:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("good.ini"), std::string::npos);
+  auto clean = run({"check", (dir_.path() / "units" / "good.ini").string()});
+  EXPECT_EQ(clean.code, 0) << clean.out;
+  EXPECT_TRUE(clean.out.empty());
+  EXPECT_EQ(run({"check", (dir_.path() / "nothere").string()}).code, 2);
+}
+
+TEST_F(ModCli, CheckJsonSarifAndSettings) {
+  write("units/bad.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: a\nmaxHP: 5\n");
+  auto units = (dir_.path() / "units").string();
+  auto j = nlohmann::json::parse(run({"--json", "check", units}).out);
+  EXPECT_EQ(j["files"], 1);
+  ASSERT_EQ(j["diagnostics"].size(), 1u);
+  auto d = j["diagnostics"][0];
+  EXPECT_EQ(d["line"], 4);
+  EXPECT_EQ(d["column"], 1);
+  EXPECT_EQ(d["end_line"], 4);
+  EXPECT_EQ(d["end_column"], 6);
+  EXPECT_EQ(d["severity"], "warning");
+  EXPECT_EQ(d["code"], "unknown-key");
+
+  auto s = nlohmann::json::parse(run({"check", "--sarif", units}).out);
+  EXPECT_EQ(s["version"], "2.1.0");
+  auto result = s["runs"][0]["results"][0];
+  EXPECT_EQ(result["ruleId"], "unknown-key");
+  EXPECT_EQ(result["locations"][0]["physicalLocation"]["region"]["startLine"], 4);
+  EXPECT_EQ(s["runs"][0]["tool"]["driver"]["rules"][result["ruleIndex"].get<int>()]["id"], "unknown-key");
+
+  write("unitpack.toml", "[checks]\nunknown-key = \"error\"\n");
+  EXPECT_EQ(run({"check", units}).code, 1);
+  write("unitpack.toml", "[checks]\nunknown-key = \"off\"\n");
+  auto off = run({"check", units});
+  EXPECT_EQ(off.code, 0);
+  EXPECT_TRUE(off.out.empty());
+}
+
+TEST_F(ModCli, DiagnoseJudgesTheMergedUnitOrTheLiteralText) {
+  auto unit = write("units/a.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: a\n");
+  auto merged = run({"--json", "diagnose", unit});
+  EXPECT_EQ(merged.code, 0) << merged.out;
+  EXPECT_EQ(nlohmann::json::parse(merged.out)["events"][0]["kind"], "toast");
+  auto literal = run({"--json", "diagnose", unit, "--literal"});
+  EXPECT_EQ(literal.code, 1);
+  EXPECT_EQ(nlohmann::json::parse(literal.out)["events"][0]["kind"], "dialog");
+}
+
+}  // namespace
+}  // namespace unitpack::cli

@@ -1,0 +1,161 @@
+// Every check on a small unit: the fault it must find, and a near-miss that
+// must stay silent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "model/checks.h"
+#include "mod_fixture.h"
+
+namespace unitpack::model {
+namespace {
+
+using testing::ModFixture;
+
+// A unit with everything the game requires, for the cases to add to.
+const std::string kComplete =
+    "[core]\nname: tank\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n"
+    "[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n";
+
+std::vector<Finding> checkUnit(ModFixture& m, const std::string& text, const std::string& name = "u.ini") {
+  auto path = m.write(name, text);
+  static std::vector<Mod> keep;  // findings point into the mod
+  keep.push_back(m.scan());
+  return checkFile(keep.back(), *keep.back().file(path));
+}
+
+size_t count(const std::vector<Finding>& found, const std::string& code) {
+  return static_cast<size_t>(std::count_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; }));
+}
+
+struct Case {
+  std::string code;
+  std::string fault;     // appended to the complete unit (or the whole file when it starts with "!")
+  std::string nearMiss;  // likewise: must not raise the code
+};
+
+std::string unitText(const std::string& part) { return part[0] == '!' ? part.substr(1) : kComplete + part; }
+
+const Case kCases[] = {
+    {"missing-section", "![core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+     "![core]\nname: a\ndont_load: true\n"},
+    {"missing-key", "![core]\nname: a\n[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+     "![core]\ncopyFrom: CORE:tank.ini\nname: a\n"},
+    {"duplicate-section", "[ai]\n[ai]\n", "[turret_a]\n[turret_b]\n"},
+    {"duplicate-key", "[turret_1]\nx: 1\nx: 2\n", "[turret_1]\nx: 1\n[turret_2]\nx: 2\n"},
+    {"unknown-section", "[hiddeAction_a]\n", "[hiddenAction_a]\n[template_x]\nanything: 1\n[comment_y]\nfree text\n"},
+    {"unknown-key", "[turret_1]\ntecLevel: 1\n", "[turret_1]\nx: 1\n[core_copy]\n"},
+    {"unknown-directive", "[turret_1]\n@defne x: 1\n", "[turret_1]\n@define x: 1\n@memory m: float\n"},
+    {"invalid-value", "[turret_1]\nx: abc\n", "[turret_1]\nx: 2.5\nbarrelX: ${core.price}\n"},
+    {"logic-syntax", "[action_a]\nisVisible: if self.hp(  > 5\n", "[action_a]\nisVisible: if (self.hp() > 5)\n"},
+    {"undefined-name", "[turret_1]\nx: ${nothing}\n", "[turret_1]\n@define size: 2\nx: ${size}\n"},
+    {"missing-file", "![core]\ncopyFrom: absent.ini\n", "![core]\ncopyFrom: CORE:tank.ini\n"},
+    {"missing-section-ref", "[turret_1]\n@copyFromSection: template_none\n", "[template_t]\nx: 1\n[turret_1]\n@copyFromSection: template_t\n"},
+    {"missing-target", "[turret_1]\nprojectile: 9\n", "[turret_1]\nprojectile: 1(offsetX=2)\n[projectile_1]\n"},
+    {"unknown-sound", "[turret_1]\nshoot_sound: no_such_sound\n", "[turret_1]\nshoot_sound: missile_hit:0.6, ROOT:a.ogg\n"},
+    {"full-width-colon", "[turret_1]\nx\xEF\xBC\x9A" "1\n", "[turret_1]\nx: \xEF\xBC\x9A\n"},
+    {"equals-separator", "[turret_1]\nx=1\n", "[turret_1]\nx: a=1\n"},
+    {"unterminated-string", "[core]\ndisplayDescription: \"\"\"never closed\n", "[core]\ndisplayDescription: \"\"\"a\nb\"\"\"\n"},
+    {"merge-conflict", "<<<<<<< HEAD\n", "[comment_a]\n"},
+    {"unclosed-header", "[turret_1\n", "[turret_1]\n"},
+    {"unreadable-line", "just words\n", "[comment_a]\njust words\n"},
+    {"key-outside-section", "!name: a\n" + kComplete, "!# name: a\n" + kComplete},
+    {"old-form", "![core]\ncanBuild_1_name: tank\n", "[canBuild_1]\nname: tank\n"},
+};
+
+TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
+  for (const auto& c : kCases) {
+    ModFixture fault, near;
+    EXPECT_GE(count(checkUnit(fault, unitText(c.fault)), c.code), 1u) << c.code << " misses its fault";
+    auto quiet = checkUnit(near, unitText(c.nearMiss));
+    EXPECT_EQ(count(quiet, c.code), 0u) << c.code << " raised on the near-miss: "
+                                        << (quiet.empty() ? std::string() : quiet.front().en);
+  }
+}
+
+TEST(Checks, ReferencesThatLeaveTheFile) {
+  ModFixture m;
+  m.write("pic.png", "");  // the mod has its pictures: missing ones count
+  auto found = checkUnit(m, kComplete + "[turret_1]\nimage: gone.png\n[turret_2]\nimage: pic.png\n");
+  ASSERT_EQ(count(found, "missing-image"), 1u);
+
+  ModFixture loose;  // a copy of the text files only: pictures are not judged
+  EXPECT_EQ(count(checkUnit(loose, kComplete + "[turret_1]\nimage: gone.png\n"), "missing-image"), 0u);
+
+  ModFixture units;
+  units.write("other.ini", "[core]\nname: Scout2\n");
+  auto named = checkUnit(units, kComplete + "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: nobody\n[canBuild_c]\nname: tank, setRally\n");
+  ASSERT_EQ(count(named, "unknown-unit"), 1u);
+  auto it = std::find_if(named.begin(), named.end(), [](const Finding& f) { return f.code == "unknown-unit"; });
+  EXPECT_EQ(it->span.line, 15);
+}
+
+TEST(Checks, CompletenessCountsWhatIsInheritedAndNeverJudgesBases) {
+  ModFixture m;
+  m.write("base.ini", "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n");
+  m.write("all-units.template", "[attack]\ncanAttack: false\n");
+  auto found = checkUnit(m, "[core]\ncopyFrom: base.ini\nname: a\n[movement]\nmovementType: LAND\n");
+  EXPECT_EQ(count(found, "missing-key") + count(found, "missing-section"), 0u);
+  auto base = checkFile(m.scan(), *m.scan().file(m.root() / "base.ini"));
+  EXPECT_TRUE(base.empty());
+}
+
+TEST(Checks, RangesFixesAndStrictness) {
+  ModFixture m;
+  auto found = checkUnit(m, "[core]\nname: a\nmaxHP: 5\nmass\xEF\xBC\x9A" "1\n");
+  auto get = [&](const std::string& code) {
+    return *std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
+  };
+  Finding key = get("unknown-key");
+  EXPECT_EQ(key.span, (Span{2, 0, 5}));
+  ASSERT_EQ(key.fixes.size(), 1u);
+  EXPECT_EQ(key.fixes[0].text, "maxHp");
+  EXPECT_NE(key.en.find("did you mean maxHp"), std::string::npos);
+  Finding colon = get("full-width-colon");
+  EXPECT_EQ(colon.span, (Span{3, 4, 7}));
+  EXPECT_EQ(colon.fixes[0].text, ":");
+  Finding missing = get("missing-key");
+  ASSERT_FALSE(missing.fixes.empty());
+  EXPECT_EQ(missing.fixes[0].range.line, 1);
+
+  ModFixture strict;
+  auto repeated = checkUnit(strict, "[core]\nstrictLevel: 1\n" + kComplete.substr(7) + "[turret_1]\nx: 1\nx: 1\n");
+  EXPECT_EQ(std::find_if(repeated.begin(), repeated.end(), [](const Finding& f) { return f.code == "duplicate-key"; })->severity,
+            Severity::Error);
+}
+
+TEST(Checks, SettingsTurnCodesOffOrChangeTheirSeverity) {
+  CheckSettings s;
+  std::vector<std::string> problems;
+  s.read({{"checks.unknown-key", "off"}, {"checks.duplicate-key", "error"}, {"checks.nope", "off"},
+          {"checks.missing-key", "loud"}, {"notice.base_address", "x"}},
+         problems);
+  EXPECT_EQ(problems.size(), 2u);
+  ModFixture m;
+  auto path = m.write("u.ini", kComplete + "[turret_1]\ntecLevel: 1\nx: 1\nx: 2\n");
+  Mod mod = m.scan();
+  auto found = checkFile(mod, *mod.file(path), s);
+  EXPECT_EQ(count(found, "unknown-key"), 0u);
+  ASSERT_EQ(count(found, "duplicate-key"), 1u);
+  EXPECT_EQ(found.back().severity, Severity::Error);
+}
+
+}  // namespace
+}  // namespace unitpack::model
+
+namespace unitpack::model {
+namespace {
+
+TEST(Checks, TheReadmeTableListsEveryCode) {
+  std::ifstream in(std::string(UNITPACK_SOURCE_DIR) + "/README.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const auto& c : checkTable()) {
+    EXPECT_NE(text.str().find("| `" + std::string(c.code) + "` | "), std::string::npos) << c.code;
+  }
+}
+
+}  // namespace
+}  // namespace unitpack::model
