@@ -286,7 +286,7 @@ const std::map<std::string, Values> kEnumerations = {
       {"transportUnloadedOrRemovedUnit", "卸载或移除单位"},
       {"tookDamage", "受到伤害"}}},
     {"convertTo_keepCurrentFields",
-     allTitled({"maxHp", "maxShield", "shield", "dregen", "maxEnergy", "armor", "mass", "shootDelayMultiplier",
+     allTitled({"maxHp", "maxShield", "dregen", "maxEnergy", "armor", "mass", "shootDelayMultiplier",
                 "movespeed", "maxAttackRange"},
                "字段")},
     {"fireTurretXAtGround_onlyOverPassableTileOf",
@@ -548,7 +548,7 @@ TEST(ActionValues, EnumerationsValueForValue) {
   EXPECT_EQ(lists, kEnumerations);
   size_t total = 0;
   for (const auto& [key, values] : lists) total += values.size();
-  EXPECT_EQ(total, 64u);
+  EXPECT_EQ(total, 63u);
 }
 
 TEST(ActionValues, KeysServedElsewhereGetNothingFromThisBlock) {

@@ -80,9 +80,9 @@ TEST(LegOrArmNode, DetailsRecordsFollowTheKeysWithExactEditTypes) {
   EXPECT_EQ(detailsOf(registry(), "legorarm").at(0)->lines.at(1), "中文:x");
 }
 
-TEST(LegOrArmNode, SevenHintsOnlyRepeatTheTitleTheRestArePlainChinese) {
-  expectHints("legorarm", proseHints({"hidden", "image_end_shadow", "image_foot_shadow", "draw_foot_on_top",
-                                      "drawUnderAllUnits", "drawDirOffset", "resetAngle"}));
+TEST(LegOrArmNode, FiveHintsOnlyRepeatTheTitleTheRestArePlainChinese) {
+  expectHints("legorarm",
+              proseHints({"hidden", "image_end_shadow", "image_foot_shadow", "draw_foot_on_top", "drawDirOffset"}));
 }
 
 TEST(LegOrArmNode, ValueBlockSkipsOnlyHidden) {

@@ -25,7 +25,7 @@ TEST(PackageTotals, ObjectRecordsAndPlainEntriesAcrossAllKeywordSets) {
   };
   for (const auto& s : reg.nodeKeywordSets()) tally(s.entries);
   for (const auto& s : reg.globalKeywordSets()) tally(s.entries);
-  EXPECT_EQ(records, 2290u);
+  EXPECT_EQ(records, 2288u);
   EXPECT_EQ(plain, 835u);
 }
 
@@ -135,7 +135,7 @@ struct NodeCounts {
 
 TEST(ValueCompletionTotals, EveryNodeAndBlockHasItsCounts) {
   const NodeCounts expected[] = {
-      {"action", 166, 170, 4, 51, 105, 8, 64},     {"ai", 20, 20, 0, 8, 12, 0, 0},
+      {"action", 166, 170, 4, 51, 105, 8, 63},     {"ai", 20, 20, 0, 8, 12, 0, 0},
       {"animation", 19, 19, 0, 1, 17, 1, 7},       {"attachment", 28, 28, 0, 19, 3, 0, 0},
       {"attack", 26, 26, 0, 11, 10, 1, 4},         {"canBuild", 14, 15, 1, 5, 7, 1, 3},
       {"core", 155, 157, 7, 57, 95, 4, 19},        {"decal", 53, 53, 0, 16, 26, 2, 13},
@@ -143,7 +143,7 @@ TEST(ValueCompletionTotals, EveryNodeAndBlockHasItsCounts) {
       {"graphics", 59, 59, 0, 22, 33, 2, 13},      {"legorarm", 36, 36, 0, 11, 24, 0, 0},
       {"movement", 21, 21, 0, 6, 13, 1, 8},        {"placementRule", 13, 14, 1, 4, 9, 1, 6},
       {"projectile", 106, 106, 0, 32, 68, 3, 8},   {"resource", 5, 5, 0, 3, 1, 0, 0},
-      {"turret", 75, 75, 0, 16, 50, 2, 28},
+      {"turret", 75, 75, 0, 16, 50, 2, 27},
   };
   const auto& reg = sharedLoad().registry();
   // The value module registers each completion and then its key-line rule, so

@@ -82,8 +82,9 @@ const std::vector<std::string> kBooleanKeys = {
     "clearTurretTargetAfterFiring", "interceptProjectile_removeTargetLifeOnly", "image_applyTeamColors",
 };
 
+// The game's built-in sounds, in its own spelling (buiding_explode); attack is none of them.
 const std::vector<std::string> kShootSounds = {
-    "attack", "move", "click", "missile_fire", "missile_hit", "unit_explode", "buiding_explode", "tank_firing",
+    "move", "click", "missile_fire", "missile_hit", "unit_explode", "buiding_explode", "tank_firing",
     "cannon_firing", "gun_fire", "lighting_burst", "plasma_fire", "plasma_fire2", "firing3", "firing4",
     "large_gun_fire1", "large_gun_fire2", "bug_die", "bug_attack", "interface_error", "nuke_explode", "nuke_launch",
     "laser_deflect", "laser_deflect2",
@@ -206,7 +207,7 @@ TEST(TurretValues, OddShotsPrefixIsTheInsertedTextWithItsBlank) {
 TEST(TurretValues, BlockCountsMatchTheTable) {
   const auto n = countValueKinds(turretVocabulary());
   EXPECT_EQ(std::make_tuple(n.bools, n.hints, n.lists, n.listValues, n.elsewhere),
-            std::make_tuple(16u, 50u, 2u, 28u, 7u));
+            std::make_tuple(16u, 50u, 2u, 27u, 7u));
 }
 
 // aimOffsetSpread and idleDir are completed by two of these nodes' blocks, each
