@@ -1,5 +1,6 @@
 // The script engine: the sandbox, its limits, and the host's calls in script text.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "host/host.h"
 #include "package/open.h"
@@ -92,12 +93,50 @@ TEST(ScriptSandbox, ErrorsAndBadTextGoToThePackageLog) {
       {"error({})", "测试"},
       // Finalizers would run with the instruction count off.
       {"setmetatable({}, {__gc = function() while true do end end})", "__gc"},
+      // Bad arguments and failing conversions, reported as Lua's own libraries report them.
+      {"NodeKeyWord({}, 'x')", "bad argument #1 to 'NodeKeyWord' (string expected, got table)"},
+      {"NodeKeyWord('core', 'x', {'a', {}})", "an entry of the array is not a text"},
+      {"Node('n', 'core', nil)", "bad argument #3 to 'Node' (string expected, got nil)"},
+      {"GlobalKeyWord('p', true):add('t', {})", "bad argument #2 to 'add' (string expected, got table)"},
+      {"Details('n', 'k', {'a', {}})", "an item of the array is not a text"},
+      {"CodeHighlight('#fff', {}, false, false)", "bad argument #2 to 'CodeHighlight' (string expected, got table)"},
+      {"Http():setFileParams('f', {})", "bad argument #2 to 'setFileParams' (string expected, got table)"},
+      {"runCode('x = 1', {})", "bad argument #2 to 'runCode' (string expected, got table)"},
+      {"Log(setmetatable({}, {__tostring = function() error('失败的文字') end}))", "失败的文字"},
+      {"Toast(setmetatable({}, {__tostring = function() return {} end}))", "'__tostring' must return a string"},
+      {"JSONObject('{}'):getString({})", "bad argument #1 to 'getString' (string expected, got table)"},
   };
   for (const auto& c : cases) {
     ScriptHost s;
     EXPECT_FALSE(s.run(c.code)) << c.code;
     EXPECT_NE(s.lastLog().find(c.logged), std::string::npos) << c.code << ": " << s.lastLog();
   }
+}
+
+// Bytes the C++ heap holds in use (glibc's count; 0 under a sanitizer, whose
+// leak check covers the same ground there).
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// A bad argument raises its Lua error only after the C++ objects of the call
+// are gone: nothing they held is lost, however often it happens.
+TEST(ScriptBridge, BadArgumentsLeaveNothingBehind) {
+  ScriptHost s({50'000'000, 64u << 20});
+  ASSERT_TRUE(s.run("for i = 1, 1000 do pcall(NodeKeyWord, {}, string.rep('x', 100)) end")) << s.lastLog();
+  size_t before = heapInUse();
+  ASSERT_TRUE(s.run(R"lua(
+    local s = string.rep('x', 1000000)
+    for i = 1, 2000 do assert(not pcall(NodeKeyWord, {}, s)) end
+  )lua")) << s.lastLog();
+  size_t after = heapInUse();
+  EXPECT_LT(after, before + (64u << 20)) << "the heap grew by " << (after - before) << " bytes";
+}
+
+TEST(ScriptBridge, NumbersStandForTextsAsInLuasOwnLibraries) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run("KeyTranslation(12, 3.5) Details('n', 7, {1, 'x'}) Toast(42)")) << s.lastLog();
+  EXPECT_EQ(s.host->registry().keyTranslations().at(0).chinese, "3.5");
+  EXPECT_EQ(s.host->registry().details().at(0).lines, (std::vector<std::string>{"1", "x"}));
+  EXPECT_EQ(s.ui.events().at(0).toast, "42");
 }
 
 TEST(ScriptSandbox, HandlersAndMetatablesStillWorkForScriptsThatBehave) {

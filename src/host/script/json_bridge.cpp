@@ -19,11 +19,7 @@ constexpr const char* kJsonArray = "unitpack.JSONArray";
 
 void pushJson(lua_State* L, const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::string: {
-      const auto& s = v.get_ref<const std::string&>();
-      lua_pushlstring(L, s.data(), s.size());
-      break;
-    }
+    case nlohmann::json::value_t::string: pushText(L, v.get_ref<const std::string&>()); break;
     case nlohmann::json::value_t::boolean: lua_pushboolean(L, v.get<bool>()); break;
     case nlohmann::json::value_t::number_integer: lua_pushinteger(L, v.get<lua_Integer>()); break;
     case nlohmann::json::value_t::number_unsigned: lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>())); break;
@@ -34,9 +30,9 @@ void pushJson(lua_State* L, const nlohmann::json& v) {
   }
 }
 
-// A Lua value as JSON (tables with 1..n as arrays, others as objects).
 nlohmann::json toJson(lua_State* L, int i, int depth) {
   if (depth > 32) throw std::invalid_argument("a table nested too deeply");
+  if (!lua_checkstack(L, 2)) throw std::runtime_error("the script's stack is full");
   i = lua_absindex(L, i);
   switch (lua_type(L, i)) {
     case LUA_TNIL: return nullptr;
@@ -69,34 +65,25 @@ nlohmann::json toJson(lua_State* L, int i, int depth) {
       return o;
     }
     default:
-      if (auto* obj = static_cast<JSONObject*>(luaL_testudata(L, i, kJsonObject))) return obj->json();
-      if (auto* arr = static_cast<nlohmann::json*>(luaL_testudata(L, i, kJsonArray))) return *arr;
+      if (auto* obj = test<JSONObject>(L, i, kJsonObject)) return obj->json();
+      if (auto* arr = test<nlohmann::json>(L, i, kJsonArray)) return *arr;
       throw std::invalid_argument(std::string("a ") + luaL_typename(L, i) + " has no JSON form");
   }
 }
 
 namespace {
 
-// getX(name[, default]) of a JSONObject, getX(index[, default]) of a JSONArray.
-template <typename Pred>
-int getTyped(lua_State* L, const nlohmann::json* v, Pred ok) {
-  if (v && ok(*v)) {
-    pushJson(L, *v);
-  } else if (!lua_isnoneornil(L, 3)) {
-    lua_pushvalue(L, 3);
-  } else {
-    lua_pushnil(L);
-  }
-  return 1;
-}
-
+// The member named by argument 2 of the JSONObject at 1, or null. Checks its
+// arguments first, as every lookup here does, and makes no C++ object.
 const nlohmann::json* objectMember(lua_State* L) {
-  auto* o = check<JSONObject>(L, 1, kJsonObject);
-  const char* name = luaL_checkstring(L, 2);
-  auto it = o->json().find(name);
-  return it == o->json().end() ? nullptr : &*it;
+  const nlohmann::json& o = check<JSONObject>(L, 1, kJsonObject)->json();
+  size_t n = 0;
+  const char* name = luaL_checklstring(L, 2, &n);
+  auto it = o.find(std::string_view(name, n));
+  return it == o.end() ? nullptr : &*it;
 }
 
+// The item at index argument 2 (from 0) of the JSONArray at 1, or null.
 const nlohmann::json* arrayItem(lua_State* L) {
   auto* a = check<nlohmann::json>(L, 1, kJsonArray);
   lua_Integer i = luaL_checkinteger(L, 2);
@@ -104,6 +91,7 @@ const nlohmann::json* arrayItem(lua_State* L) {
   return &(*a)[static_cast<size_t>(i)];
 }
 
+bool isAny(const nlohmann::json&) { return true; }
 bool isString(const nlohmann::json& v) { return v.is_string(); }
 bool isInt(const nlohmann::json& v) {
   return v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
@@ -114,51 +102,47 @@ bool isBool(const nlohmann::json& v) { return v.is_boolean(); }
 bool isArray(const nlohmann::json& v) { return v.is_array(); }
 bool isObject(const nlohmann::json& v) { return v.is_object(); }
 
-#define JSON_GETTERS(prefix, lookup)                                                            \
-  int prefix##String(lua_State* L) { return getTyped(L, lookup(L), isString); }                  \
-  int prefix##Int(lua_State* L) { return getTyped(L, lookup(L), isInt); }                        \
-  int prefix##Long(lua_State* L) { return getTyped(L, lookup(L), isLong); }                      \
-  int prefix##Double(lua_State* L) {                                                             \
-    const nlohmann::json* v = lookup(L);                                                         \
-    if (v && v->is_number()) {                                                                   \
-      lua_pushnumber(L, v->get<double>());                                                       \
-      return 1;                                                                                  \
-    }                                                                                            \
-    return getTyped(L, nullptr, isNumber);                                                       \
-  }                                                                                              \
-  int prefix##Boolean(lua_State* L) { return getTyped(L, lookup(L), isBool); }                   \
-  int prefix##Array(lua_State* L) { return getTyped(L, lookup(L), isArray); }                    \
-  int prefix##Object(lua_State* L) { return getTyped(L, lookup(L), isObject); }                  \
-  int prefix##Has(lua_State* L) {                                                                \
-    lua_pushboolean(L, lookup(L) != nullptr);                                                    \
-    return 1;                                                                                    \
-  }
+using Lookup = const nlohmann::json* (*)(lua_State*);
+using Kind = bool (*)(const nlohmann::json&);
 
-JSON_GETTERS(obj, objectMember)
-JSON_GETTERS(arr, arrayItem)
-#undef JSON_GETTERS
+// getX(name[, default]) of a JSONObject, getX(index[, default]) of a JSONArray:
+// the value when it is of the kind, else the default, else nil. getDouble
+// gives any number as a float.
+template <Lookup lookup, Kind ok, bool asFloat = false>
+int getter(lua_State* L) {
+  const nlohmann::json* v = lookup(L);
+  return guarded(L, [&] {
+    if (v && ok(*v)) {
+      if (asFloat) {
+        lua_pushnumber(L, v->get<double>());
+      } else {
+        pushJson(L, *v);
+      }
+    } else if (!lua_isnoneornil(L, 3)) {
+      lua_pushvalue(L, 3);
+    } else {
+      lua_pushnil(L);
+    }
+    return 1;
+  });
+}
+
+template <Lookup lookup>
+int has(lua_State* L) {
+  lua_pushboolean(L, lookup(L) != nullptr);
+  return 1;
+}
 
 int objToString(lua_State* L) {
   auto* o = check<JSONObject>(L, 1, kJsonObject);
   return guarded(L, [&] {
-    std::string s = o->json().dump();
-    lua_pushlstring(L, s.data(), s.size());
+    pushText(L, o->json().dump());
     return 1;
   });
 }
 
 int arrLength(lua_State* L) {
   lua_pushinteger(L, static_cast<lua_Integer>(check<nlohmann::json>(L, 1, kJsonArray)->size()));
-  return 1;
-}
-
-int arrGet(lua_State* L) {
-  const nlohmann::json* v = arrayItem(L);
-  if (v) {
-    pushJson(L, *v);
-  } else {
-    lua_pushnil(L);
-  }
   return 1;
 }
 
@@ -176,14 +160,27 @@ int jsonObjectNew(lua_State* L) {
   });
 }
 
-const luaL_Reg kObjectMethods[] = {{"getString", objString},   {"getInt", objInt},       {"getLong", objLong},
-                                   {"getDouble", objDouble},   {"getBoolean", objBoolean}, {"getJSONArray", objArray},
-                                   {"getJSONObject", objObject}, {"has", objHas},        {"toString", objToString},
+const luaL_Reg kObjectMethods[] = {{"getString", getter<objectMember, isString>},
+                                   {"getInt", getter<objectMember, isInt>},
+                                   {"getLong", getter<objectMember, isLong>},
+                                   {"getDouble", getter<objectMember, isNumber, true>},
+                                   {"getBoolean", getter<objectMember, isBool>},
+                                   {"getJSONArray", getter<objectMember, isArray>},
+                                   {"getJSONObject", getter<objectMember, isObject>},
+                                   {"has", has<objectMember>},
+                                   {"toString", objToString},
                                    {nullptr, nullptr}};
-const luaL_Reg kArrayMethods[] = {{"length", arrLength},       {"get", arrGet},          {"getString", arrString},
-                                  {"getInt", arrInt},          {"getLong", arrLong},     {"getDouble", arrDouble},
-                                  {"getBoolean", arrBoolean},  {"getJSONArray", arrArray}, {"getJSONObject", arrObject},
-                                  {"has", arrHas},             {nullptr, nullptr}};
+const luaL_Reg kArrayMethods[] = {{"length", arrLength},
+                                  {"get", getter<arrayItem, isAny>},
+                                  {"getString", getter<arrayItem, isString>},
+                                  {"getInt", getter<arrayItem, isInt>},
+                                  {"getLong", getter<arrayItem, isLong>},
+                                  {"getDouble", getter<arrayItem, isNumber, true>},
+                                  {"getBoolean", getter<arrayItem, isBool>},
+                                  {"getJSONArray", getter<arrayItem, isArray>},
+                                  {"getJSONObject", getter<arrayItem, isObject>},
+                                  {"has", has<arrayItem>},
+                                  {nullptr, nullptr}};
 const luaL_Reg kJsonFunctions[] = {{"JSONObject", jsonObjectNew}, {nullptr, nullptr}};
 
 }  // namespace

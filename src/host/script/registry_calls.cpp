@@ -123,8 +123,7 @@ int jsonKeyWordPriority(lua_State* L) {
 int jsonKeyWordToJson(lua_State* L) {
   auto* k = check<JsonKeyWord>(L, 1, kJsonKeyWord);
   return guarded(L, [&] {
-    std::string s = k->toJson();
-    lua_pushlstring(L, s.data(), s.size());
+    pushText(L, k->toJson());
     return 1;
   });
 }

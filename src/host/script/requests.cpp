@@ -60,12 +60,12 @@ int httpParams(lua_State* L) {
     std::vector<std::pair<std::string, std::string>> params;
     lua_pushnil(L);
     while (lua_next(L, 2)) {
+      // Only text and number names; a number name is read from a copy, since
+      // converting the key itself would confuse lua_next.
       lua_pushvalue(L, -2);
-      size_t kn = 0, vn = 0;
-      const char* k = lua_tolstring(L, -1, &kn);
-      const char* v = luaL_tolstring(L, -2, &vn);
-      if (k) params.emplace_back(std::string(k, kn), std::string(v, vn));
-      lua_pop(L, 3);
+      auto name = textOf(L, -1);
+      if (name) params.emplace_back(std::move(*name), displayed(L, -2));
+      lua_pop(L, 2);
     }
     r.setParams(std::move(params));
   });

@@ -9,15 +9,13 @@
 namespace unitpack::host::script {
 namespace {
 
+// The arguments as tostring() gives them, separated by tabs (as print does).
 std::string joinedArgs(lua_State* L) {
   std::string out;
   int n = lua_gettop(L);
   for (int i = 1; i <= n; ++i) {
-    size_t len = 0;
-    const char* s = luaL_tolstring(L, i, &len);
     if (i > 1) out += '\t';
-    out.append(s, len);
-    lua_pop(L, 1);
+    out += displayed(L, i);
   }
   return out;
 }
@@ -34,9 +32,7 @@ int toastFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkany(L, 1);
   return guarded(L, [&] {
-    size_t n = 0;
-    const char* s = luaL_tolstring(L, 1, &n);
-    h->toast(std::string(s, n));
+    h->toast(displayed(L, 1));
     return 0;
   });
 }
@@ -70,7 +66,7 @@ int readZipFileFn(lua_State* L) {
   return guarded(L, [&] {
     auto text = h->readZipFile(str(L, 1));
     if (text) {
-      lua_pushlstring(L, text->data(), text->size());
+      pushText(L, *text);
     } else {
       lua_pushnil(L);
     }
@@ -106,7 +102,7 @@ int verifyNoticeFn(lua_State* L) {
     auto verdict = signature::verify(h->noticeSettings().publisherKey, str(L, 1), optStr(L, 2));
     lua_pushboolean(L, verdict == signature::Verdict::Valid);
     if (verdict == signature::Verdict::Valid) return 1;
-    lua_pushstring(L, signature::describe(verdict));
+    pushText(L, signature::describe(verdict));
     return 2;
   });
 }

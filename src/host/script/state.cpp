@@ -32,6 +32,11 @@ constexpr const char* kSelfKey = "unitpack.self";
 struct SelfHolder {
   std::weak_ptr<ScriptEngine::State> self;
 };
+
+int releaseSelf(lua_State* L) {
+  static_cast<SelfHolder*>(lua_touserdata(L, 1))->~SelfHolder();
+  return 0;
+}
 }  // namespace
 
 namespace script {
@@ -163,7 +168,7 @@ ScriptEngine::ScriptEngine(Host& host, ScriptLimits limits) : state_(std::make_s
   auto* holder = static_cast<SelfHolder*>(lua_newuserdatauv(L, sizeof(SelfHolder), 0));
   new (holder) SelfHolder{state_};
   lua_newtable(L);
-  lua_pushcfunction(L, script::gc<SelfHolder>);
+  lua_pushcfunction(L, releaseSelf);
   lua_setfield(L, -2, "__gc");
   lua_setmetatable(L, -2);
   lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
