@@ -139,6 +139,48 @@ TEST(ScriptBridge, NumbersStandForTextsAsInLuasOwnLibraries) {
   EXPECT_EQ(s.ui.events().at(0).toast, "42");
 }
 
+// Hostile scripts, each with the limit that must stop it. After each, a script
+// that behaves still finds the host's types, string methods and globals intact.
+TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
+  struct Case {
+    const char* limit;
+    std::string code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"sealed metatable", "local j = JSONObject('{}') getmetatable(j).__gc(j)", "attempt to index a boolean value"},
+      {"sealed metatable", "getmetatable(Http()).__gc = function() while true do end end",
+       "attempt to index a boolean value"},
+      {"sealed metatable", "local d = diaLogs('a', 'b') local mt = getmetatable(d) mt.__index = nil",
+       "attempt to index a boolean value"},
+      {"sealed metatable", "setmetatable(_G, nil)", "cannot change a protected metatable"},
+      {"sealed metatable", "getmetatable('').__index.find = function() return 1 end", "attempt to index a boolean value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScriptHost s;
+    EXPECT_FALSE(s.run(c.code)) << c.limit;
+    EXPECT_NE(s.lastLog().find(c.logged), std::string::npos) << c.limit << ": " << s.lastLog();
+    EXPECT_TRUE(s.run(R"lua(
+      assert(("abc"):find("b") == 2 and ("x"):rep(2) == "xx")
+      assert(JSONObject('{"a":1}'):getInt("a") == 1 and Http() ~= nil)
+      Toast("之后")
+    )lua")) << c.limit << ": " << s.lastLog();
+  }
+}
+
+// An object the collector has finalized can still be found as the key of a
+// weak table until the next collection: the host type refuses it.
+TEST(ScriptSandbox, AFinalizedHostObjectIsRefusedNotUsed) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run("weak = setmetatable({}, {__mode = 'k'}) weak[JSONObject('{\"a\":1}')] = true "
+                    "weak[Http()] = true weak[diaLogs('a', 'b')] = true")) << s.lastLog();
+  // Each entry from the host ends with a full collection: the three are finalized now.
+  EXPECT_FALSE(s.run("for k in pairs(weak) do if k.getInt then k:getInt('a') end end"));
+  EXPECT_NE(s.lastLog().find("the object is gone"), std::string::npos) << s.lastLog();
+  ASSERT_TRUE(s.run("n = 0 for k in pairs(weak) do n = n + 1 end assert(n == 0, n)")) << s.lastLog();
+}
+
 TEST(ScriptSandbox, HandlersAndMetatablesStillWorkForScriptsThatBehave) {
   ScriptHost s;
   ASSERT_TRUE(s.run(R"lua(

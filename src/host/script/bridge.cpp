@@ -124,7 +124,14 @@ void defineType(lua_State* L, const char* type, const luaL_Reg* methods, lua_CFu
     lua_pushcfunction(L, gcFn);
     lua_setfield(L, -2, "__gc");
   }
+  seal(L, -1);
   lua_pop(L, 1);
+}
+
+void seal(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  lua_pushboolean(L, false);
+  lua_setfield(L, index, "__metatable");
 }
 
 void setGlobals(lua_State* L, const luaL_Reg* functions) {

@@ -187,7 +187,14 @@ T* push(lua_State* L, const char* type, A&&... args) {
   return &box->value();
 }
 
+// Makes a host type: its metatable, sealed, with `methods` as __index and
+// `gcFn` (if any) as the finalizer.
 void defineType(lua_State* L, const char* type, const luaL_Reg* methods, lua_CFunction gcFn);
+
+// Seals the metatable at `index`: getmetatable() gives false for what has it,
+// and setmetatable() may not replace it, so no script reaches its fields (a
+// finalizer among them) or changes them.
+void seal(lua_State* L, int index);
 
 // Sets the functions of `functions` as globals.
 void setGlobals(lua_State* L, const luaL_Reg* functions);

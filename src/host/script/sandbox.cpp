@@ -113,6 +113,26 @@ int safeLoad(lua_State* L) {
   return lua_gettop(L);
 }
 
+// Strings share one metatable across every script of the state. Its methods
+// come from a copy of the string library that no script can reach, and the
+// metatable is sealed: no script changes what ("x"):find means for the next.
+void sealStringMetatable(lua_State* L) {
+  lua_pushliteral(L, "");
+  lua_getmetatable(L, -1);
+  lua_newtable(L);
+  lua_getglobal(L, LUA_STRLIBNAME);
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_settable(L, -5);
+  }
+  lua_pop(L, 1);
+  lua_setfield(L, -2, "__index");
+  seal(L, -1);
+  lua_pop(L, 2);
+}
+
 const char* const kRemoved[] = {"dofile", "loadfile", "collectgarbage", "require"};
 // Base functions wrapped: each wrapper calls the original, its upvalue.
 const luaL_Reg kWrapped[] = {{"load", safeLoad}, {"setmetatable", safeSetmetatable}, {nullptr, nullptr}};
@@ -147,8 +167,10 @@ void openSandbox(lua_State* L) {
   lua_newtable(L);
   lua_pushcfunction(L, globalsIndex);
   lua_setfield(L, -2, "__index");
+  seal(L, -1);
   lua_setmetatable(L, -2);
   lua_pop(L, 1);
+  sealStringMetatable(L);
 }
 
 }  // namespace unitpack::host::script
