@@ -1,7 +1,9 @@
 #include "host/host.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 namespace unitpack::host {
@@ -13,7 +15,8 @@ Host::Host(Options options)
       versionCode_(options.versionCode),
       editor_(std::move(options.editor)),
       notices_(std::move(options.notices)),
-      scriptLimits_(options.scriptLimits) {}
+      scriptLimits_(options.scriptLimits),
+      uploadFolders_(std::move(options.uploadFolders)) {}
 
 Host::~Host() {
   // The worker goes first, so that nothing arrives while the rest is taken down.
@@ -89,11 +92,53 @@ Http& Http::setJsonParams(std::string json) {
   return *this;
 }
 Http& Http::setFileParams(std::string name, std::string path) {
-  record_.fileParams.emplace_back(std::move(name), std::move(path));
+  record_.fileParams.emplace_back(std::move(name), host_->uploadableFile(path).string());
   return *this;
 }
 void Http::call(HttpCallback onResponse, HttpErrorCallback onError) {
   host_->send(record_, std::move(onResponse), std::move(onError));
+}
+
+namespace {
+
+// The mod that holds `file`: the nearest folder above it with mod-info.txt,
+// else the file's own folder.
+std::filesystem::path modOf(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+  for (auto f = folder; !f.empty(); f = f.parent_path()) {
+    if (std::filesystem::is_regular_file(f / "mod-info.txt", ec)) return f;
+    if (f == f.parent_path()) break;
+  }
+  return folder;
+}
+
+bool isWithin(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  auto [f, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  return f == folder.end();
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> Host::uploadFolders() const {
+  if (!uploadFolders_.empty()) return uploadFolders_;
+  std::vector<std::filesystem::path> folders;
+  if (archive_) folders.push_back(std::filesystem::absolute(archive_->file()).parent_path());
+  if (!editor_.name().empty() && editor_.name() != "-") folders.push_back(modOf(editor_.name()));
+  return folders;
+}
+
+std::filesystem::path Host::uploadableFile(const std::string& path) const {
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::canonical(path, ec);
+  if (ec || !std::filesystem::is_regular_file(file, ec)) {
+    throw std::invalid_argument(path + ": no such file to upload");
+  }
+  for (const auto& folder : uploadFolders()) {
+    std::filesystem::path root = std::filesystem::canonical(folder, ec);
+    if (!ec && isWithin(file, root)) return file;
+  }
+  throw std::invalid_argument(path + ": a request uploads only files of the package's folder and the open mod");
 }
 
 void Host::send(HttpRequestRecord request, HttpCallback onResponse, HttpErrorCallback onError) {

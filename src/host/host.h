@@ -65,6 +65,9 @@ class Http {
   Http& setMediaType(std::string type);
   Http& setParams(std::vector<std::pair<std::string, std::string>> params);
   Http& setJsonParams(std::string json);
+  // Adds a file to upload under the field `name`. Only a regular file under
+  // one of the host's upload folders (Host::uploadFolders) may be named; else
+  // std::invalid_argument says why. The record keeps the resolved path.
   Http& setFileParams(std::string name, std::string path);
   // Sends the request. `onResponse` is called once, later, with the headers,
   // the body and the code (both absent when no response came); with an error
@@ -89,6 +92,9 @@ class Host {
     Editor editor;
     NoticeSettings notices;    // where notices come from, whose key signs them
     ScriptLimits scriptLimits;  // for runCode and the scripts beside the archive
+    // The folders under which a request may upload files; empty: the
+    // package's own folder and the open mod (see uploadFolders).
+    std::vector<std::filesystem::path> uploadFolders;
   };
 
   explicit Host(Options options);
@@ -129,6 +135,15 @@ class Host {
 
   void copy(const std::string& text) { ui_->copy(text); }
   void openUrl(const std::string& url) { ui_->openUrl(url); }
+
+  // The folders whose files a request may upload: those given in the options,
+  // or else the folder of the package archive and the open mod, that is the
+  // nearest folder above the open file that holds mod-info.txt (the game's
+  // mark of a mod's root), or the open file's own folder.
+  std::vector<std::filesystem::path> uploadFolders() const;
+  // `path` with its links resolved, when it names a regular file under one of
+  // the upload folders; else std::invalid_argument saying why.
+  std::filesystem::path uploadableFile(const std::string& path) const;
 
   // --- settings of the system
   const NoticeSettings& noticeSettings() const { return notices_; }
@@ -175,6 +190,7 @@ class Host {
   std::vector<HttpRequestRecord> requests_;
   NoticeSettings notices_;
   ScriptLimits scriptLimits_;
+  std::vector<std::filesystem::path> uploadFolders_;
   std::unique_ptr<ScriptEngine> scripts_;
   int moduleDepth_ = 0;
   bool draining_ = false;

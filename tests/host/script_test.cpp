@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "package/open.h"
 #include "support/loopback.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::host {
 namespace {
@@ -155,6 +156,7 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
        "attempt to index a boolean value"},
       {"sealed metatable", "setmetatable(_G, nil)", "cannot change a protected metatable"},
       {"sealed metatable", "getmetatable('').__index.find = function() return 1 end", "attempt to index a boolean value"},
+      {"upload folders", "Http():setFileParams('f', '/etc/shadow')", "uploads only files of the package's folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -336,6 +338,61 @@ TEST(ScriptHostCalls, HttpFromScriptTextCallsBackWithHeadersBodyAndCode) {
   std::set<std::string> toasts = {s.ui.events()[0].toast, s.ui.events()[1].toast};
   EXPECT_EQ(toasts, (std::set<std::string>{"a/b 正文 200", "错误"}));
   EXPECT_EQ(s.host->requests().at(0).connectTimeoutMs, 1000);
+}
+
+// A request uploads only files of the package's folder and the open mod: a
+// path outside, a link that leads outside, or a folder is refused.
+TEST(ScriptHostCalls, UploadsStayInsideThePackageFolderAndTheOpenMod) {
+  testing::ScratchDir dir("unitpack-upload");
+  std::filesystem::create_directories(dir / "mod/units/tanks");
+  std::filesystem::create_directories(dir / "elsewhere");
+  dir.write("mod/mod-info.txt", "[mod]\n");
+  std::string unit = dir.write("mod/units/tanks/tank.ini", "[core]\n");
+  std::string sibling = dir.write("mod/units/readme.txt", "x");
+  std::string outside = dir.write("elsewhere/secret.txt", "secret");
+  std::filesystem::create_symlink(outside, dir / "mod/units/link.txt");
+
+  RecordingSink ui;
+  Host::Options o;
+  o.ui = &ui;
+  o.editor = Editor(unit, "[core]\n");
+  Host host(std::move(o));
+  EXPECT_EQ(host.uploadFolders(), (std::vector<std::filesystem::path>{dir / "mod"}));
+  struct Case {
+    std::string path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {unit, true},
+      {sibling, true},
+      {(dir / "mod/units/tanks/../readme.txt").string(), true},
+      {outside, false},
+      {(dir / "mod/units/link.txt").string(), false},
+      {(dir / "mod/units/../../elsewhere/secret.txt").string(), false},
+      {(dir / "mod/units").string(), false},
+      {(dir / "mod/missing.txt").string(), false},
+      {"/etc/passwd", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    size_t logged = host.packageLog().size();
+    EXPECT_EQ(host.runCode("Http():setFileParams('file', '" + c.path + "')", "上传"), c.allowed);
+    ASSERT_EQ(host.packageLog().size(), logged + (c.allowed ? 0 : 1));
+    if (!c.allowed) {
+      EXPECT_NE(host.packageLog().back().find(c.path), std::string::npos) << host.packageLog().back();
+    }
+  }
+  // The record keeps the path resolved, so what is checked is what is read.
+  ASSERT_TRUE(host.runCode("Http():setUrl('http://127.0.0.1:9/'):setFileParams('f', '" + (dir / "mod/units/tanks/../readme.txt").string() +
+                           "'):call(function() end)"));
+  EXPECT_EQ(host.requests().back().fileParams.at(0).second, std::filesystem::canonical(sibling).string());
+
+  // Folders given in the options replace the defaults.
+  Host::Options given;
+  given.uploadFolders = {dir / "elsewhere"};
+  Host other(std::move(given));
+  EXPECT_TRUE(other.runCode("Http():setFileParams('file', '" + outside + "')"));
+  EXPECT_FALSE(other.runCode("Http():setFileParams('file', '" + unit + "')"));
 }
 
 TEST(ScriptEngineCheck, CompilesWithoutRunning) {
