@@ -1,5 +1,6 @@
 #include "cli/editor_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -119,6 +120,26 @@ int detailsCommand(const CommonOptions& o, const std::string& node, const std::s
   return 0;
 }
 
+namespace {
+
+// The lines of a text as the document model counts them: one more than its line feeds.
+int lineCountOf(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1; }
+
+engine::LineSpan lineSpanOf(const TranslateArgs& a, int lineCount) {
+  if (a.lines.empty()) return {};
+  size_t dash = a.lines.find('-');
+  auto from = positiveNumber(std::string_view(a.lines).substr(0, dash));
+  auto until = dash == std::string::npos ? from : positiveNumber(std::string_view(a.lines).substr(dash + 1));
+  if (!from || !until || *until < *from) throw UsageError{"--lines takes A or A-B with 1 <= A <= B, not " + a.lines};
+  if (*until > lineCount) {
+    throw UsageError{a.file + ":" + std::to_string(*until) + ": past the end of the file (" +
+                     std::to_string(lineCount) + " lines)"};
+  }
+  return {*from - 1, *until - 1};
+}
+
+}  // namespace
+
 int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostream& out, std::ostream& err) {
   engine::Direction to = a.to == "zh"   ? engine::Direction::ToChinese
                        : a.to == "en" ? engine::Direction::ToEnglish
@@ -126,29 +147,20 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                                         : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
   std::string text = readInputFile(a.file);
-  engine::Document doc(text);
-  int first = 0, last = doc.lineCount() - 1;
-  if (!a.lines.empty()) {
-    size_t dash = a.lines.find('-');
-    auto from = positiveNumber(std::string_view(a.lines).substr(0, dash));
-    auto until = dash == std::string::npos ? from : positiveNumber(std::string_view(a.lines).substr(dash + 1));
-    if (!from || !until || *until < *from) throw UsageError{"--lines takes A or A-B with 1 <= A <= B, not " + a.lines};
-    if (*until > doc.lineCount()) {
-      throw UsageError{a.file + ":" + std::to_string(*until) + ": past the end of the file (" +
-                       std::to_string(doc.lineCount()) + " lines)"};
-    }
-    first = *from - 1;
-    last = *until - 1;
-  }
-  Session session(o, out, err, a.file, text);
+  engine::LineSpan span = lineSpanOf(a, lineCountOf(text));
+  // The editor holds the one copy of the input; the translation streams from it.
+  Session session(o, out, err, a.file, std::move(text));
+  const std::string& input = session.host().editor().getText();
   engine::Translator translator(session.host().registry());
-  translator.lines(doc, first, last, to);
-  std::string result = doc.text();
   std::string target = a.inPlace ? a.file : a.output;
   if (target.empty()) {
-    out << result;
+    translator.text(input, to, [&out](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
+                    span);
     return 0;
   }
+  std::string result;
+  result.reserve(input.size() + input.size() / 4);
+  translator.text(input, to, [&result](std::string_view bytes) { result += bytes; }, span);
   if (auto why = host::writeFileAtomically(target, result); !why.empty()) throw UsageError{why};
   return 0;
 }

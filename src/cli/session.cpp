@@ -12,7 +12,7 @@ std::string readInputFile(const std::string& path) {
   std::string error;
   auto text = host::readUserFile(path, error);
   if (!text) throw UsageError{error};
-  return *text;
+  return std::move(*text);
 }
 
 host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& err) {

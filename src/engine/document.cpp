@@ -98,8 +98,37 @@ void Document::index() {
   for (size_t i = 0; i < lines_.size(); ++i) {
     Line& l = lines_[i];
     l.kind = classifyLine(l.text, inQuotes);
+    l.quotedAfter = inQuotes;
     if (l.kind == LineKind::Header) headers_.push_back({static_cast<int>(i), std::string(trimBlanks(l.text))});
   }
+}
+
+void Document::reindex(int first, int count, int shift, bool quotedAfterOld) {
+  bool inQuotes = first > 0 && lines_[static_cast<size_t>(first - 1)].quotedAfter;
+  int end = first;
+  bool oldStart = quotedAfterOld;  // past the replaced lines: the quote state line `end` started in before
+  for (; end < lineCount(); ++end) {
+    Line& l = lines_[static_cast<size_t>(end)];
+    if (end >= first + count) {
+      // A line that starts as it did before stays as it was, and so does the rest.
+      if (inQuotes == oldStart) break;
+      oldStart = l.quotedAfter;
+    }
+    l.kind = classifyLine(l.text, inQuotes);
+    l.quotedAfter = inQuotes;
+  }
+  // The headers of lines [first, end) replace those of the same lines before the edit.
+  auto byLine = [](const Header& h, int line) { return h.line < line; };
+  auto from = std::lower_bound(headers_.begin(), headers_.end(), first, byLine);
+  auto to = std::lower_bound(from, headers_.end(), end - shift, byLine);
+  for (auto it = to; it != headers_.end(); ++it) it->line += shift;
+  std::vector<Header> fresh;
+  for (int i = first; i < end; ++i) {
+    const Line& l = lines_[static_cast<size_t>(i)];
+    if (l.kind == LineKind::Header) fresh.push_back({i, std::string(trimBlanks(l.text))});
+  }
+  from = headers_.erase(from, to);
+  headers_.insert(from, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
 }
 
 const Document::Header* Document::sectionOf(int i) const {
@@ -122,6 +151,7 @@ void Document::replace(int firstLine, size_t firstByte, int lastLine, size_t las
   joined += text;
   joined += std::string_view(last.text).substr(std::min(lastByte, last.text.size()));
   std::string end = last.end;
+  bool quotedAfterOld = last.quotedAfter;
   std::vector<Line> fresh;
   size_t start = 0;
   while (true) {
@@ -143,30 +173,22 @@ void Document::replace(int firstLine, size_t firstByte, int lastLine, size_t las
     fresh.push_back(std::move(l));
     start = nl + 1;
   }
-  auto at = lines_.erase(lines_.begin() + firstLine, lines_.begin() + lastLine + 1);
-  lines_.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-  index();
+  int replaced = lastLine - firstLine + 1;
+  int count = static_cast<int>(fresh.size());
+  auto at = lines_.begin() + firstLine;
+  if (count == replaced) {
+    std::move(fresh.begin(), fresh.end(), at);  // the usual keystroke: no line moves
+  } else {
+    at = lines_.erase(at, at + replaced);
+    lines_.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  }
+  reindex(firstLine, count, count - replaced, quotedAfterOld);
 }
 
 void Document::setLine(int i, std::string text) {
   Line& l = lines_[static_cast<size_t>(i)];
-  std::string_view t = trimBlanks(text);
-  bool header = !t.empty() && t.front() == '[' && t.back() == ']';
-  bool quoted = t.find("\"\"\"") != std::string_view::npos || l.text.find("\"\"\"") != std::string::npos;
-  // A header that stays a header, or a key line that stays one, keeps the index valid.
-  if (!quoted && l.kind == LineKind::Header && header) {
-    l.text = std::move(text);
-    auto it = std::lower_bound(headers_.begin(), headers_.end(), i,
-                               [](const Header& h, int line) { return h.line < line; });
-    it->text = std::string(trimBlanks(l.text));
-    return;
-  }
-  if (!quoted && l.kind == LineKind::Key && !header && !t.empty() && t.front() != '#' && splitKeyLine(text)) {
-    l.text = std::move(text);
-    return;
-  }
   l.text = std::move(text);
-  index();
+  reindex(i, 1, 0, l.quotedAfter);
 }
 
 }  // namespace unitpack::engine

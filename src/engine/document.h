@@ -21,6 +21,7 @@ class Document {
     std::string text;     // without its line end
     std::string end;      // "\n", "\r\n" or "" for the last line
     LineKind kind = LineKind::Other;
+    bool quotedAfter = false;  // a value in triple quotes is still open after this line
   };
 
   struct Header {
@@ -37,17 +38,22 @@ class Document {
   const Header* sectionOf(int i) const;
   std::string text() const;  // the bytes again
 
-  // Replaces one line's text (its line end stays) and re-indexes.
+  // Replaces one line's text (its line end stays).
   void setLine(int i, std::string text);
   // Replaces the text from byte `firstByte` of line `firstLine` up to byte
   // `lastByte` of line `lastLine` (offsets into the lines' texts, clamped to
-  // them) by `text`, which may hold line ends, and re-indexes. The last line's
-  // line end stays after the new text.
+  // them) by `text`, which may hold line ends. The last line's line end stays
+  // after the new text.
   void replace(int firstLine, size_t firstByte, int lastLine, size_t lastByte, std::string_view text);
   bool hasBom() const { return bom_; }
 
  private:
   void index();
+  // After lines [first, first + count) were replaced (`shift` lines more than
+  // before), classifies them again, and the lines after them only as far as
+  // an opened or closed triple quote changes their kinds; `quotedAfterOld` is
+  // whether a quoted value was open after the replaced lines before.
+  void reindex(int first, int count, int shift, bool quotedAfterOld);
   std::vector<Line> lines_;
   std::vector<Header> headers_;
   bool bom_ = false;

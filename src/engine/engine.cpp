@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -156,13 +158,25 @@ std::string_view wordBefore(std::string_view line, size_t offset) {
   return line.substr(b, offset - b);
 }
 
+// Everything is built on first use, so that a command pays only for what it
+// asks: the header sets at the first section look-up, a node's sets when that
+// node is first asked, a keyword set's entries when it first answers, the
+// details of a node at its first details query. What the registry held when
+// the engine was made is all the engine sees, as if it had been built at once.
 struct Engine::Impl {
-  // Section headers.
-  std::vector<std::string> nodeNames;  // by Node registration
-  std::unique_ptr<RE2::Set> namePatterns, headerPatterns;
-  std::vector<size_t> namePatternOwner, headerPatternOwner;
+  const host::Registry* registry = nullptr;
+  size_t nodeCount = 0, detailsCount = 0;
+  std::vector<size_t> nodeSetSizes, globalSetSizes;  // entries of each keyword set
+  std::mutex lock;  // guards what is built on first use
 
-  // Node keyword sets.
+  // Section headers.
+  struct Headers {
+    std::unique_ptr<RE2::Set> namePatterns, headerPatterns;
+    std::vector<size_t> namePatternOwner, headerPatternOwner;
+  };
+  std::optional<Headers> headers;
+
+  // Node keyword sets, by node.
   struct NodeIndex {
     std::vector<size_t> blankSets;                                  // rule "\s"
     std::unordered_map<std::string, std::vector<size_t>> keyLines;  // "^ *KEY *:.*"
@@ -170,26 +184,32 @@ struct Engine::Impl {
     std::vector<size_t> otherOwner;
   };
   std::unordered_map<std::string, NodeIndex> nodes;
-  std::vector<std::vector<CompletionItem>> nodeSetItems;
+  std::vector<std::unique_ptr<std::vector<CompletionItem>>> nodeSetItems, globalSetItems;
 
   // Global keyword sets.
-  std::vector<std::vector<CompletionItem>> globalSetItems;
-  std::vector<bool> globalAutoPopup;
-  std::vector<bool> globalPrefixEndsWithColon;
-  std::vector<size_t> unprefixed;
-  SuffixTrie literalPrefixes;
-  std::unique_ptr<RE2::Set> patternPrefixes;
-  std::vector<size_t> patternOwner;
+  struct Globals {
+    std::vector<size_t> unprefixed;
+    SuffixTrie literalPrefixes;
+    std::unique_ptr<RE2::Set> patternPrefixes;
+    std::vector<size_t> patternOwner;
+  };
+  std::optional<Globals> globals;
 
   // Details.
-  const host::Registry* registry = nullptr;
-  std::unordered_map<std::string, size_t> exactDetails, trimmedDetails;
+  std::optional<std::unordered_map<std::string, size_t>> exactDetails, trimmedDetails;
   struct RegexDetails {
     std::unique_ptr<RE2::Set> set;
     std::vector<size_t> owner;
   };
   std::unordered_map<std::string, RegexDetails> regexDetails;
 
+  explicit Impl(const host::Registry& reg)
+      : registry(&reg), nodeCount(reg.nodes().size()), detailsCount(reg.details().size()) {
+    for (const auto& s : reg.nodeKeywordSets()) nodeSetSizes.push_back(s.entries.size());
+    for (const auto& s : reg.globalKeywordSets()) globalSetSizes.push_back(s.entries.size());
+    nodeSetItems.resize(nodeSetSizes.size());
+    globalSetItems.resize(globalSetSizes.size());
+  }
 
   static std::string detailsId(std::string_view node, std::string_view key) {
     std::string id(node);
@@ -198,123 +218,161 @@ struct Engine::Impl {
     return id;
   }
 
-  void buildNodes(const host::Registry& reg) {
-    std::vector<std::string> names, headers;
-    for (size_t i = 0; i < reg.nodes().size(); ++i) {
-      const auto& n = reg.nodes()[i];
-      nodeNames.push_back(n.name);
+  const Headers& headerSets() {
+    if (headers) return *headers;
+    Headers& h = headers.emplace();
+    std::vector<std::string> names, lines;
+    for (size_t i = 0; i < nodeCount; ++i) {
+      const auto& n = registry->nodes()[i];
       if (n.headerForm) {
-        for (const auto& h : n.headers) {
-          headers.push_back(h);
-          headerPatternOwner.push_back(i);
+        for (const auto& line : n.headers) {
+          lines.push_back(line);
+          h.headerPatternOwner.push_back(i);
         }
       } else {
         for (const auto* p : {&n.english, &n.chinese}) {
           names.push_back(*p);
-          namePatternOwner.push_back(i);
+          h.namePatternOwner.push_back(i);
         }
       }
     }
-    namePatterns = compileSet(names, RE2::ANCHOR_BOTH);
-    headerPatterns = compileSet(headers, RE2::ANCHOR_BOTH);
+    h.namePatterns = compileSet(names, RE2::ANCHOR_BOTH);
+    h.headerPatterns = compileSet(lines, RE2::ANCHOR_BOTH);
+    return h;
   }
 
-  void buildNodeSets(const host::Registry& reg) {
-    std::unordered_map<std::string, std::vector<std::string>> otherPatterns;
-    for (size_t i = 0; i < reg.nodeKeywordSets().size(); ++i) {
-      const auto& s = reg.nodeKeywordSets()[i];
-      std::vector<CompletionItem> items;
-      for (const auto& e : s.entries) {
-        items.push_back(parseEntry(e));
-        items.back().fromNodeSet = true;
-      }
-      nodeSetItems.push_back(std::move(items));
-      NodeIndex& idx = nodes[s.node];
+  const NodeIndex* nodeIndex(const std::string& node) {
+    if (auto it = nodes.find(node); it != nodes.end()) return &it->second;
+    NodeIndex idx;
+    std::vector<std::string> otherPatterns;
+    for (size_t i = 0; i < nodeSetSizes.size(); ++i) {
+      const auto& s = registry->nodeKeywordSets()[i];
+      if (s.node != node) continue;
       if (s.rule == "\\s") {
         idx.blankSets.push_back(i);
       } else if (auto key = plainKeyOfKeyLineRule(s.rule)) {
         idx.keyLines[*key].push_back(i);
       } else {
-        otherPatterns[s.node].push_back(s.rule);
+        otherPatterns.push_back(s.rule);
         idx.otherOwner.push_back(i);
       }
     }
-    for (auto& [node, patterns] : otherPatterns) nodes[node].otherRules = compileSet(patterns, RE2::ANCHOR_START);
+    idx.otherRules = compileSet(otherPatterns, RE2::ANCHOR_START);
+    return &nodes.emplace(node, std::move(idx)).first->second;
   }
 
-  void buildGlobalSets(const host::Registry& reg) {
+  const std::vector<CompletionItem>& nodeItems(size_t set) {
+    auto& slot = nodeSetItems[set];
+    if (slot) return *slot;
+    slot = std::make_unique<std::vector<CompletionItem>>();
+    const auto& entries = registry->nodeKeywordSets()[set].entries;
+    for (size_t e = 0; e < nodeSetSizes[set]; ++e) {
+      slot->push_back(parseEntry(entries[e]));
+      slot->back().fromNodeSet = true;
+    }
+    return *slot;
+  }
+
+  const std::vector<CompletionItem>& globalItems(size_t set) {
+    auto& slot = globalSetItems[set];
+    if (slot) return *slot;
+    slot = std::make_unique<std::vector<CompletionItem>>();
+    const auto& s = registry->globalKeywordSets()[set];
+    for (size_t e = 0; e < globalSetSizes[set]; ++e) {
+      slot->push_back(parseEntry(s.entries[e]));
+      slot->back().prefix = s.prefix;
+    }
+    return *slot;
+  }
+
+  const Globals& globalSets() {
+    if (globals) return *globals;
+    Globals& g = globals.emplace();
     std::vector<std::string> patterns;
-    for (size_t i = 0; i < reg.globalKeywordSets().size(); ++i) {
-      const auto& s = reg.globalKeywordSets()[i];
-      std::vector<CompletionItem> items;
-      for (const auto& e : s.entries) {
-        items.push_back(parseEntry(e));
-        items.back().prefix = s.prefix;
-      }
-      globalSetItems.push_back(std::move(items));
-      globalAutoPopup.push_back(s.autoPopup);
-      globalPrefixEndsWithColon.push_back(s.prefix && !s.prefix->empty() && s.prefix->back() == ':');
+    for (size_t i = 0; i < globalSetSizes.size(); ++i) {
+      const auto& s = registry->globalKeywordSets()[i];
       if (!s.prefix || s.prefix->empty()) {
-        unprefixed.push_back(i);
+        g.unprefixed.push_back(i);
       } else if (s.prefix->find(".*") != std::string::npos) {
         patterns.push_back(prefixPattern(*s.prefix));
-        patternOwner.push_back(i);
+        g.patternOwner.push_back(i);
       } else {
-        literalPrefixes.add(*s.prefix, i);
+        g.literalPrefixes.add(*s.prefix, i);
       }
     }
-    patternPrefixes = compileSet(patterns, RE2::UNANCHORED);
+    g.patternPrefixes = compileSet(patterns, RE2::UNANCHORED);
+    return g;
   }
 
-  void buildDetails(const host::Registry& reg) {
-    registry = &reg;
-    std::unordered_map<std::string, std::vector<std::string>> patterns;
-    for (size_t i = 0; i < reg.details().size(); ++i) {
-      const auto& d = reg.details()[i];
-      if (d.regex) {
-        patterns[d.node].push_back(d.key);
-        regexDetails[d.node].owner.push_back(i);
-      } else {
-        exactDetails.emplace(detailsId(d.node, d.key), i);
-        trimmedDetails.emplace(detailsId(d.node, trimBlanks(d.key)), i);
-      }
+  bool autoPopup(size_t set) const { return registry->globalKeywordSets()[set].autoPopup; }
+  bool prefixEndsWithColon(size_t set) const {
+    const auto& prefix = registry->globalKeywordSets()[set].prefix;
+    return prefix && !prefix->empty() && prefix->back() == ':';
+  }
+
+  void buildExactDetails() {
+    if (exactDetails) return;
+    exactDetails.emplace();
+    trimmedDetails.emplace();
+    for (size_t i = 0; i < detailsCount; ++i) {
+      const auto& d = registry->details()[i];
+      if (d.regex) continue;
+      exactDetails->emplace(detailsId(d.node, d.key), i);
+      trimmedDetails->emplace(detailsId(d.node, trimBlanks(d.key)), i);
     }
-    for (auto& [node, p] : patterns) regexDetails[node].set = compileSet(p, RE2::ANCHOR_BOTH);
+  }
+
+  const RegexDetails& regexDetailsOf(const std::string& node) {
+    if (auto it = regexDetails.find(node); it != regexDetails.end()) return it->second;
+    RegexDetails rx;
+    std::vector<std::string> patterns;
+    for (size_t i = 0; i < detailsCount; ++i) {
+      const auto& d = registry->details()[i];
+      if (!d.regex || d.node != node) continue;
+      patterns.push_back(d.key);
+      rx.owner.push_back(i);
+    }
+    rx.set = compileSet(patterns, RE2::ANCHOR_BOTH);
+    return regexDetails.emplace(node, std::move(rx)).first->second;
   }
 
   // Global sets whose trigger prefix stands before `before` (the text before the word).
-  void prefixedSets(std::string_view before, std::vector<size_t>& out) const {
-    literalPrefixes.match(before, out);
-    for (int hit : matchSet(patternPrefixes.get(), before)) out.push_back(patternOwner[static_cast<size_t>(hit)]);
+  void prefixedSets(std::string_view before, std::vector<size_t>& out) {
+    const Globals& g = globalSets();
+    g.literalPrefixes.match(before, out);
+    for (int hit : matchSet(g.patternPrefixes.get(), before)) out.push_back(g.patternOwner[static_cast<size_t>(hit)]);
+  }
+
+  std::optional<std::string> nodeOfHeader(std::string_view headerLine) {
+    std::string_view h = trimBlanks(headerLine);
+    if (h.size() < 2 || h.front() != '[' || h.back() != ']') return std::nullopt;
+    std::string_view name = h.substr(1, h.size() - 2);
+    const Headers& sets = headerSets();
+    size_t best = SIZE_MAX;
+    for (int hit : matchSet(sets.namePatterns.get(), name)) {
+      best = std::min(best, sets.namePatternOwner[static_cast<size_t>(hit)]);
+    }
+    for (int hit : matchSet(sets.headerPatterns.get(), h)) {
+      best = std::min(best, sets.headerPatternOwner[static_cast<size_t>(hit)]);
+    }
+    if (best == SIZE_MAX) return std::nullopt;
+    return registry->nodes()[best].name;
   }
 };
 
-Engine::Engine(const host::Registry& registry) : impl_(std::make_unique<Impl>()) {
-  impl_->buildNodes(registry);
-  impl_->buildNodeSets(registry);
-  impl_->buildGlobalSets(registry);
-  impl_->buildDetails(registry);
-}
+Engine::Engine(const host::Registry& registry) : impl_(std::make_unique<Impl>(registry)) {}
 
 Engine::~Engine() = default;
 
 bool Engine::hasNode(std::string_view node) const {
-  return std::find(impl_->nodeNames.begin(), impl_->nodeNames.end(), node) != impl_->nodeNames.end();
+  const auto& nodes = impl_->registry->nodes();
+  return std::any_of(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(impl_->nodeCount),
+                     [&](const host::NodeRegistration& n) { return n.name == node; });
 }
 
 std::optional<std::string> Engine::nodeOfHeader(std::string_view headerLine) const {
-  std::string_view h = trimBlanks(headerLine);
-  if (h.size() < 2 || h.front() != '[' || h.back() != ']') return std::nullopt;
-  std::string_view name = h.substr(1, h.size() - 2);
-  size_t best = SIZE_MAX;
-  for (int hit : matchSet(impl_->namePatterns.get(), name)) {
-    best = std::min(best, impl_->namePatternOwner[static_cast<size_t>(hit)]);
-  }
-  for (int hit : matchSet(impl_->headerPatterns.get(), h)) {
-    best = std::min(best, impl_->headerPatternOwner[static_cast<size_t>(hit)]);
-  }
-  if (best == SIZE_MAX) return std::nullopt;
-  return impl_->nodeNames[best];
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  return impl_->nodeOfHeader(headerLine);
 }
 
 namespace {
@@ -336,9 +394,10 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
   auto offset = byteOffsetOfColumn(text, column);
   if (!offset) throw std::out_of_range("column " + std::to_string(column + 1) + " is past the end of line " + std::to_string(line + 1));
 
+  std::lock_guard<std::mutex> guard(impl_->lock);
   CompletionResult result;
   result.section = doc.sectionOf(line);
-  if (result.section) result.node = nodeOfHeader(result.section->text);
+  if (result.section) result.node = impl_->nodeOfHeader(result.section->text);
   const auto kind = doc.line(line).kind;
   if (kind == Document::LineKind::Comment || kind == Document::LineKind::Continuation) return result;
 
@@ -348,9 +407,8 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
 
   std::vector<size_t> nodeSets, globalSets;
   if (invoked && result.node) {
-    auto it = impl_->nodes.find(*result.node);
-    if (it != impl_->nodes.end()) {
-      const auto& idx = it->second;
+    if (const Impl::NodeIndex* node = impl_->nodeIndex(*result.node)) {
+      const auto& idx = *node;
       std::string_view whole = trimBlanks(text);
       bool blankLine = trimBlanks(beforeWord).empty() && whole.find_first_of(" \t:") == std::string_view::npos &&
                        (whole.empty() || whole.front() != '[');
@@ -377,45 +435,49 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
     std::vector<size_t> afterBlank;
     impl_->prefixedSets(stripped, afterBlank);
     for (size_t s : afterBlank) {
-      if (impl_->globalPrefixEndsWithColon[s]) prefixed.push_back(s);
+      if (impl_->prefixEndsWithColon(s)) prefixed.push_back(s);
     }
   }
   for (size_t s : prefixed) {
-    if (invoked || (impl_->globalAutoPopup[s] && word.empty())) globalSets.push_back(s);
+    if (invoked || (impl_->autoPopup(s) && word.empty())) globalSets.push_back(s);
   }
-  if (invoked) globalSets.insert(globalSets.end(), impl_->unprefixed.begin(), impl_->unprefixed.end());
+  if (invoked) {
+    const auto& unprefixed = impl_->globalSets().unprefixed;
+    globalSets.insert(globalSets.end(), unprefixed.begin(), unprefixed.end());
+  }
 
-  auto collect = [&](std::vector<size_t>& sets, const std::vector<std::vector<CompletionItem>>& items) {
+  auto collect = [&](std::vector<size_t>& sets, auto items) {
     std::sort(sets.begin(), sets.end());
     sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
     for (size_t s : sets) {
-      for (const auto& item : items[s]) {
+      for (const auto& item : (impl_.get()->*items)(s)) {
         if (matchesWord(item, word)) result.items.push_back(&item);
       }
     }
   };
-  collect(nodeSets, impl_->nodeSetItems);
-  collect(globalSets, impl_->globalSetItems);
+  collect(nodeSets, &Impl::nodeItems);
+  collect(globalSets, &Impl::globalItems);
   return result;
 }
 
 std::optional<DetailsResult> Engine::details(std::string_view node, std::string_view key) const {
+  std::lock_guard<std::mutex> guard(impl_->lock);
   const host::Registry& reg = *impl_->registry;
   auto found = [&](size_t i) {
     const auto& d = reg.details()[i];
     return DetailsResult{d.node, std::string(key), d.regex, d.key, &d.lines};
   };
-  if (auto it = impl_->exactDetails.find(Impl::detailsId(node, key)); it != impl_->exactDetails.end()) {
+  impl_->buildExactDetails();
+  if (auto it = impl_->exactDetails->find(Impl::detailsId(node, key)); it != impl_->exactDetails->end()) {
     return found(it->second);
   }
-  if (auto it = impl_->trimmedDetails.find(Impl::detailsId(node, trimBlanks(key))); it != impl_->trimmedDetails.end()) {
+  if (auto it = impl_->trimmedDetails->find(Impl::detailsId(node, trimBlanks(key))); it != impl_->trimmedDetails->end()) {
     return found(it->second);
   }
-  auto rx = impl_->regexDetails.find(std::string(node));
-  if (rx == impl_->regexDetails.end()) return std::nullopt;
-  auto hits = matchSet(rx->second.set.get(), key);
+  const auto& rx = impl_->regexDetailsOf(std::string(node));
+  auto hits = matchSet(rx.set.get(), key);
   if (hits.empty()) return std::nullopt;
-  return found(rx->second.owner[static_cast<size_t>(hits.front())]);
+  return found(rx.owner[static_cast<size_t>(hits.front())]);
 }
 
 }  // namespace unitpack::engine

@@ -321,13 +321,21 @@ void Translator::lines(Document& doc, int first, int last, Direction to) const {
 std::string Translator::text(std::string_view text, Direction to) const {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
+  this->text(text, to, [&out](std::string_view bytes) { out += bytes; });
+  return out;
+}
+
+void Translator::text(std::string_view text, Direction to, const ByteSink& write, LineSpan span) const {
+  static constexpr size_t kPiece = 64 * 1024;
+  std::string out;
+  out.reserve(2 * kPiece);
   bool inQuotes = false;
   size_t start = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") {
     out += text.substr(0, 3);
     start = 3;
   }
-  while (start < text.size()) {
+  for (int lineNo = 0; start < text.size(); ++lineNo) {
     size_t nl = text.find('\n', start);
     size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
     std::string_view body = text.substr(start, end - start);
@@ -339,15 +347,20 @@ std::string Translator::text(std::string_view text, Direction to) const {
     }
     KeyLine parts{};
     auto kind = classifyLine(body, inQuotes, &parts);
-    if (kind == Document::LineKind::Header || kind == Document::LineKind::Key) {
+    bool wanted = lineNo >= span.first && lineNo <= span.last;
+    if (wanted && (kind == Document::LineKind::Header || kind == Document::LineKind::Key)) {
       impl_->appendLine(body, kind == Document::LineKind::Key ? &parts : nullptr, to, out);
     } else {
       out += body;
     }
     out += lineEnd;
+    if (out.size() >= kPiece) {
+      write(out);
+      out.clear();
+    }
     start = end;
   }
-  return out;
+  if (!out.empty()) write(out);
 }
 
 }  // namespace unitpack::engine

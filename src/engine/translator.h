@@ -9,6 +9,8 @@
 // sides place an underscore differently.
 #pragma once
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,16 @@
 namespace unitpack::engine {
 
 enum class Direction { ToChinese, ToEnglish, Auto };
+
+// Receives translated bytes in order, a piece at a time (pieces of about 64 KB
+// and the rest at the end), so that a whole file is translated without holding
+// its translation.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
+// The lines to translate (0-based, inclusive); the others are copied.
+struct LineSpan {
+  int first = 0, last = INT_MAX;
+};
 
 class Translator {
  public:
@@ -36,6 +48,9 @@ class Translator {
   void lines(Document& doc, int first, int last, Direction to) const;
   // A whole text, byte for byte outside what is translated.
   std::string text(std::string_view text, Direction to) const;
+  // The same in one pass that hands the bytes to `write`; only the lines of
+  // `span` are translated, the others are copied.
+  void text(std::string_view text, Direction to, const ByteSink& write, LineSpan span = {}) const;
 
  private:
   struct Impl;

@@ -79,6 +79,7 @@ Preferences::Preferences(fs::path file) : file_(std::move(file)) {
   auto parsed = nlohmann::json::parse(buf.str(), nullptr, false);
   if (!parsed.is_discarded() && parsed.is_object()) {
     values_ = std::move(parsed);
+    stored_ = true;
     return;
   }
   fs::path aside = file_.string() + ".corrupt";
@@ -96,7 +97,8 @@ std::optional<int> Preferences::getInt(const std::string& key) const {
 bool Preferences::store() {
   if (file_.empty()) return true;
   lastError_ = writeFileAtomically(file_, values_.dump(2) + "\n");
-  return lastError_.empty();
+  stored_ = lastError_.empty();
+  return stored_;
 }
 
 Preferences::Edit& Preferences::Edit::putInt(const std::string& key, int value) {
@@ -110,8 +112,17 @@ Preferences::Edit& Preferences::Edit::putString(const std::string& key, const st
 }
 
 bool Preferences::Edit::commit() {
-  for (auto& [k, v] : puts_.items()) prefs_.values_[k] = v;
+  bool changed = false;
+  for (auto& [k, v] : puts_.items()) {
+    auto it = prefs_.values_.find(k);
+    if (it != prefs_.values_.end() && *it == v) continue;
+    prefs_.values_[k] = v;
+    changed = true;
+  }
   puts_ = nlohmann::json::object();
+  // As the host does, a commit that changes nothing leaves the file alone
+  // (every load stores the package's version stamp).
+  if (!changed && prefs_.stored_) return true;
   return prefs_.store();
 }
 

@@ -20,7 +20,9 @@ class Preferences {
    public:
     Edit& putInt(const std::string& key, int value);
     Edit& putString(const std::string& key, const std::string& value);
-    bool commit();  // false when the file could not be written (reason in lastError())
+    // false when the file could not be written (reason in lastError()); a
+    // commit that changes no value of a stored file writes nothing.
+    bool commit();
 
    private:
     friend class Preferences;
@@ -50,6 +52,7 @@ class Preferences {
   nlohmann::json values_ = nlohmann::json::object();
   std::optional<std::string> loadProblem_;
   std::string lastError_;
+  bool stored_ = false;  // the file holds values_
 };
 
 // Writes the bytes to the file through a temporary file and rename.

@@ -1,10 +1,10 @@
 #include "host/text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace unitpack::host {
 
@@ -40,20 +40,44 @@ size_t sequenceLength(std::string_view s, size_t i) {
 
 }  // namespace
 
+namespace {
+
+// The offset of the first byte that does not start a valid sequence, or npos.
+// Runs of ASCII are skipped eight bytes at a time.
+size_t firstInvalidOffset(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    size_t len = sequenceLength(s, i);
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text) {
+  size_t bad = firstInvalidOffset(text);
+  if (bad == std::string_view::npos) return std::nullopt;
+  // Only a text that fails pays for counting lines and code points.
   int line = 1, column = 1;
-  for (size_t i = 0; i < text.size();) {
-    size_t len = sequenceLength(text, i);
-    if (len == 0) return TextPosition{line, column};
+  for (size_t i = 0; i < bad; i += sequenceLength(text, i)) {
     if (text[i] == '\n') {
       ++line;
       column = 1;
     } else {
       ++column;
     }
-    i += len;
   }
-  return std::nullopt;
+  return TextPosition{line, column};
 }
 
 std::optional<std::string> readUserFile(const std::string& path, std::string& error) {
@@ -73,13 +97,15 @@ std::optional<std::string> readUserFile(const std::string& path, std::string& er
     error = path + ": cannot read the file: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
+  // Read into a string of the file's size: no second copy of a large file.
+  std::string text;
+  if (auto size = fs::file_size(path, ec); !ec) text.reserve(static_cast<size_t>(size));
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<size_t>(in.gcount()));
   if (in.bad()) {
     error = path + ": cannot read the file";
     return std::nullopt;
   }
-  std::string text = buf.str();
   if (auto bad = firstInvalidUtf8(text)) {
     error = path + ":" + std::to_string(bad->line) + ":" + std::to_string(bad->column) +
             ": the file is not UTF-8 text (save it as UTF-8)";

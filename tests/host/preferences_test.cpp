@@ -37,6 +37,20 @@ TEST_F(PreferencesFile, CommitStoresAndANewHandleReadsIt) {
   EXPECT_FALSE(again.loadProblem());
 }
 
+// Every load stores the same version stamp: only a commit that changes a value
+// (or a file that does not hold the values yet) writes the file.
+TEST_F(PreferencesFile, ACommitThatChangesNothingLeavesTheFileAlone) {
+  fs::path file = dir_ / "prefs.json";
+  ASSERT_TRUE(Preferences(file).edit().putInt("1配置包版本", 20).commit());
+  write(file, "{\"1配置包版本\": 20, \"hand\": 1}");  // written by hand: kept as it is
+  Preferences prefs(file);
+  EXPECT_TRUE(prefs.edit().putInt("1配置包版本", 20).commit());
+  EXPECT_EQ(read(file), "{\"1配置包版本\": 20, \"hand\": 1}");
+  EXPECT_TRUE(prefs.edit().putInt("1配置包版本", 21).commit());
+  EXPECT_EQ(Preferences(file).getInt("1配置包版本"), 21);
+  EXPECT_EQ(Preferences(file).getInt("hand"), 1);
+}
+
 TEST_F(PreferencesFile, PutsWithoutCommitAreNotStored) {
   fs::path file = dir_ / "prefs.json";
   Preferences prefs(file);
