@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/engine.h"
+#include "host/record.h"
 #include "engine/highlighter.h"
 #include "engine/translator.h"
 
@@ -24,11 +25,10 @@ std::optional<int> positiveNumber(std::string_view s) {
 
 ordered_json optionalJson(const std::optional<std::string>& s) { return s ? ordered_json(*s) : ordered_json(nullptr); }
 
-// The archive path of the entry's picture, for icons written "zip:PATH".
+// The archive path of the entry's picture, for icons that show one.
 ordered_json imageOf(const engine::CompletionItem& item) {
-  constexpr std::string_view kZip = "zip:";
-  if (!item.icon || item.icon->rfind(kZip, 0) != 0) return nullptr;
-  return item.icon->substr(kZip.size());
+  auto path = item.icon ? host::pictureOf(*item.icon) : std::nullopt;
+  return path ? ordered_json(*path) : ordered_json(nullptr);
 }
 
 std::string padded(const std::string& s, size_t width) {

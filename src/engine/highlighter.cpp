@@ -17,12 +17,20 @@ bool joinsWord(std::string_view text, size_t at) {
 }
 
 struct Group {
-  std::string dark, light;  // the old form has one colour for both
+  std::string dark, light;
   bool bold, italic, strikethrough, underline;
   std::unique_ptr<RE2> words, patterns;
 };
 
 }  // namespace
+
+std::string themeColour(const host::HighlightGroupData& group, Theme theme) {
+  if (!group.newForm) return group.colour ? group.colour->first : "";
+  const auto& chosen = theme == Theme::Dark ? group.dark : group.light;
+  const auto& other = theme == Theme::Dark ? group.light : group.dark;
+  if (chosen && !chosen->first.empty()) return chosen->first;
+  return other ? other->first : "";
+}
 
 struct Highlighter::Impl {
   std::vector<Group> groups;
@@ -31,13 +39,8 @@ struct Highlighter::Impl {
 Highlighter::Highlighter(const host::Registry& registry) : impl_(std::make_unique<Impl>()) {
   for (const auto& g : registry.highlightGroups()) {
     Group group;
-    if (g.newForm) {
-      group.dark = g.dark ? g.dark->first : "";
-      group.light = g.light ? g.light->first : group.dark;
-      if (group.dark.empty()) group.dark = group.light;
-    } else {
-      group.dark = group.light = g.colour ? g.colour->first : "";
-    }
+    group.dark = themeColour(g, Theme::Dark);
+    group.light = themeColour(g, Theme::Light);
     group.bold = g.bold;
     group.italic = g.italic;
     group.strikethrough = g.strikethrough;

@@ -17,6 +17,11 @@ namespace unitpack::engine {
 
 enum class Theme { Dark, Light };
 
+// The colour of a highlight group in a theme: the newer form's colour for that
+// theme, else its other theme's; the older form's one colour in both; empty
+// when the group has none.
+std::string themeColour(const host::HighlightGroupData& group, Theme theme);
+
 struct HighlightSpan {
   int line;       // 1-based
   size_t column;  // 1-based, in code points

@@ -110,4 +110,26 @@ std::string JsonKeyWord::toJson() const {
   return b.str();
 }
 
+namespace {
+constexpr std::string_view kPicturePrefix = "zip:";
+}  // namespace
+
+RecordKind recordKind(const std::optional<std::string>& tag, const std::optional<std::string>& icon) {
+  if (tag == RecordTag::kNodeKey) return RecordKind::NodeKey;
+  if (tag == RecordTag::kValue) return RecordKind::ValueProposal;
+  if (tag == RecordTag::kSectionHeader) return RecordKind::SectionHeader;
+  if (tag == RecordTag::kTemplate) return RecordKind::Template;
+  if (tag == RecordTag::kMovementType) return RecordKind::MovementType;
+  if (icon == kSelfIcon) return RecordKind::SelfName;
+  if (icon && pictureOf(*icon)) return RecordKind::Picture;
+  return RecordKind::Other;
+}
+
+std::string pictureIcon(std::string_view archivePath) { return std::string(kPicturePrefix) + std::string(archivePath); }
+
+std::optional<std::string> pictureOf(std::string_view icon) {
+  if (icon.substr(0, kPicturePrefix.size()) != kPicturePrefix) return std::nullopt;
+  return std::string(icon.substr(kPicturePrefix.size()));
+}
+
 }  // namespace unitpack::host

@@ -42,6 +42,28 @@ bool isObjectRecord(std::string_view text);
 // or a malformed object). Unknown member names are kept only in `order`.
 std::optional<RecordFields> parseRecord(std::string_view text);
 
+// The tags and icons the package gives its records, and what each stands for.
+// Front ends read a record's kind from here, never from the letters.
+struct RecordTag {
+  static constexpr std::string_view kNodeKey = "k";        // a key of a node's keyword list
+  static constexpr std::string_view kValue = "v";          // a value proposal behind "key:"
+  static constexpr std::string_view kSectionHeader = "b";  // a section header of the header list
+  static constexpr std::string_view kTemplate = "mb";      // a template (typing mb lists them)
+  static constexpr std::string_view kMovementType = "move";
+};
+inline constexpr std::string_view kSelfIcon = "s";  // a name behind "self."
+
+enum class RecordKind { NodeKey, ValueProposal, SectionHeader, Template, MovementType, SelfName, Picture, Other };
+
+// The kind of a record from its tag, else its icon.
+RecordKind recordKind(const std::optional<std::string>& tag, const std::optional<std::string>& icon);
+
+// An icon that shows a picture of the package archive is written "zip:" + its
+// archive path ("zip:shared/beam.png").
+std::string pictureIcon(std::string_view archivePath);
+// The archive path of such an icon; nullopt for every other icon.
+std::optional<std::string> pictureOf(std::string_view icon);
+
 // The host's JsonKeyWord: a record built by setters; toJson gives the text,
 // holding only the fields that were set, in the order they were first set.
 class JsonKeyWord {

@@ -1,5 +1,7 @@
 #include "host/signature.h"
 
+#include "host/base64.h"
+
 #include <sodium.h>
 
 #include <mutex>
@@ -18,10 +20,7 @@ void init() {
 }
 
 std::string toBase64(const unsigned char* bytes, size_t n) {
-  std::string out(sodium_base64_encoded_len(n, sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes, n, sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);  // the terminating NUL
-  return out;
+  return base64(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
 // Exactly `size` bytes decoded from base64 (blanks around it ignored), or nullopt.

@@ -6,7 +6,7 @@ namespace unitpack::package {
 
 std::string nodeKeywordRecord(std::string_view key, std::string_view title, std::string_view node) {
   return host::RecordBuilder()
-      .field("tag", "k")
+      .field("tag", host::RecordTag::kNodeKey)
       .field("title", key)
       .field("tip", title)
       .field("text", std::string(key) + ":")
@@ -22,7 +22,7 @@ std::string valueRecord(std::string_view title, std::string_view text, std::stri
       .field("tip", tip)
       .field("version", version)
       .field("icon", "b")
-      .field("tag", "v")
+      .field("tag", host::RecordTag::kValue)
       .number("priority", 10)
       .str();
 }

@@ -56,5 +56,21 @@ TEST(Highlighting, LongerWordsWinAndPatternsMatchAnywhere) {
   EXPECT_TRUE(spans[1].italic);
 }
 
+TEST(Highlighting, AThemeWithoutAColourTakesTheOtherOnesTheOldFormHasOneForBoth) {
+  host::HighlightGroupData g;
+  g.dark = std::make_pair(std::string("#111111"), std::string("0"));
+  EXPECT_EQ(themeColour(g, Theme::Dark), "#111111");
+  EXPECT_EQ(themeColour(g, Theme::Light), "#111111");
+  g.light = std::make_pair(std::string("#222222"), std::string("0"));
+  EXPECT_EQ(themeColour(g, Theme::Light), "#222222");
+  g.dark.reset();
+  EXPECT_EQ(themeColour(g, Theme::Dark), "#222222");
+  host::HighlightGroupData old;
+  old.newForm = false;
+  EXPECT_EQ(themeColour(old, Theme::Dark), "");
+  old.colour = std::make_pair(std::string("#239382"), std::string("0"));
+  EXPECT_EQ(themeColour(old, Theme::Light), "#239382");
+}
+
 }  // namespace
 }  // namespace unitpack::engine

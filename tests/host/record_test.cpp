@@ -67,5 +67,32 @@ TEST(JsonKeyWord, HoldsOnlyTheFieldsSetInTheOrderFirstSet) {
   EXPECT_FALSE(f->tag);
 }
 
+TEST(RecordKinds, ComeFromTheTagThenTheIcon) {
+  using K = RecordKind;
+  struct Case {
+    std::optional<std::string> tag, icon;
+    K kind;
+  };
+  const Case cases[] = {
+      {"k", std::nullopt, K::NodeKey},       {"v", "b", K::ValueProposal},
+      {"b", "b", K::SectionHeader},          {"mb", std::nullopt, K::Template},
+      {"move", "t", K::MovementType},        {std::nullopt, "s", K::SelfName},
+      {std::nullopt, "zip:shared/beam.png", K::Picture},
+      {std::nullopt, "zipper", K::Other},    {"a", "f", K::Other},
+      {std::nullopt, std::nullopt, K::Other}, {"k", "zip:x.png", K::NodeKey},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recordKind(c.tag, c.icon), c.kind) << c.tag.value_or("-") << " " << c.icon.value_or("-");
+  }
+}
+
+TEST(RecordKinds, PictureIconsCarryTheirArchivePath) {
+  EXPECT_EQ(pictureIcon("shared/beam.png"), "zip:shared/beam.png");
+  EXPECT_EQ(pictureOf("zip:shared/beam.png"), "shared/beam.png");
+  EXPECT_EQ(pictureOf("zip:"), "");
+  EXPECT_EQ(pictureOf("b"), std::nullopt);
+  EXPECT_EQ(pictureOf("Zip:shared/beam.png"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace unitpack::host

@@ -1,9 +1,10 @@
-// Notice settings (the config file and the environment) and notice signatures.
+// Notice settings (the config file and the environment), notice signatures and their base64.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "host/base64.h"
 #include "host/settings.h"
 #include "host/signature.h"
 #include "support/scratch_dir.h"
@@ -109,6 +110,14 @@ TEST_F(NoticeSettingsFile, ProblemsAreReportedAndContributeNothing) {
 
   s = loadNoticeSettings(dir_.path(), problem, env({}));
   EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+}
+
+TEST(Base64, StandardAlphabetWithPadding) {
+  EXPECT_EQ(base64(""), "");
+  EXPECT_EQ(base64("f"), "Zg==");
+  EXPECT_EQ(base64("fo"), "Zm8=");
+  EXPECT_EQ(base64("foo"), "Zm9v");
+  EXPECT_EQ(base64(std::string("\xfb\xff\x00\x3e", 4)), "+/8APg==");
 }
 
 TEST(NoticeSignature, VerifiesTheExactBytesAgainstThePublisherKey) {

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "host/record.h"
 #include "lsp/features/features.h"
 
 namespace unitpack::lsp::features {
@@ -54,16 +55,19 @@ std::string snippetOf(std::string_view s, bool keepPlaceholders) {
   return out;
 }
 
+host::RecordKind recordKindOf(const engine::CompletionItem& item) { return host::recordKind(item.tag, item.icon); }
+
 int kindOf(const engine::CompletionItem& item) {
-  const std::string tag = item.tag.value_or("");
-  const std::string icon = item.icon.value_or("");
-  if (tag == "k") return CompletionKind::Property;
-  if (tag == "v") return CompletionKind::Value;
-  if (tag == "b") return CompletionKind::Class;
-  if (tag == "mb") return CompletionKind::Snippet;
-  if (tag == "move") return CompletionKind::EnumMember;
-  if (icon == "s") return CompletionKind::Function;
-  if (icon.rfind("zip:", 0) == 0) return CompletionKind::File;
+  switch (recordKindOf(item)) {
+    case host::RecordKind::NodeKey: return CompletionKind::Property;
+    case host::RecordKind::ValueProposal: return CompletionKind::Value;
+    case host::RecordKind::SectionHeader: return CompletionKind::Class;
+    case host::RecordKind::Template: return CompletionKind::Snippet;
+    case host::RecordKind::MovementType: return CompletionKind::EnumMember;
+    case host::RecordKind::SelfName: return CompletionKind::Function;
+    case host::RecordKind::Picture: return CompletionKind::File;
+    case host::RecordKind::Other: break;
+  }
   return CompletionKind::Keyword;
 }
 
@@ -102,7 +106,7 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
   json& items = list["items"];
   int index = 0;
   for (const engine::CompletionItem* item : result.items) {
-    if (headersOnly && item->tag != "b") continue;
+    if (headersOnly && recordKindOf(*item) != host::RecordKind::SectionHeader) continue;
     std::string label = item->title.value_or(item->text.value_or(""));
     if (label.empty()) continue;
     std::string insert = item->text.value_or(label);
@@ -143,7 +147,7 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
       }
     }
     json data = json::object();
-    if (item->tag == "k" && item->version && engine.hasNode(*item->version)) {
+    if (recordKindOf(*item) == host::RecordKind::NodeKey && item->version && engine.hasNode(*item->version)) {
       data = {{"node", *item->version}, {"key", label}};
     } else if (!lineKey.empty() && result.node) {
       data = {{"node", *result.node}, {"key", lineKey}};

@@ -132,15 +132,8 @@ json foldingRanges(const Context&, const OpenDocument& d) {
 json highlightStyle(const Context& ctx) {
   json out = json::array();
   for (const auto& g : ctx.package.host().registry().highlightGroups()) {
-    std::string colour;
-    if (g.newForm) {
-      const auto& c = ctx.settings.theme == engine::Theme::Dark ? g.dark : g.light;
-      if (c) colour = c->first;
-    } else if (g.colour) {
-      colour = g.colour->first;
-    }
     out.push_back({{"tokenType", kTokenTypes[kWord]},
-                   {"colour", colour},
+                   {"colour", engine::themeColour(g, ctx.settings.theme)},
                    {"bold", g.bold},
                    {"italic", g.italic},
                    {"strikethrough", g.strikethrough},

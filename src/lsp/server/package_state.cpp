@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/base64.h"
+#include "host/record.h"
 #include "package/open.h"
 
 namespace unitpack::lsp {
@@ -71,37 +73,12 @@ bool Package::call(const std::string& function, const std::string& editorText) {
 }
 
 const std::string* Package::picture(const std::string& icon) {
-  static constexpr std::string_view kZip = "zip:";
-  if (icon.compare(0, kZip.size(), kZip) != 0) return nullptr;
+  auto path = host::pictureOf(icon);
+  if (!path || !host_->archive()) return nullptr;
   if (auto it = pictures_.find(icon); it != pictures_.end()) return &it->second;
-  if (!host_->archive()) return nullptr;
-  auto bytes = host_->archive()->read(icon.substr(kZip.size()));
+  auto bytes = host_->archive()->read(*path);
   if (!bytes) return nullptr;
-  return &(pictures_[icon] = base64(*bytes));
-}
-
-std::string base64(std::string_view bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += kDigits[(v >> 6) & 63];
-    out += kDigits[v & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
+  return &(pictures_[icon] = host::base64(*bytes));
 }
 
 }  // namespace unitpack::lsp

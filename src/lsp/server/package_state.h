@@ -85,6 +85,4 @@ class Package {
   std::map<std::string, std::string> pictures_;
 };
 
-std::string base64(std::string_view bytes);
-
 }  // namespace unitpack::lsp

@@ -127,7 +127,7 @@ void runSelf(Host& host) {
   g.define("keyword", 2, [](const Args& a) -> Value {
     const std::string text = a.at(0).get<std::string>(), tip = a.at(1).get<std::string>();
     return host::RecordBuilder()
-        .field("icon", "s")
+        .field("icon", host::kSelfIcon)
         .field("title", tip)
         .field("tip", "self." + text)
         .field("text", text)

@@ -23,7 +23,7 @@ void runMovementTypes(host::Host& host) {
   std::vector<host::Entry> list;
   for (const auto& m : kMovementTypes) {
     list.emplace_back(host::RecordBuilder()
-                          .field("tag", "move")
+                          .field("tag", host::RecordTag::kMovementType)
                           .field("icon", "t")
                           .field("title", m.title)
                           .field("tip", m.value)

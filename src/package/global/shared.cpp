@@ -72,7 +72,7 @@ void runShared(Host& host) {
         .setText(name + ".png")
         .setTitle(name)
         .setTip("SHARED:" + name)
-        .setIcon("zip:shared/" + name + ".png")
+        .setIcon(host::pictureIcon("shared/" + name + ".png"))
         .setVersion("游戏内部资源")
         .setPriority(10)
         .toJson();

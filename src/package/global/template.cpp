@@ -21,7 +21,7 @@ void runTemplate(Host& host) {
   // template file holds no single quote.
   g.define("keyword", 3, [](const Args& a) -> Value {
     return host::RecordBuilder()
-        .field("tag", "mb")
+        .field("tag", host::RecordTag::kTemplate)
         .field("title", a.at(0).get<std::string>())
         .field("tip", a.at(1).get<std::string>())
         .field("text", a.at(2).get<std::string>())
