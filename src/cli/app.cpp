@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+#include <set>
 
 #include "cli/dump.h"
 #include "cli/editor_commands.h"
@@ -47,12 +49,46 @@ int serveCommand(const CommonOptions& options, serve::ServeOptions serveOptions,
   }
 }
 
+// The subcommands, as "dump, diagnose, …".
+std::string commandList(const CLI::App& app) {
+  std::string out;
+  for (const auto* c : app.get_subcommands([](const CLI::App*) { return true; })) {
+    out += (out.empty() ? "" : ", ") + c->get_name();
+  }
+  return out;
+}
+
+const CLI::App* findCommand(const CLI::App& app, const std::string& name) {
+  for (const auto* c : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (c->get_name() == name) return c;
+  }
+  return nullptr;
+}
+
+// The first word that stands where a command belongs and is none, skipping
+// the common options and their values.
+std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** argv) {
+  static const std::set<std::string> withValue = {"--package", "--prefs", "--version-code", "--config"};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (withValue.count(a)) {
+      ++i;
+      continue;
+    }
+    if (a.empty() || a[0] == '-') continue;
+    if (findCommand(app, a)) return std::nullopt;
+    return a;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"unitpack: editing support for the game's unit files", "unitpack"};
   app.fallthrough();
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("unitpack ") + UNITPACK_VERSION);
   CommonOptions options;
   app.add_option("--package", options.packageFile, "package archive (default: unitpack.zip beside the program)");
   app.add_option("--prefs", options.prefsFile, "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)");
@@ -103,6 +139,9 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
+  std::string helpTopic;
+  auto* helpCmd = app.add_subcommand("help", "show this help, or a command's");
+  helpCmd->add_option("COMMAND", helpTopic, "the command to explain");
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
   bool lspStdio = false;
   lspCmd->add_flag("--stdio", lspStdio, "speak over standard input and output (the only way; accepted for editors)");
@@ -117,8 +156,27 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    if (auto unknown = unknownCommand(app, argc, argv)) {
+      err << "unitpack: unknown command " << *unknown << "; the commands are " << commandList(app)
+          << " (unitpack help COMMAND explains one)\n";
+      return 2;
+    }
     int code = app.exit(e, out, err);
     return code == 0 ? 0 : 2;
+  }
+  if (*helpCmd) {
+    if (helpTopic.empty()) {
+      // app.help() would explain the help command itself, the one parsed.
+      out << app.get_formatter()->make_help(&app, "unitpack", CLI::AppFormatMode::Normal);
+      return 0;
+    }
+    const CLI::App* topic = helpTopic == "help" ? nullptr : findCommand(app, helpTopic);
+    if (!topic) {
+      err << "unitpack: unknown command " << helpTopic << "; the commands are " << commandList(app) << '\n';
+      return 2;
+    }
+    out << topic->help();
+    return 0;
   }
 
   try {

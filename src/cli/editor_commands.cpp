@@ -93,12 +93,19 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
   return 0;
 }
 
-int detailsCommand(const CommonOptions& o, const std::string& node, const std::string& key, std::ostream& out,
+int detailsCommand(const CommonOptions& o, std::string node, const std::string& key, std::ostream& out,
                    std::ostream& err) {
   Session session(o, out, err);
   engine::Engine engine(session.host().registry());
-  if (!engine.hasNode(node)) throw UsageError{"unknown node " + node + " (see the nodes of unitpack dump)"};
+  // As hover does: a section type as written in files, a key written in Chinese.
+  auto found = engine.nodeOfSectionType(node);
+  if (!found) {
+    throw UsageError{"unknown node " + node +
+                     " (a node such as core or legorarm, or a section type as written in files, such as leg or turret_main)"};
+  }
+  node = *found;
   auto d = engine.details(node, key);
+  if (!d) d = engine.details(node, engine.englishKey(key));
   if (!d) {
     err << "unitpack: no details record for " << key << " in " << node << '\n';
     return 1;

@@ -16,7 +16,7 @@ struct CompleteArgs {
 };
 int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream& out, std::ostream& err);
 
-int detailsCommand(const CommonOptions& o, const std::string& node, const std::string& key, std::ostream& out,
+int detailsCommand(const CommonOptions& o, std::string node, const std::string& key, std::ostream& out,
                    std::ostream& err);
 
 struct TranslateArgs {

@@ -1,7 +1,13 @@
 #include "cli/session.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 #include "host/text.h"
 #include "package/open.h"
@@ -27,6 +33,18 @@ host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& 
   return settings;
 }
 
+size_t terminalColumns() {
+  if (const char* columns = std::getenv("COLUMNS"); columns && *columns) {
+    std::string_view c(columns);
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), n);
+    if (ec == std::errc() && end == c.data() + c.size() && n > 0) return n;
+  }
+  winsize size{};
+  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 0;
+}
+
 Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName,
                  std::string editorText, bool loadPackage)
     : options_(options), out_(out), err_(err) {
@@ -35,7 +53,7 @@ Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& 
     recording_ = rec.get();
     sink_ = std::move(rec);
   } else {
-    sink_ = std::make_unique<host::TerminalSink>(out_);
+    sink_ = std::make_unique<host::TerminalSink>(out_, terminalColumns());
   }
   package::OpenOptions open;
   open.archive = std::filesystem::path(options.packageFile);

@@ -30,6 +30,10 @@ struct UsageError {
 // naming the file when it is missing, a directory, unreadable or not UTF-8.
 std::string readInputFile(const std::string& path);
 
+// The width of the terminal that standard output shows on: COLUMNS when set,
+// else the terminal's own; 0 when output goes elsewhere.
+size_t terminalColumns();
+
 class Session {
  public:
   // Opens the archive, preferences and settings and loads the package (unless

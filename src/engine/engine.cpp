@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/translator.h"
 #include "host/record.h"
 
 namespace unitpack::engine {
@@ -62,14 +63,32 @@ CompletionItem parseEntry(const host::Entry& e) {
       item.text = e.text;
       break;
   }
+  if (item.text) {
+    std::string_view t = trimBlanks(*item.text);
+    if (t.find('\n') != std::string_view::npos) {
+      item.shape = CompletionItem::Shape::Template;
+    } else if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+      item.shape = CompletionItem::Shape::Header;
+    }
+  }
   return item;
 }
 
-// A key-line rule made by the value completions: "^ *KEY *:.*" with a plain key.
+// The key of a key-line rule made by the value completions, "^ *KEY *:.*",
+// as written (it may itself be an expression, as text_.*).
+std::optional<std::string> keyOfKeyLineRule(const std::string& rule) {
+  static constexpr std::string_view kHead = "^ *", kTail = " *:.*";
+  if (rule.size() <= kHead.size() + kTail.size() || !startsWith(rule, kHead) ||
+      std::string_view(rule).substr(rule.size() - kTail.size()) != kTail) {
+    return std::nullopt;
+  }
+  return rule.substr(kHead.size(), rule.size() - kHead.size() - kTail.size());
+}
+
+// The same for a plain key, which the engine looks up in a hash map.
 std::optional<std::string> plainKeyOfKeyLineRule(const std::string& rule) {
-  if (!startsWith(rule, "^ *") || rule.size() < 9 || rule.substr(rule.size() - 6) != " *:.*") return std::nullopt;
-  std::string key = rule.substr(3, rule.size() - 9);
-  if (key.empty() || key.find_first_of(".*+?()[]{}|^$\\") != std::string::npos) return std::nullopt;
+  auto key = keyOfKeyLineRule(rule);
+  if (!key || key->find_first_of(".*+?()[]{}|^$\\") != std::string::npos) return std::nullopt;
   return key;
 }
 
@@ -192,8 +211,14 @@ struct Engine::Impl {
     SuffixTrie literalPrefixes;
     std::unique_ptr<RE2::Set> patternPrefixes;
     std::vector<size_t> patternOwner;
+    std::unordered_map<std::string, std::vector<size_t>> setsByPrefix;  // literal prefixes
   };
   std::optional<Globals> globals;
+  // For each global set, the node whose block registered it as a value completion.
+  std::optional<std::vector<std::optional<std::string>>> valueOwners;
+
+  // Chinese keys and headers, known by their English forms.
+  std::unique_ptr<Translator> translator;
 
   // Details.
   std::optional<std::unordered_map<std::string, size_t>> exactDetails, trimmedDetails;
@@ -281,8 +306,56 @@ struct Engine::Impl {
     for (size_t e = 0; e < globalSetSizes[set]; ++e) {
       slot->push_back(parseEntry(s.entries[e]));
       slot->back().prefix = s.prefix;
+      slot->back().valueOf = valueOwnerOf(set);
     }
     return *slot;
+  }
+
+  // Each value completion is a global set behind "KEY:" made together with the
+  // key-line rule of KEY in the node whose block made it; so the n-th set
+  // behind "KEY:" belongs to the node of the n-th key-line rule of KEY.
+  const std::optional<std::string>& valueOwnerOf(size_t set) {
+    if (!valueOwners) {
+      auto& owners = valueOwners.emplace(globalSetSizes.size());
+      std::unordered_map<std::string, std::vector<std::string>> ruleNodes;  // "KEY:" -> nodes in order
+      for (size_t i = 0; i < nodeSetSizes.size(); ++i) {
+        const auto& s = registry->nodeKeywordSets()[i];
+        if (auto key = keyOfKeyLineRule(s.rule)) ruleNodes[*key + ":"].push_back(s.node);
+      }
+      std::unordered_map<std::string, std::vector<size_t>> prefixSets;
+      for (size_t i = 0; i < globalSetSizes.size(); ++i) {
+        const auto& s = registry->globalKeywordSets()[i];
+        if (s.autoPopup && prefixEndsWithColon(i)) prefixSets[*s.prefix].push_back(i);
+      }
+      for (const auto& [prefix, sets] : prefixSets) {
+        auto nodesOf = ruleNodes.find(prefix);
+        if (nodesOf == ruleNodes.end() || nodesOf->second.size() != sets.size()) continue;
+        for (size_t n = 0; n < sets.size(); ++n) owners[sets[n]] = nodesOf->second[n];
+      }
+    }
+    return (*valueOwners)[set];
+  }
+
+  // The value sets behind "KEY:" for a key as written (no translation).
+  void valueSets(std::string_view key, std::vector<size_t>& out) {
+    const Globals& g = globalSets();
+    std::string prefix = std::string(key) + ":";
+    if (auto it = g.setsByPrefix.find(prefix); it != g.setsByPrefix.end()) {
+      out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    for (int hit : matchSet(g.patternPrefixes.get(), prefix)) out.push_back(g.patternOwner[static_cast<size_t>(hit)]);
+  }
+
+  const Translator& translations() {
+    if (!translator) translator = std::make_unique<Translator>(*registry);
+    return *translator;
+  }
+
+  std::string englishKey(std::string_view key) {
+    std::string_view k = trimBlanks(key);
+    bool ascii = std::all_of(k.begin(), k.end(), [](char c) { return !(static_cast<unsigned char>(c) & 0x80); });
+    if (ascii) return std::string(key);
+    return translations().key(k, Direction::ToEnglish).value_or(std::string(key));
   }
 
   const Globals& globalSets() {
@@ -298,6 +371,7 @@ struct Engine::Impl {
         g.patternOwner.push_back(i);
       } else {
         g.literalPrefixes.add(*s.prefix, i);
+        g.setsByPrefix[*s.prefix].push_back(i);
       }
     }
     g.patternPrefixes = compileSet(patterns, RE2::UNANCHORED);
@@ -336,6 +410,22 @@ struct Engine::Impl {
     return regexDetails.emplace(node, std::move(rx)).first->second;
   }
 
+  std::optional<DetailsResult> details(std::string_view node, std::string_view key) {
+    auto found = [&](size_t i) {
+      const auto& d = registry->details()[i];
+      return DetailsResult{d.node, std::string(key), d.regex, d.key, &d.lines};
+    };
+    buildExactDetails();
+    if (auto it = exactDetails->find(detailsId(node, key)); it != exactDetails->end()) return found(it->second);
+    if (auto it = trimmedDetails->find(detailsId(node, trimBlanks(key))); it != trimmedDetails->end()) {
+      return found(it->second);
+    }
+    const auto& rx = regexDetailsOf(std::string(node));
+    auto hits = matchSet(rx.set.get(), key);
+    if (hits.empty()) return std::nullopt;
+    return found(rx.owner[static_cast<size_t>(hits.front())]);
+  }
+
   // Global sets whose trigger prefix stands before `before` (the text before the word).
   void prefixedSets(std::string_view before, std::vector<size_t>& out) {
     const Globals& g = globalSets();
@@ -346,6 +436,15 @@ struct Engine::Impl {
   std::optional<std::string> nodeOfHeader(std::string_view headerLine) {
     std::string_view h = trimBlanks(headerLine);
     if (h.size() < 2 || h.front() != '[' || h.back() != ']') return std::nullopt;
+    if (auto node = matchHeader(h)) return node;
+    // The key translations write some headers in words no node pattern knows
+    // ([腿_1], [手臂_1]); their English form tells the node.
+    auto english = translations().key(h, Direction::ToEnglish);
+    if (!english || english->size() < 2 || english->front() != '[' || english->back() != ']') return std::nullopt;
+    return matchHeader(*english);
+  }
+
+  std::optional<std::string> matchHeader(std::string_view h) {
     std::string_view name = h.substr(1, h.size() - 2);
     const Headers& sets = headerSets();
     size_t best = SIZE_MAX;
@@ -375,6 +474,33 @@ std::optional<std::string> Engine::nodeOfHeader(std::string_view headerLine) con
   return impl_->nodeOfHeader(headerLine);
 }
 
+std::optional<std::string> Engine::nodeOfSectionType(std::string_view type) const {
+  std::string_view t = trimBlanks(type);
+  if (!t.empty() && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  if (t.empty()) return std::nullopt;
+  if (hasNode(t)) return std::string(t);
+  if (auto node = nodeOfHeader("[" + std::string(t) + "]")) return node;
+  return nodeOfHeader("[" + std::string(t) + "_NAME]");
+}
+
+std::string Engine::englishKey(std::string_view key) const {
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  return impl_->englishKey(key);
+}
+
+std::vector<const CompletionItem*> Engine::valuesOf(std::string_view key) const {
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  std::vector<size_t> sets;
+  impl_->valueSets(impl_->englishKey(key), sets);
+  std::sort(sets.begin(), sets.end());
+  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  std::vector<const CompletionItem*> out;
+  for (size_t s : sets) {
+    for (const auto& item : impl_->globalItems(s)) out.push_back(&item);
+  }
+  return out;
+}
+
 namespace {
 
 bool matchesWord(const CompletionItem& item, std::string_view word) {
@@ -385,6 +511,65 @@ bool matchesWord(const CompletionItem& item, std::string_view word) {
   if (item.text && startsWith(lower(*item.text), w)) return true;
   return item.tip && item.tip->find(word) != std::string::npos;
 }
+
+}  // namespace
+
+namespace {
+
+// Where the cursor stands on its line, as far as completion cares.
+struct Place {
+  std::string_view before, word, beforeWord, after;
+  bool blankLine = false;    // nothing on the line but the word being typed
+  bool headerPlace = false;  // nothing before the word but "[", nothing after the cursor but "]"
+  std::optional<KeyLine> keyLine;  // when the cursor stands after the line's colon
+  std::string_view key;            // that line's key
+  bool valueStart = false;         // only blanks between that colon and the word
+};
+
+Place placeOf(std::string_view text, size_t offset) {
+  Place p;
+  p.before = text.substr(0, offset);
+  p.after = text.substr(offset);
+  p.word = wordBefore(text, offset);
+  p.beforeWord = p.before.substr(0, p.before.size() - p.word.size());
+  std::string_view whole = trimBlanks(text);
+  p.blankLine = trimBlanks(p.beforeWord).empty() && whole.find_first_of(" \t:") == std::string_view::npos &&
+                (whole.empty() || whole.front() != '[');
+  std::string_view lead = trimBlanks(p.beforeWord), rest = trimBlanks(p.after);
+  p.headerPlace = (lead.empty() || lead == "[") && (rest.empty() || rest == "]");
+  if (auto k = splitKeyLine(text); k && k->colon < offset) {
+    p.keyLine = k;
+    p.key = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+    p.valueStart = trimBlanks(text.substr(k->colon + 1, offset - p.word.size() - k->colon - 1)).empty();
+  }
+  return p;
+}
+
+bool endsWithWord(std::string_view s, std::string_view word) {
+  if (s.size() < word.size() || s.substr(s.size() - word.size()) != word) return false;
+  if (s.size() == word.size()) return true;
+  char c = s[s.size() - word.size() - 1];
+  return c == ' ' || c == '\t' || c == ')';
+}
+
+// After "and " or "or " inside a logic expression (a value that starts with if).
+bool afterLogicConnector(const Place& p, std::string_view line) {
+  if (!p.keyLine || !p.word.empty()) return false;
+  std::string_view value = line.substr(p.keyLine->valueBegin);
+  if (value.substr(0, 3) != "if " && value.substr(0, 3) != "if(") return false;
+  return endsWithWord(p.beforeWord, "and ") || endsWithWord(p.beforeWord, "or ");
+}
+
+// Ranks of the proposals, most fitting first.
+enum Rank : int {
+  kOwnValues,      // the line key's values from the block of the section's node
+  kNodeEntries,    // the node's keys on an empty line, its language variants
+  kSharedValues,   // the key's values from another block, for a key the node has too
+  kOtherPrefixed,  // logic names, shared images and the like
+  kForeignValues,  // values of a key that the section's node does not have
+  kKeyLineBlank,   // the single blank of a key line
+  kUnprefixed,     // the section headers and the template
+};
 
 }  // namespace
 
@@ -400,84 +585,83 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
   if (result.section) result.node = impl_->nodeOfHeader(result.section->text);
   const auto kind = doc.line(line).kind;
   if (kind == Document::LineKind::Comment || kind == Document::LineKind::Continuation) return result;
+  const Place p = placeOf(text, *offset);
 
-  std::string_view before = std::string_view(text).substr(0, *offset);
-  std::string_view word = wordBefore(text, *offset);
-  std::string_view beforeWord = before.substr(0, before.size() - word.size());
-
-  std::vector<size_t> nodeSets, globalSets;
+  std::vector<std::pair<size_t, Rank>> nodeSets, globalSets;
   if (invoked && result.node) {
     if (const Impl::NodeIndex* node = impl_->nodeIndex(*result.node)) {
       const auto& idx = *node;
-      std::string_view whole = trimBlanks(text);
-      bool blankLine = trimBlanks(beforeWord).empty() && whole.find_first_of(" \t:") == std::string_view::npos &&
-                       (whole.empty() || whole.front() != '[');
-      if (blankLine) nodeSets.insert(nodeSets.end(), idx.blankSets.begin(), idx.blankSets.end());
-      if (auto colon = before.find(':'); colon != std::string_view::npos) {
-        std::string_view lead = before.substr(0, colon);
-        size_t keyStart = lead.find_first_not_of(' ');
-        if (keyStart != std::string_view::npos) {
-          std::string_view key = lead.substr(keyStart);
-          while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-          auto k = idx.keyLines.find(std::string(key));
-          if (k != idx.keyLines.end()) nodeSets.insert(nodeSets.end(), k->second.begin(), k->second.end());
+      if (p.blankLine) {
+        for (size_t s : idx.blankSets) nodeSets.emplace_back(s, kNodeEntries);
+      }
+      if (auto colon = p.before.find(':'); colon != std::string_view::npos) {
+        std::string key(trimBlanks(p.before.substr(0, colon)));
+        if (auto k = idx.keyLines.find(key); k != idx.keyLines.end()) {
+          for (size_t s : k->second) nodeSets.emplace_back(s, kKeyLineBlank);
         }
       }
-      for (int hit : matchSet(idx.otherRules.get(), before)) nodeSets.push_back(idx.otherOwner[static_cast<size_t>(hit)]);
+      for (int hit : matchSet(idx.otherRules.get(), p.before)) {
+        size_t s = idx.otherOwner[static_cast<size_t>(hit)];
+        bool keyLineRule = keyOfKeyLineRule(impl_->registry->nodeKeywordSets()[s].rule).has_value();
+        nodeSets.emplace_back(s, keyLineRule ? kKeyLineBlank : kNodeEntries);
+      }
     }
   }
 
-  std::vector<size_t> prefixed;
-  impl_->prefixedSets(beforeWord, prefixed);
-  std::string_view stripped = beforeWord;
-  while (!stripped.empty() && (stripped.back() == ' ' || stripped.back() == '\t')) stripped.remove_suffix(1);
-  if (stripped.size() != beforeWord.size() && invoked) {
-    std::vector<size_t> afterBlank;
-    impl_->prefixedSets(stripped, afterBlank);
-    for (size_t s : afterBlank) {
-      if (impl_->prefixEndsWithColon(s)) prefixed.push_back(s);
-    }
+  // Global sets whose trigger prefix has just been typed.
+  std::vector<size_t> typed;
+  impl_->prefixedSets(p.beforeWord, typed);
+  if (p.valueStart && p.keyLine->keyEnd == p.keyLine->colon) {
+    // "KEY:", "KEY: " and a key written in Chinese all reach KEY's values.
+    bool blankAfterColon = p.beforeWord.size() > p.keyLine->colon + 1;
+    if (invoked || !blankAfterColon || trimBlanks(p.after).empty()) impl_->valueSets(impl_->englishKey(p.key), typed);
   }
-  for (size_t s : prefixed) {
-    if (invoked || (impl_->autoPopup(s) && word.empty())) globalSets.push_back(s);
+  if (afterLogicConnector(p, text)) impl_->prefixedSets("if ", typed);
+  for (size_t s : typed) {
+    if (!invoked && !(impl_->autoPopup(s) && p.word.empty())) continue;
+    Rank rank = kOtherPrefixed;
+    if (const auto& owner = impl_->valueOwnerOf(s)) {
+      if (!result.node || *owner == *result.node) {
+        rank = kOwnValues;
+      } else {
+        bool nodeHasKey = p.keyLine && impl_->details(*result.node, impl_->englishKey(p.key)).has_value();
+        rank = nodeHasKey ? kSharedValues : kForeignValues;
+      }
+    }
+    globalSets.emplace_back(s, rank);
   }
   if (invoked) {
-    const auto& unprefixed = impl_->globalSets().unprefixed;
-    globalSets.insert(globalSets.end(), unprefixed.begin(), unprefixed.end());
+    for (size_t s : impl_->globalSets().unprefixed) globalSets.emplace_back(s, kUnprefixed);
   }
 
-  auto collect = [&](std::vector<size_t>& sets, auto items) {
+  struct Ranked {
+    Rank rank;
+    const CompletionItem* item;
+  };
+  std::vector<Ranked> ranked;
+  auto collect = [&](std::vector<std::pair<size_t, Rank>>& sets, auto items) {
     std::sort(sets.begin(), sets.end());
-    sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
-    for (size_t s : sets) {
+    sets.erase(std::unique(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               sets.end());
+    for (const auto& [s, rank] : sets) {
       for (const auto& item : (impl_.get()->*items)(s)) {
-        if (matchesWord(item, word)) result.items.push_back(&item);
+        if (item.shape == CompletionItem::Shape::Header && !p.headerPlace) continue;
+        if (item.shape == CompletionItem::Shape::Template && !p.blankLine) continue;
+        if (matchesWord(item, p.word)) ranked.push_back({rank, &item});
       }
     }
   };
   collect(nodeSets, &Impl::nodeItems);
   collect(globalSets, &Impl::globalItems);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+  result.items.reserve(ranked.size());
+  for (const auto& r : ranked) result.items.push_back(r.item);
   return result;
 }
 
 std::optional<DetailsResult> Engine::details(std::string_view node, std::string_view key) const {
   std::lock_guard<std::mutex> guard(impl_->lock);
-  const host::Registry& reg = *impl_->registry;
-  auto found = [&](size_t i) {
-    const auto& d = reg.details()[i];
-    return DetailsResult{d.node, std::string(key), d.regex, d.key, &d.lines};
-  };
-  impl_->buildExactDetails();
-  if (auto it = impl_->exactDetails->find(Impl::detailsId(node, key)); it != impl_->exactDetails->end()) {
-    return found(it->second);
-  }
-  if (auto it = impl_->trimmedDetails->find(Impl::detailsId(node, trimBlanks(key))); it != impl_->trimmedDetails->end()) {
-    return found(it->second);
-  }
-  const auto& rx = impl_->regexDetailsOf(std::string(node));
-  auto hits = matchSet(rx.set.get(), key);
-  if (hits.empty()) return std::nullopt;
-  return found(rx.owner[static_cast<size_t>(hits.front())]);
+  return impl_->details(node, key);
 }
 
 }  // namespace unitpack::engine

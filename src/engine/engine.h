@@ -19,16 +19,24 @@ namespace unitpack::engine {
 
 // One completion entry, parsed from its record text or plain form.
 struct CompletionItem {
+  // What the entry inserts: a section header line, a whole template (text of
+  // several lines), or anything else.
+  enum class Shape { Plain, Header, Template };
   std::optional<std::string> title, tip, text, version, tag, icon;
   std::optional<int> priority;
   bool fromNodeSet = false;            // source "node", else "global"
   std::optional<std::string> prefix;   // the global set's trigger prefix
+  // For a value completion (a set behind "KEY:"), the node whose block
+  // registered it; nullopt for every other entry.
+  std::optional<std::string> valueOf;
+  Shape shape = Shape::Plain;
 };
 
 struct CompletionResult {
   const Document::Header* section = nullptr;  // header of the cursor's section
   std::optional<std::string> node;            // its node
-  std::vector<const CompletionItem*> items;   // in registration order
+  // Most fitting first (see docs/engine.md), registration order within a rank.
+  std::vector<const CompletionItem*> items;
 };
 
 struct DetailsResult {
@@ -45,8 +53,20 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The node of a section header line ("[core]", "  [炮塔_main]"); nullopt when none.
+  // The node of a section header line ("[core]", "  [炮塔_main]"); nullopt when
+  // none. A header that the key translations write in Chinese ("[腿_1]") is
+  // known by its English form.
   std::optional<std::string> nodeOfHeader(std::string_view headerLine) const;
+  // The node of a section type as written in files or by a user: a node name
+  // ("legorarm"), a section name ("turret_main", "核心") or the word before
+  // the name's underscore ("leg", "arm", "hiddenAction").
+  std::optional<std::string> nodeOfSectionType(std::string_view type) const;
+  // A key as the node's records name it: a key written in Chinese becomes its
+  // English key; any other key stays.
+  std::string englishKey(std::string_view key) const;
+  // The value completions registered for "KEY:" (every block's), in
+  // registration order; KEY may be written in Chinese.
+  std::vector<const CompletionItem*> valuesOf(std::string_view key) const;
 
   // Completion at a cursor: line 0-based, column in code points (the cursor
   // stands before that column). `invoked` is an explicit request; otherwise

@@ -78,13 +78,55 @@ size_t displayWidth(const std::string& utf8) {
   return width;
 }
 
+std::vector<std::string> wrapToWidth(const std::string& line, size_t width) {
+  if (width == 0 || displayWidth(line) <= width) return {line};
+  std::vector<std::string> out;
+  size_t start = 0, used = 0;
+  size_t lastBlank = std::string::npos, usedAtBlank = 0;
+  for (size_t i = 0; i < line.size();) {
+    size_t at = i;
+    char32_t cp = nextCodePoint(line, i);
+    size_t w = isWide(cp) ? 2 : 1;
+    if (used + w > width && at > start) {
+      // A blank late in the piece is the place to break; Chinese text, which
+      // has none, breaks between any two characters.
+      if (cp == ' ') {  // the blank itself is the break
+        lastBlank = at;
+        usedAtBlank = used;
+      }
+      bool atBlank = lastBlank != std::string::npos && usedAtBlank * 3 >= width * 2;
+      out.push_back(line.substr(start, (atBlank ? lastBlank : at) - start));
+      start = atBlank ? lastBlank + 1 : at;
+      lastBlank = std::string::npos;
+      used = displayWidth(line.substr(start, at - start));
+      i = at;  // the character starts or continues the next piece
+      if (start > at) i = start;
+      continue;
+    }
+    if (cp == ' ') {
+      lastBlank = at;
+      usedAtBlank = used;
+    }
+    used += w;
+  }
+  out.push_back(line.substr(start));
+  return out;
+}
+
 void TerminalSink::dialog(const DialogEvent& d) {
-  std::vector<std::string> body = splitLines(d.content);
+  std::vector<std::string> body;
+  // The frame takes four columns: "│ " and " │".
+  size_t room = columns_ > 4 ? columns_ - 4 : 0;
+  for (const auto& l : splitLines(d.content)) {
+    for (auto& piece : wrapToWidth(l, room)) body.push_back(std::move(piece));
+  }
   std::string buttons;
   for (const auto& b : d.buttons) buttons += (buttons.empty() ? "" : "  ") + ("[ " + b.label + " ]");
-  size_t width = displayWidth(d.title);
-  for (const auto& l : body) width = std::max(width, displayWidth(l));
-  width = std::max(width, displayWidth(buttons));
+  std::vector<std::string> title = wrapToWidth(d.title, room), buttonRows = wrapToWidth(buttons, room);
+  size_t width = 0;
+  for (const auto* rows : {&title, &body, &buttonRows}) {
+    for (const auto& l : *rows) width = std::max(width, displayWidth(l));
+  }
   auto rule = [&](const char* left, const char* right) {
     out_ << left;
     for (size_t i = 0; i < width + 2; ++i) out_ << "─";
@@ -94,12 +136,12 @@ void TerminalSink::dialog(const DialogEvent& d) {
     out_ << "│ " << text << std::string(width - displayWidth(text), ' ') << " │\n";
   };
   rule("┌", "┐");
-  row(d.title);
+  for (const auto& l : title) row(l);
   rule("├", "┤");
   for (const auto& l : body) row(l);
   if (!buttons.empty()) {
     rule("├", "┤");
-    row(buttons);
+    for (const auto& l : buttonRows) row(l);
   }
   rule("└", "┘");
 }

@@ -60,10 +60,12 @@ class RecordingSink : public UiSink {
   std::vector<Event> events_;
 };
 
-// Draws each event as a readable box on a terminal stream.
+// Draws each event as a readable box on a terminal stream. With `columns`
+// (the terminal's width; 0: no limit) lines too long for the box are wrapped
+// so that the box fits.
 class TerminalSink : public UiSink {
  public:
-  explicit TerminalSink(std::ostream& out) : out_(out) {}
+  explicit TerminalSink(std::ostream& out, size_t columns = 0) : out_(out), columns_(columns) {}
   void dialog(const DialogEvent& d) override;
   void toast(const std::string& text) override;
   void copy(const std::string& text) override;
@@ -71,7 +73,12 @@ class TerminalSink : public UiSink {
 
  private:
   std::ostream& out_;
+  size_t columns_;
 };
+
+// A line cut into pieces of at most `width` display columns, at a blank where
+// one stands in the piece, else between two characters.
+std::vector<std::string> wrapToWidth(const std::string& line, size_t width);
 
 // The host's diaLogs(title, content).
 class Dialog {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/ui.h"
 #include "support/run_cli.h"
 #include "support/scratch_dir.h"
 
@@ -108,6 +109,24 @@ TEST_F(Cli, TipsAsJsonAndAsATerminalBox) {
   EXPECT_NE(box.out.find("┌"), std::string::npos);
 }
 
+TEST(TerminalBox, FitsTheTerminalsWidth) {
+  std::ostringstream out;
+  host::TerminalSink sink(out, 30);
+  host::DialogEvent d;
+  d.title = "使用方法";
+  d.content = "一段很长的中文说明文字，写得比终端还要宽很多很多，需要折行才能放进框里\nshort line\n"
+              "an English sentence that runs on for longer than the box";
+  sink.dialog(d);
+  std::istringstream lines(out.str());
+  int rows = 0;
+  for (std::string l; std::getline(lines, l); ++rows) EXPECT_EQ(host::displayWidth(l), 30u) << l;
+  EXPECT_GT(rows, 8);
+  EXPECT_NE(out.str().find("short line"), std::string::npos);
+  EXPECT_EQ(host::wrapToWidth("abc def ghi", 7), (std::vector<std::string>{"abc def", "ghi"}));
+  EXPECT_EQ(host::wrapToWidth("中文中文", 4), (std::vector<std::string>{"中文", "中文"}));
+  EXPECT_EQ(host::wrapToWidth("no limit at all", 0), (std::vector<std::string>{"no limit at all"}));
+}
+
 TEST_F(Cli, ToastOfACompleteFile) {
   auto unit = file("unit.ini",
                    "[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
@@ -130,7 +149,7 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
       {{"diagnose", bad}, "latin1.ini:2:10: the file is not UTF-8"},
       {{"--package", (dir_ / "none.zip").string(), "dump"}, "none.zip: package archive not found", false},
       {{"--package", bad, "dump"}, "latin1.ini: cannot open the package archive", false},
-      {{"frobnicate"}, "subcommand"},
+      {{"frobnicate"}, "unknown command frobnicate; the commands are dump, diagnose"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -200,6 +219,46 @@ TEST_F(Cli, DetailsCardAndItsJson) {
   EXPECT_NE(card.out.find("中文"), std::string::npos);
   EXPECT_NE(card.out.find("编辑类型"), std::string::npos);
   EXPECT_EQ(run({"details", "core", "noSuchKey"}).code, 1);
+}
+
+TEST_F(Cli, DetailsTakesSectionTypesAsWrittenInFilesAndChineseKeys) {
+  struct Case {
+    const char *type, *key, *node, *english;
+  };
+  const Case cases[] = {
+      {"leg", "hidden", "legorarm", "hidden"},    {"arm", "hidden", "legorarm", "hidden"},
+      {"turret_main", "x", "turret", "x"},        {"hiddenAction", "text", "action", "text"},
+      {"核心", "最大生命值", "core", "maxHp"},    {"core", "生物单位", "core", "isBio"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.key);
+    auto r = run({"--json", "details", c.type, c.key});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["node"], c.node);
+    EXPECT_EQ(j["record_key"], c.english);
+  }
+}
+
+TEST_F(Cli, HelpVersionAndUnknownCommands) {
+  auto help = run({"help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* command : {"dump", "diagnose", "complete", "details", "translate", "lsp"}) {
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  }
+  auto details = run({"help", "details"});
+  EXPECT_EQ(details.code, 0);
+  EXPECT_NE(details.out.find("NODE"), std::string::npos);
+  auto version = run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("unitpack ", 0), 0u) << version.out;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"frob"}, {"--json", "frob", "x"}, {"help", "frob"}}) {
+    auto r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("unknown command frob"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dump, diagnose"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(Cli, TranslateToStdoutToAFileAndInPlace) {

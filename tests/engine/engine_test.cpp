@@ -32,10 +32,26 @@ TEST(SectionNode, HeadersMapToTheFirstNodeWhosePatternMatchesTheWholeName) {
       {"[turret_main]", "turret"},  {"[炮塔_main]", "turret"},
       {"[template_x]", std::nullopt}, {"[comment_x]", std::nullopt},
       {"[unknown]", std::nullopt},  {"core", std::nullopt},
+      // Headers as the key translations write them.
+      {"[腿_1]", "legorarm"},       {"[手臂_left]", "legorarm"},
+      {"[贴花_x]", "decal"},        {"[模板_x]", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
     EXPECT_EQ(engine().nodeOfHeader(c.header), c.node);
+  }
+}
+
+TEST(SectionNode, SectionTypesAsWrittenInFilesOrByUsers) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"legorarm", "legorarm"}, {"leg", "legorarm"},        {"arm", "legorarm"},
+      {"turret_main", "turret"}, {"[turret_main]", "turret"}, {"hiddenAction", "action"},
+      {"核心", "core"},         {"腿", "legorarm"},         {"ai", "ai"},
+      {"nonsense", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& [type, node] : cases) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(engine().nodeOfSectionType(type), node);
   }
 }
 
@@ -161,6 +177,89 @@ TEST(Completion, PositionsOutsideTheFileAreRejected) {
 TEST(Completion, CommentsAndQuotedValuesOfferNothing) {
   EXPECT_TRUE(completeAt("[core]\n# isBio:|", true).items.empty());
   EXPECT_TRUE(completeAt("[core]\nsetUnitMemory: \"\"\"\nisBio:|\n\"\"\"", true).items.empty());
+}
+
+// What each kind of position offers, most fitting first.
+TEST(Completion, AValuePositionOffersThatKeysValuesOfTheSectionsNodeFirst) {
+  auto movement = completeAt("[movement]\nmovementType:|", true);
+  auto t = titles(movement);
+  ASSERT_GE(t.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 8),
+            (std::vector<std::string>{"无", "陆地", "建筑", "空中", "水面", "两栖", "跨悬崖", "跨水和悬崖"}));
+  for (const auto* i : movement.items) {
+    EXPECT_NE(i->shape, CompletionItem::Shape::Header) << *i->title;
+    EXPECT_NE(i->shape, CompletionItem::Shape::Template) << *i->title;
+  }
+  EXPECT_EQ(movement.items.back()->text, " ");  // the key line's single blank comes last
+  EXPECT_EQ(movement.items.front()->valueOf, "movement");
+  // price: each block's hint, the section's own first.
+  for (const char* node : {"core", "action", "canBuild"}) {
+    std::string section = std::string("[") + node + (std::string(node) == "core" ? "]" : "_a]");
+    auto price = completeAt(section + "\nprice:|", false);
+    ASSERT_EQ(price.items.size(), 3u) << node;
+    EXPECT_EQ(price.items.front()->valueOf, node);
+  }
+  // A key the section's node lacks still gets the values, marked with their node.
+  auto drawType = completeAt("[effect_a]\ndrawType:|", false);
+  ASSERT_FALSE(drawType.items.empty());
+  EXPECT_EQ(drawType.items.front()->valueOf, "projectile");
+}
+
+TEST(Completion, HeadersWhereAHeaderCanBeTypedTheTemplateOnAnEmptyLine) {
+  auto has = [](const CompletionResult& r, CompletionItem::Shape shape) {
+    return std::any_of(r.items.begin(), r.items.end(), [&](const auto* i) { return i->shape == shape; });
+  };
+  using Shape = CompletionItem::Shape;
+  struct Case {
+    const char* text;
+    bool headers, templ;
+  };
+  const Case cases[] = {
+      {"[core]\n|\n", true, true},          {"[core]\n[|\n", true, false},
+      {"[core]\n[tur|]\n", true, false},    {"[core]\nmaxHp: |\n", false, false},
+      {"[core]\nmaxHp: 3 |\n", false, false}, {"[core]\n  |  \n", true, true},
+      {"[core]\nname|: x\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = completeAt(c.text, true);
+    EXPECT_EQ(has(r, Shape::Header), c.headers);
+    EXPECT_EQ(has(r, Shape::Template), c.templ);
+  }
+}
+
+TEST(Completion, ValuesPopUpAfterTheColonAndABlankAndUnderAChineseKey) {
+  EXPECT_EQ(titles(completeAt("[core]\nisBio: |", false)), (std::vector<std::string>{"真", "假"}));
+  EXPECT_EQ(titles(completeAt("[核心]\n生物单位: |", false)), (std::vector<std::string>{"真", "假"}));
+  EXPECT_EQ(titles(completeAt("[核心]\n生物单位:|", false)), (std::vector<std::string>{"真", "假"}));
+  EXPECT_TRUE(completeAt("[core]\nisBio: |true", false).items.empty());  // a value stands after the cursor
+  EXPECT_TRUE(completeAt("[core]\nisBio:  x |", false).items.empty());
+}
+
+TEST(Completion, LogicConnectorsOpenWhatFollowsIf) {
+  auto ifs = titles(completeAt("[turret_a]\ncanShoot: if |", false));
+  ASSERT_FALSE(ifs.empty());
+  for (const char* line : {"canShoot: if self.isMoving() and |", "canShoot: if not self.hp(lessThan=5) or |"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(titles(completeAt(std::string("[turret_a]\n") + line, false)), ifs);
+  }
+  EXPECT_TRUE(completeAt("[core]\ndisplayText: tanks and |", false).items.empty());  // not a logic expression
+  EXPECT_TRUE(completeAt("[turret_a]\ncanShoot: if brand|", false).items.empty());
+}
+
+TEST(Completion, ValuesOfAKeyAreFoundByItsEnglishOrChineseName) {
+  auto values = [](std::string_view key) {
+    std::vector<std::string> out;
+    for (const auto* i : engine().valuesOf(key)) out.push_back(i->text.value_or(""));
+    return out;
+  };
+  EXPECT_EQ(values("isBio"), (std::vector<std::string>{"true", "false"}));
+  EXPECT_EQ(values("生物单位"), values("isBio"));
+  EXPECT_EQ(values("text_en").size(), 1u);
+  EXPECT_TRUE(values("nonsense").empty());
+  EXPECT_EQ(engine().englishKey("最大生命值"), "maxHp");
+  EXPECT_EQ(engine().englishKey("maxHp"), "maxHp");
+  EXPECT_EQ(engine().englishKey("未知"), "未知");
 }
 
 TEST(Details, ExactRecordElseTheFirstMatchingExpression) {

@@ -363,7 +363,9 @@ TEST(LspCompletion, TriggersSnippetsAndPictures) {
   std::vector<std::string> values;
   for (const auto& i : r.response(2)["result"]["items"]) values.push_back(i["label"].get<std::string>() + "=" + i["textEdit"]["newText"].get<std::string>());
   EXPECT_EQ(values, (std::vector<std::string>{"真=true", "假=false"}));
-  EXPECT_TRUE(r.response(3)["result"]["items"].empty()) << "a blank after the colon opens nothing by itself";
+  values.clear();
+  for (const auto& i : r.response(3)["result"]["items"]) values.push_back(i["label"].get<std::string>());
+  EXPECT_EQ(values, (std::vector<std::string>{"真", "假"})) << "a blank after the colon opens the values too";
 
   // "[" at a line start: the section headers, as snippets replacing the bracket.
   const json& headers = r.response(4)["result"]["items"];

@@ -118,11 +118,14 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     std::snprintf(sort, sizeof sort, "%05d", index++);
     ci["sortText"] = sort;
     if (item->tip) ci["detail"] = *item->tip;
-    if (item->version) {
+    // A value of another node's block says whose it is.
+    std::optional<std::string> version = item->version;
+    if (version && item->valueOf && result.node && *item->valueOf != *result.node) *version += " · " + *item->valueOf;
+    if (version) {
       if (ctx.caps.labelDetails) {
-        ci["labelDetails"] = {{"description", *item->version}};
+        ci["labelDetails"] = {{"description", *version}};
       } else {
-        ci["detail"] = item->tip ? *item->tip + " · " + *item->version : *item->version;
+        ci["detail"] = item->tip ? *item->tip + " · " + *version : *version;
       }
     }
     std::string newText;
