@@ -19,10 +19,11 @@ namespace unitpack::package {
 
 namespace {
 
-constexpr std::array<std::pair<ValueType, std::string_view>, 23> kTypeNames = {{
+constexpr std::array<std::pair<ValueType, std::string_view>, 24> kTypeNames = {{
     {ValueType::Unknown, ""},
     {ValueType::Bool, "bool"},
     {ValueType::Int, "int"},
+    {ValueType::Ints, "ints"},
     {ValueType::Float, "float"},
     {ValueType::Time, "time"},
     {ValueType::String, "string"},
@@ -99,6 +100,7 @@ NodeIndex indexOf(const NodeVocabulary& vocabulary) {
   NodeIndex index;
   for (const KeyRow& row : vocabulary.rows) {
     const KeyMatch m{.row = &row};
+    if (!row.pattern.empty()) index.addPattern(std::string(row.pattern), m);
     if (row.regex) {
       index.addPattern(std::string(row.detailsKey()), m);
     } else {

@@ -68,6 +68,7 @@ enum class ValueType : unsigned char {
   Unknown,      // (no `type`): the facts do not say
   Bool,         // "bool": true or false
   Int,          // "int": a whole number
+  Ints,         // "ints": a comma-separated list of whole numbers (footprint: 0,0,0,0)
   Float,        // "float": a number
   Time,         // "time": seconds, a number with an optional "s" (2.5s); without it some keys count frames
   String,       // "string": free text, one line
@@ -147,6 +148,8 @@ struct KeyRow {
   std::string_view translation = {};  // key translation's Chinese text when it is not `title`
   bool translated = true;             // in this node's group of the key translation table
   KeyFacts facts = {};
+  std::string_view pattern = {};  // RE2 for the key as the game writes it, where `key` has a placeholder
+                                  // its letters do not show (mutatorX_…: mutator[0-9]+_…)
 
   std::string_view detailsKey() const { return record.empty() ? key : record; }
   std::string_view englishLine() const { return english.empty() ? detailsKey() : english; }

@@ -55,6 +55,7 @@ ROW_FIELDS = {
     "translates_shared": bool,
     "extra": list,
     "facts": dict,
+    "pattern": str,
 }
 REQUIRED_ROW_FIELDS = ("key", "title", "edit", "hint")
 TOP_FIELDS = {"node": str, "headers": list, "row": list, "also_read": list}
@@ -64,7 +65,7 @@ ALSO_READ_FIELDS = {"key": str, "title": str, "pattern": str, "facts": dict}
 
 # The value types, as vocabulary.h's ValueType spells them in C++.
 VALUE_TYPES = {
-    "bool": "Bool", "int": "Int", "float": "Float", "time": "Time", "string": "String", "strings": "Strings",
+    "bool": "Bool", "int": "Int", "ints": "Ints", "float": "Float", "time": "Time", "string": "String", "strings": "Strings",
     "colour": "Colour", "enum": "Enum", "enum_list": "EnumList", "unit_ref": "UnitRef", "unit_refs": "UnitRefs",
     "section_ref": "SectionRef", "section_refs": "SectionRefs", "file": "File", "sound": "Sound", "logic": "Logic",
     "logic_number": "LogicNumber", "price": "Price", "point": "Point", "tags": "Tags", "key_values": "KeyValues",
@@ -140,6 +141,8 @@ def is_of_type(value: str, kind: str, accepted: list) -> bool:
         return re.fullmatch(r"[-+]?[0-9]+", value) is not None
     if kind == "float":
         return NUMBER.fullmatch(value) is not None
+    if kind == "ints":
+        return all(re.fullmatch(r"\s*[-+]?[0-9]+\s*", part) for part in value.split(","))
     if kind == "time":
         return re.fullmatch(NUMBER.pattern + "s?", value) is not None
     if kind == "colour":
@@ -198,6 +201,13 @@ def check_facts(where: str, facts: dict) -> None:
         raise BadRow(f"{where}: fact `replaced_by` goes with status = \"old\"")
 
 
+def check_pattern(where: str, pattern: str) -> None:
+    try:
+        re.compile(pattern)
+    except re.error as error:
+        raise BadRow(f"{where}: `pattern` is not a regular expression: {error}") from None
+
+
 def check_row(vocabulary: Vocabulary, row: Row) -> None:
     where = vocabulary.where(row)
     for name, value in row.fields.items():
@@ -226,6 +236,8 @@ def check_row(vocabulary: Vocabulary, row: Row) -> None:
         check_pairs(where, "extra", row["extra"], "label", "value")
     if "facts" in row.fields:
         check_facts(where, row["facts"])
+    if "pattern" in row.fields:
+        check_pattern(where, row["pattern"])
     if not row.offered:
         for name in ("translation", "translated", "translates_shared"):
             if name in row.fields:
@@ -277,10 +289,7 @@ def check_also_read(vocabulary: Vocabulary, key: Row) -> None:
         if not key.get(name):
             raise BadRow(f"{where}: missing field `{name}`")
     if "pattern" in key.fields:
-        try:
-            re.compile(key["pattern"])
-        except re.error as error:
-            raise BadRow(f"{where}: `pattern` is not a regular expression: {error}") from None
+        check_pattern(where, key["pattern"])
     check_facts(where, key.get("facts", {}))
 
 
@@ -427,6 +436,8 @@ def emit_row(row: Row, index: int, translated_elsewhere: bool) -> str:
         parts.append(".translated = false")
     if f.get("facts"):
         parts.append(f".facts = {emit_facts(f['facts'], f'kFacts{index}')}")
+    if "pattern" in f:
+        parts.append(f".pattern = {cpp_string(f['pattern'])}")
     return "    {" + ", ".join(parts) + "},"
 
 
