@@ -1,0 +1,55 @@
+// The page's words in Chinese (the default) and English. The language is
+// chosen by ?lang=en or the language button, and kept in the browser.
+const words = {
+  zh: {
+    files: "文件", save: "保存", saved: "已保存", saving: "正在保存…", translate: "翻译",
+    toChinese: "译为中文", toEnglish: "译为英文", autoTranslate: "自动翻译", details: "说明",
+    definition: "转到定义", references: "引用", merged: "合并视图", check: "检查整个模组",
+    problems: "问题", thisFile: "本文件", wholeMod: "整个模组", noProblems: "没有问题",
+    checking: "正在检查…", close: "关闭", language: "English", connecting: "正在连接语言服务器…",
+    connected: "已连接", disconnected: "连接已断开，正在重连…", openAFile: "从文件列表中打开一个单位文件",
+    changedOnDisk: "文件 {path} 在打开后已被其他程序修改。仍要用编辑器中的内容覆盖它吗？",
+    saveFailed: "保存失败：{why}", openFailed: "无法打开 {path}：{why}", unsaved: "有未保存的修改",
+    closeUnsaved: "{path} 有未保存的修改，仍要关闭吗？", notOffered: "语言服务器不提供此功能",
+    fix: "修复", noDetails: "此处没有说明", mergedOf: "{path} 的合并视图", filter: "筛选文件",
+    hints: "中文提示",
+  },
+  en: {
+    files: "Files", save: "Save", saved: "Saved", saving: "Saving…", translate: "Translate",
+    toChinese: "To Chinese", toEnglish: "To English", autoTranslate: "Auto translate", details: "Details",
+    definition: "Go to definition", references: "References", merged: "Merged view", check: "Check the whole mod",
+    problems: "Problems", thisFile: "This file", wholeMod: "Whole mod", noProblems: "No problems",
+    checking: "Checking…", close: "Close", language: "中文", connecting: "Connecting to the language server…",
+    connected: "Connected", disconnected: "Disconnected, reconnecting…", openAFile: "Open a unit file from the file list",
+    changedOnDisk: "{path} was changed by another program since it was opened. Overwrite it with the editor's text?",
+    saveFailed: "Save failed: {why}", openFailed: "Cannot open {path}: {why}", unsaved: "Unsaved changes",
+    closeUnsaved: "{path} has unsaved changes. Close it anyway?", notOffered: "The language server does not offer this",
+    fix: "Fix", noDetails: "No details here", mergedOf: "Merged view of {path}", filter: "Filter files",
+    hints: "Chinese hints",
+  },
+};
+
+function chosenLanguage() {
+  const asked = new URLSearchParams(location.search).get("lang");
+  if (asked === "en" || asked === "zh") return asked;
+  try {
+    const kept = localStorage.getItem("unitpack-lang");
+    if (kept === "en" || kept === "zh") return kept;
+  } catch (_) { /* storage may be off */ }
+  return "zh";
+}
+
+export const lang = chosenLanguage();
+
+export function t(name, values = {}) {
+  const text = words[lang][name] ?? words.zh[name] ?? name;
+  return text.replace(/\{(\w+)\}/g, (_, k) => values[k] ?? "");
+}
+
+export function switchLanguage() {
+  const next = lang === "zh" ? "en" : "zh";
+  try { localStorage.setItem("unitpack-lang", next); } catch (_) { /* storage may be off */ }
+  const url = new URL(location.href);
+  url.searchParams.set("lang", next);
+  location.href = url.toString();
+}

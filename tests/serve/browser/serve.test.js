@@ -1,0 +1,349 @@
+// unitpack serve in a real browser: Debian's Chromium, headless, driven by
+// puppeteer-core. On a copy of the small mod under tests/serve/fixtures it
+// opens a unit, completes a key, hovers, applies a quick fix, goes to a
+// definition in another file, translates, saves (also over a change made on
+// disk meanwhile) and checks the bytes on disk; then the same on a phone-sized
+// screen with touch. Screenshots go to SCREENSHOT_DIR.
+//
+// Environment: UNITPACK_BIN, UNITPACK_ZIP, FIXTURE_DIR, WORK_DIR (scratch,
+// under the build folder), SCREENSHOT_DIR; NODE_PATH finds puppeteer-core.
+const {test, before, after} = require("node:test");
+const assert = require("node:assert/strict");
+const {spawn} = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const puppeteer = require("puppeteer-core");
+
+const WAIT = {timeout: 15000};
+const env = (name) => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set`);
+  return value;
+};
+
+function findChromium() {
+  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(dir, name);
+      try { fs.accessSync(file, fs.constants.X_OK); return file; } catch (_) { /* next */ }
+    }
+  }
+  throw new Error("chromium is not on PATH (make deps installs it)");
+}
+
+// A fresh copy of the fixture mod and a server on it.
+async function startServer(name) {
+  const work = path.join(env("WORK_DIR"), name);
+  fs.rmSync(work, {recursive: true, force: true});
+  fs.cpSync(env("FIXTURE_DIR"), path.join(work, "mod"), {recursive: true});
+  const server = spawn(env("UNITPACK_BIN"),
+    ["--package", env("UNITPACK_ZIP"), "--prefs", path.join(work, "prefs.json"), "serve", "--port", "0", path.join(work, "mod")],
+    {stdio: ["ignore", "pipe", "pipe"]});
+  let stderr = "";
+  server.stderr.on("data", (d) => { stderr += d; });
+  const address = await new Promise((resolve, reject) => {
+    let out = "";
+    server.stdout.on("data", (d) => {
+      out += d;
+      const nl = out.indexOf("\n");
+      if (nl >= 0) resolve(out.slice(0, nl));
+    });
+    server.on("exit", (code) => reject(new Error(`unitpack serve ended (${code}): ${stderr}`)));
+  });
+  return {server, address, mod: path.join(work, "mod"), stderr: () => stderr};
+}
+
+function stopServer(s) {
+  return new Promise((resolve) => {
+    if (s.server.exitCode !== null) return resolve(s.server.exitCode);
+    s.server.on("exit", (code) => resolve(code));
+    s.server.kill("SIGTERM");
+  });
+}
+
+let browser;
+const servers = [];
+
+before(async () => {
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  fs.mkdirSync(env("WORK_DIR"), {recursive: true});
+  const profile = fs.mkdtempSync(path.join(env("WORK_DIR"), "profile-"));
+  browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, userDataDir: profile});
+});
+
+after(async () => {
+  await browser?.close();
+  for (const s of servers) {
+    assert.equal(await stopServer(s), 0, "the server ends cleanly on SIGTERM");
+    assert.ok(!s.stderr().includes(s.address.split("token=")[1]), "the token never reaches the log");
+  }
+});
+
+// --- what the page shows, read through its editor
+
+const docText = (page) => page.evaluate(() => window.unitpack.view.state.doc.toString());
+const activePath = (page) => page.evaluate(() => window.unitpack.active);
+
+// Where (in CSS pixels) the text `needle` stands in the active editor's line `line` (1-based).
+async function coordsOf(page, line, needle, offset = 1) {
+  return page.evaluate((lineNo, text, off) => {
+    const view = window.unitpack.view;
+    const l = view.state.doc.line(lineNo);
+    const at = l.from + l.text.indexOf(text) + off;
+    view.dispatch({effects: []});
+    const c = view.coordsAtPos(at);
+    return {x: c.left + 2, y: (c.top + c.bottom) / 2};
+  }, line, needle, offset);
+}
+
+async function placeCursor(page, line, column = null) {
+  await page.evaluate((lineNo, col) => {
+    const view = window.unitpack.view;
+    const l = view.state.doc.line(lineNo);
+    view.dispatch({selection: {anchor: col === null ? l.to : l.from + col}});
+    view.focus();
+  }, line, column);
+}
+
+// Whether the language server offers a feature; a step on a feature it does
+// not offer is reported and left out.
+async function offered(page, t, what) {
+  const yes = await page.evaluate((w) => {
+    const caps = window.unitpack.client.serverCapabilities ?? {};
+    if (w === "quickfix") return (caps.codeActionProvider?.codeActionKinds ?? []).some((k) => k.startsWith("quickfix"));
+    if (w.startsWith("unitpack.")) return (caps.executeCommandProvider?.commands ?? []).includes(w);
+    return !!caps[w];
+  }, what);
+  if (!yes) t.diagnostic(`the language server does not offer ${what} yet: that step is left out`);
+  return yes;
+}
+
+// A tap, at least as far from the previous one as a finger's: Chrome's touch
+// emulation takes two taps within its double-tap time as one gesture.
+let lastTap = 0;
+async function tap(page, target) {
+  const wait = lastTap + 350 - Date.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+  if (typeof target === "string") await page.tap(target); else await page.touchscreen.tap(target.x, target.y);
+  lastTap = Date.now();
+}
+
+// The completion popup takes Enter or a tap only once it has stood for a moment
+// (CodeMirror's guard against accepting what just appeared).
+async function completionReady(page) {
+  await page.waitForSelector(".cm-tooltip-autocomplete li[aria-selected]");
+  await new Promise((resolve) => setTimeout(resolve, 250));
+}
+
+async function waitForText(page, predicate, arg) {
+  await page.waitForFunction(predicate, WAIT, arg);
+}
+
+// Runs the steps; on a failure a screenshot of the page shows where it stood.
+async function steps(page, name, body) {
+  try {
+    await body();
+  } catch (e) {
+    fs.mkdirSync(env("SCREENSHOT_DIR"), {recursive: true});
+    await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), `${name}-failed.png`)}).catch(() => {});
+    const text = await page.evaluate(() => window.unitpack?.view?.state.doc.toString()).catch(() => null);
+    e.message += `\n(the editor held: ${JSON.stringify(text)})`;
+    throw e;
+  }
+}
+
+async function openPage(s, phone) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT.timeout);
+  if (phone) {
+    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  } else {
+    await page.setViewport({width: 1280, height: 800});
+  }
+  // The drawer slides in at once, so that a tap lands where the test looks.
+  await page.emulateMediaFeatures([{name: "prefers-reduced-motion", value: "reduce"}]);
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const response = await page.goto(s.address, {waitUntil: "load"});
+  assert.equal(response.status(), 200);
+  assert.equal(new URL(page.url()).search, "", "the token leaves the address bar");
+  await page.waitForSelector('body[data-lsp="connected"]');
+  return {page, context, errors};
+}
+
+test("the address is the first line of output", async () => {
+  const s = await startServer("address");
+  servers.push(s);
+  assert.match(s.address, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64}$/);
+});
+
+test("desktop: complete, hover, quick fix, definition, translate, save", async (t) => {
+  const s = await startServer("desktop");
+  servers.push(s);
+  const {page, context, errors} = await openPage(s, false);
+  await steps(page, "desktop", async () => {
+  await page.click('#file-list .file[data-path="units/tank.ini"]');
+  await page.waitForSelector('.cm-editor[data-path="units/tank.ini"] .cm-content');
+
+  // Completion: a new line, "mas", and the key with its Chinese title accepted.
+  await placeCursor(page, 3);
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("mas");
+  const option = await page.waitForSelector(".cm-tooltip-autocomplete li");
+  assert.match(await option.evaluate((li) => li.textContent), /mass/);
+  await waitForText(page, () => document.querySelector(".cm-tooltip-autocomplete")?.textContent.includes("质量"));
+  await completionReady(page);
+  await page.keyboard.press("Enter");
+  await waitForText(page, () => window.unitpack.view.state.doc.line(4).text.startsWith("mass:"));
+  await page.keyboard.type(" 3200");
+
+  // Hover on a key: its details card.
+  const key = await coordsOf(page, 5, "maxHp", 2);
+  await page.mouse.move(key.x, key.y);
+  await waitForText(page, () => document.querySelector(".cm-tooltip-hover")?.textContent.includes("最大生命值"));
+  await page.mouse.move(5, 5);
+
+  // A diagnostic appears in the text and in the problems list, and its quick fix applies.
+  await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
+  await page.click("#problems");
+  await page.waitForSelector("#panel .problem");
+  if (await offered(page, t, "quickfix")) {
+    const fix = await page.waitForSelector("#panel .problem .fix");
+    const before = await docText(page);
+    await fix.click();
+    await waitForText(page, (b) => window.unitpack.view.state.doc.toString() !== b, before);
+  }
+
+  // The Chinese titles beside the keys.
+  if (await offered(page, t, "inlayHintProvider")) {
+    await waitForText(page, () => [...document.querySelectorAll(".cm-inlay-hint")].some((h) => h.textContent.includes("最大生命值")));
+  }
+
+  // Go to definition: copyFrom's file opens in its own tab.
+  if (await offered(page, t, "definitionProvider")) {
+    await placeCursor(page, 2, "copyFrom: ba".length);
+    await page.click("#definition");
+    await waitForText(page, () => window.unitpack.active === "units/base.ini");
+    assert.match(await docText(page), /name: baseTank/);
+    await page.click('.tab[data-path="units/tank.ini"] .name');
+  }
+
+  // The merged unit, and the check of the whole mod.
+  if (await offered(page, t, "unitpack.showMerged")) {
+    await page.click("#merged");
+    await waitForText(page, () => document.getElementById("panel-body").textContent.includes("price"));
+  }
+  if (await offered(page, t, "unitpack.checkWorkspace")) {
+    await page.click("#check");
+    await waitForText(page, () => document.getElementById("panel-body").textContent.includes("整个模组"));
+  }
+
+  // Translate into Chinese, and save.
+  await page.click("#translate-zh");
+  await waitForText(page, () => window.unitpack.view.state.doc.toString().startsWith("[核心]"));
+  const translated = await docText(page);
+  assert.match(translated, /质量: 3200/);
+  await page.click("#save");
+  await waitForText(page, () => document.querySelector("#save").disabled);
+  assert.equal(fs.readFileSync(path.join(s.mod, "units/tank.ini"), "utf8"), translated);
+
+  // Changed on disk since it was opened: refused unless the user confirms.
+  fs.writeFileSync(path.join(s.mod, "units/tank.ini"), "[core]\nname: theirs\n");
+  await placeCursor(page, 1);
+  await page.keyboard.type(" ");
+  let asked = 0;
+  const dismiss = (d) => { asked++; d.dismiss(); };
+  page.once("dialog", dismiss);
+  await page.click("#save");
+  await waitForText(page, () => document.getElementById("status").textContent === "");
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(asked, 1);
+  assert.equal(fs.readFileSync(path.join(s.mod, "units/tank.ini"), "utf8"), "[core]\nname: theirs\n");
+  page.once("dialog", (d) => d.accept());
+  await page.click("#save");
+  await waitForText(page, () => document.querySelector("#save").disabled);
+  assert.equal(fs.readFileSync(path.join(s.mod, "units/tank.ini"), "utf8"), await docText(page));
+
+  fs.mkdirSync(env("SCREENSHOT_DIR"), {recursive: true});
+  await page.evaluate(() => window.unitpack.renderProblems());
+  await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), "desktop.png")});
+  });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("phone: the same with touch, the file drawer and the character row", async (t) => {
+  const s = await startServer("phone");
+  servers.push(s);
+  const {page, context, errors} = await openPage(s, true);
+  await steps(page, "phone", async () => {
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("keys")).display), "flex");
+
+  // The file list is a drawer.
+  await tap(page, "#menu");
+  await page.waitForSelector("body.drawer-open");
+  await tap(page, '#file-list .file[data-path="units/tank.ini"]');
+  await page.waitForSelector('.cm-editor[data-path="units/tank.ini"] .cm-content');
+  assert.equal(await page.evaluate(() => document.body.classList.contains("drawer-open")), false);
+
+  // A tap places the cursor; the key is typed and its completion tapped.
+  const end = await coordsOf(page, 3, "tank", 4);
+  await tap(page, {x: end.x + 20, y: end.y});
+  await waitForText(page, () => {
+    const v = window.unitpack.view;
+    return v.state.doc.lineAt(v.state.selection.main.head).number === 3;
+  });
+  await placeCursor(page, 3);
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("mas");
+  await completionReady(page);
+  await tap(page, ".cm-tooltip-autocomplete li[aria-selected]");
+  await waitForText(page, () => window.unitpack.view.state.doc.line(4).text.startsWith("mass:"));
+  await page.keyboard.type(" 3200");
+
+  // The character row types what the phone keyboard hides.
+  await page.keyboard.press("Enter");
+  await tap(page, '#keys button[data-key="#"]');
+  await page.keyboard.type(" note ");
+  for (const k of ["$", "{"]) await tap(page, `#keys button[data-key="${k}"]`);
+  await page.keyboard.type("x");
+  await tap(page, '#keys button[data-key="}"]');
+  assert.equal(await page.evaluate(() => window.unitpack.view.state.doc.line(5).text), "# note ${x}");
+
+  // Details of the key at the cursor, instead of a hover.
+  await placeCursor(page, 6, 2);
+  await tap(page, "#details");
+  await waitForText(page, () => document.getElementById("panel-body").textContent.includes("最大生命值"));
+
+  // The problems list, and a quick fix tapped.
+  await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
+  await tap(page, "#problems");
+  await page.waitForSelector("#panel .problem");
+  if (await offered(page, t, "quickfix")) {
+    const before = await docText(page);
+    await page.waitForSelector("#panel .problem .fix");
+    await tap(page, "#panel .problem .fix");
+    await waitForText(page, (b) => window.unitpack.view.state.doc.toString() !== b, before);
+  }
+
+  // Definition, translation, save.
+  if (await offered(page, t, "definitionProvider")) {
+    await placeCursor(page, 2, "copyFrom: ba".length);
+    await tap(page, "#definition");
+    await waitForText(page, () => window.unitpack.active === "units/base.ini");
+    await tap(page, '.tab[data-path="units/tank.ini"] .name');
+  }
+  await tap(page, "#translate-zh");
+  await waitForText(page, () => window.unitpack.view.state.doc.toString().startsWith("[核心]"));
+  await tap(page, "#save");
+  await waitForText(page, () => document.querySelector("#save").disabled);
+  assert.equal(fs.readFileSync(path.join(s.mod, "units/tank.ini"), "utf8"), await docText(page));
+
+  await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), "phone.png")});
+  });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
