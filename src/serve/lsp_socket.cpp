@@ -189,7 +189,7 @@ void LspSockets::launch(std::shared_ptr<LspSocket> socket) {
   std::lock_guard<std::mutex> lock(mutex_);
   reap();
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([this, socket, done] {
+  std::thread thread([this, socket, done]() mutable {
     try {
       SocketChannel channel(socket);
       lsp::Server server(options_, channel);
@@ -197,7 +197,9 @@ void LspSockets::launch(std::shared_ptr<LspSocket> socket) {
     } catch (const std::exception& e) {
       if (options_.log) *options_.log << "unitpack serve: the language server stopped: " << e.what() << '\n';
     }
-    net::post(socket->executor(), [socket] { socket->finish(); });
+    // The socket goes back to the network thread, which alone touches (and so frees) it.
+    auto executor = socket->executor();
+    net::post(executor, [socket = std::move(socket)] { socket->finish(); });
     *done = true;
   });
   running_.push_back({socket, std::move(thread), done});

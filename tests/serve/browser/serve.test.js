@@ -270,6 +270,12 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   fs.mkdirSync(env("SCREENSHOT_DIR"), {recursive: true});
   await page.evaluate(() => window.unitpack.renderProblems());
   await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), "desktop.png")});
+
+  // English on request.
+  await page.goto(new URL("/?lang=en", s.address).toString());
+  await page.waitForSelector('body[data-lsp="connected"]');
+  assert.equal(await page.$eval("#save", (b) => b.textContent), "Save");
+  assert.equal(await page.$eval("html", (h) => h.lang), "en");
   });
   assert.deepEqual(errors, []);
   await context.close();
