@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo bench golden clean
+.PHONY: deps configure build test demo bench golden format format-check tidy clean
 
 deps:
 	@./scripts/deps.sh
@@ -28,6 +28,22 @@ bench: build
 golden: build
 	@prefs=$$(mktemp -d) && ./$(BUILD)/unitpack --prefs "$$prefs/prefs.json" dump > tests/golden/dump.json; \
 	  status=$$?; rm -rf "$$prefs"; exit $$status
+
+# The house style (.clang-format) and the fault checks (.clang-tidy), on the
+# project's own sources.
+SOURCES = git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h'
+
+format:
+	@./scripts/deps.sh --tools
+	@$(SOURCES) | xargs clang-format-14 -i
+
+format-check:
+	@./scripts/deps.sh --tools
+	@$(SOURCES) | xargs clang-format-14 --dry-run --Werror
+
+tidy: build
+	@./scripts/deps.sh --tools
+	@JOBS=$(JOBS) ./scripts/tidy.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,8 @@ PACKAGES="g++ cmake ninja-build pkg-config zip python3 \
   libre2-dev nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev \
   liblua5.4-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev neovim \
   libboost-dev libqrencode-dev chromium fonts-wqy-microhei"
+# With --tools, also the formatter and the linter (make format, format-check, tidy).
+[ "${1:-}" = "--tools" ] && PACKAGES="$PACKAGES clang-format-14 clang-tidy-14"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/ui.h"
+#include "support/annotations.h"
 #include "support/run_cli.h"
 #include "support/scratch_dir.h"
 
@@ -27,6 +28,10 @@ class Cli : public ::testing::Test {
     return testing::runCli(all);
   }
   std::string file(const std::string& name, const std::string& text) { return dir_.write(name, text); }
+  // FILE:LINE:COL of a marked point, as `complete` takes it (1-based, in characters).
+  static std::string at(const std::string& file, const testing::TextPosition& p) {
+    return file + ":" + std::to_string(p.line + 1) + ":" + std::to_string(p.column + 1);
+  }
   testing::ScratchDir dir_{"unitpack-cli"};
   std::string prefs_ = (dir_ / "prefs.json").string();
 };
@@ -163,8 +168,9 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
 
 
 TEST_F(Cli, CompleteAsJsonNamesSectionNodeAndEachEntrysSource) {
-  auto unit = file("unit.ini", "[turret_main]\nisBio:\n\n");
-  auto r = run({"--json", "complete", unit + ":2:7"});
+  const testing::Annotations marked("[turret_main]\nisBio:$value^\n$key^\n");
+  auto unit = file("unit.ini", marked.code());
+  auto r = run({"--json", "complete", at(unit, marked.point("value"))});
   ASSERT_EQ(r.code, 0) << r.err;
   auto j = nlohmann::ordered_json::parse(r.out);
   EXPECT_EQ(j["section"], "[turret_main]");
@@ -178,32 +184,34 @@ TEST_F(Cli, CompleteAsJsonNamesSectionNodeAndEachEntrysSource) {
   EXPECT_EQ(fields, (std::vector<std::string>{"title", "tip", "text", "version", "tag", "icon", "priority", "source",
                                               "prefix", "image"}));
   EXPECT_TRUE(j["entries"][0]["image"].is_null());
-  auto keys = nlohmann::json::parse(run({"--json", "complete", unit + ":3:1", "--invoked"}).out);
+  auto keys = nlohmann::json::parse(run({"--json", "complete", at(unit, marked.point("key")), "--invoked"}).out);
   EXPECT_EQ(keys["entries"][0]["source"], "node");
   EXPECT_EQ(keys["entries"][0]["version"], "turret");
 }
 
 TEST_F(Cli, CompletionsAfterTheGlobalPrefixes) {
-  auto unit = file("g.ini", "[core]\nautoTrigger: if \nx: not \ny: if self.\nimage: SHARED:\nmb\n");
+  const testing::Annotations marked(
+      "[core]\nautoTrigger: if $if^\nx: not $not^\ny: if self.$self^\nimage: SHARED:$shared^\nmb$template^\n");
+  auto unit = file("g.ini", marked.code());
   struct Case {
-    std::string position;
+    std::string point;
     bool invoked;
     std::string firstTitle;
   };
-  const Case cases[] = {{"2:17", false, "not"}, {"3:8", false, "self"}, {"5:15", false, "area_guide"},
-                        {"6:3", true, "基础模板"}};
+  const Case cases[] = {{"if", false, "not"}, {"not", false, "self"}, {"shared", false, "area_guide"},
+                        {"template", true, "基础模板"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.position);
-    std::vector<std::string> args = {"--json", "complete", unit + ":" + c.position};
+    SCOPED_TRACE(c.point);
+    std::vector<std::string> args = {"--json", "complete", at(unit, marked.point(c.point))};
     if (c.invoked) args.push_back("--invoked");
     auto j = nlohmann::json::parse(run(args).out);
     ASSERT_FALSE(j["entries"].empty());
     EXPECT_EQ(j["entries"][0]["title"], c.firstTitle);
   }
-  auto shared = nlohmann::json::parse(run({"--json", "complete", unit + ":5:15"}).out)["entries"][0];
+  auto shared = nlohmann::json::parse(run({"--json", "complete", at(unit, marked.point("shared"))}).out)["entries"][0];
   EXPECT_EQ(shared["image"], "shared/area_guide.png");
   EXPECT_EQ(shared["icon"], "zip:shared/area_guide.png");
-  auto self = nlohmann::json::parse(run({"--json", "complete", unit + ":4:12"}).out)["entries"];
+  auto self = nlohmann::json::parse(run({"--json", "complete", at(unit, marked.point("self"))}).out)["entries"];
   EXPECT_EQ(self.size(), 73u);
   EXPECT_EQ(self[0]["version"], "self");
 }

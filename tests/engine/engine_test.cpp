@@ -5,6 +5,7 @@
 
 #include "package/vocabulary.h"
 #include "package/package.h"
+#include "support/annotations.h"
 #include "support/loaded_package.h"
 
 namespace unitpack::engine {
@@ -55,22 +56,12 @@ TEST(SectionNode, SectionTypesAsWrittenInFilesOrByUsers) {
   }
 }
 
-struct Completion {
-  std::string text;  // the file; "|" marks the cursor
-  bool invoked;
-};
-
-CompletionResult completeAt(const std::string& marked, bool invoked, Document** keep = nullptr) {
-  size_t at = marked.find('|');
-  std::string text = marked.substr(0, at) + marked.substr(at + 1);
+// Completion at the point marked ^ in the text.
+CompletionResult completeAt(const std::string& marked, bool invoked) {
+  const testing::Annotations a(marked);
   static std::vector<std::unique_ptr<Document>> docs;  // results point into their document
-  docs.push_back(std::make_unique<Document>(text));
-  int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-  size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
-  lineStart = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
-  if (keep) *keep = docs.back().get();
-  return engine().complete(*docs.back(), line, codePointCount(std::string_view(text).substr(lineStart, at - lineStart)),
-                           invoked);
+  docs.push_back(std::make_unique<Document>(a.code()));
+  return engine().complete(*docs.back(), a.point().line, a.point().column, invoked);
 }
 
 std::vector<std::string> titles(const CompletionResult& r) {
@@ -81,7 +72,7 @@ std::vector<std::string> titles(const CompletionResult& r) {
 
 TEST(Completion, AnEmptyLineOffersTheNodesKeysInOrder) {
   for (const char* section : {"[core]", "[核心]"}) {
-    auto r = completeAt(std::string(section) + "\n|\n", true);
+    auto r = completeAt(std::string(section) + "\n^\n", true);
     ASSERT_EQ(r.node, "core");
     std::vector<std::string> keys;
     for (const auto* i : r.items) {
@@ -98,7 +89,7 @@ TEST(Completion, AnEmptyLineOffersTheNodesKeysInOrder) {
 
 TEST(Completion, NoKeysInSectionsWithoutANodeButHeadersStillOffered) {
   for (const char* section : {"[template_x]", "[comment_x]"}) {
-    auto r = completeAt(std::string(section) + "\n|", true);
+    auto r = completeAt(std::string(section) + "\n^", true);
     EXPECT_FALSE(r.node);
     for (const auto* i : r.items) EXPECT_FALSE(i->fromNodeSet);
     auto t = titles(r);
@@ -109,7 +100,7 @@ TEST(Completion, NoKeysInSectionsWithoutANodeButHeadersStillOffered) {
 TEST(Completion, BooleanValuesPopUpInAnySectionOnceTheKeyAndColonAreTyped) {
   for (const char* section : {"[core]", "[turret_a]", "[template_x]"}) {
     SCOPED_TRACE(section);
-    auto r = completeAt(std::string(section) + "\nisBio:|", false);
+    auto r = completeAt(std::string(section) + "\nisBio:^", false);
     EXPECT_EQ(titles(r), (std::vector<std::string>{"真", "假"}));
     EXPECT_EQ(r.items[0]->text, "true");
     EXPECT_EQ(r.items[0]->prefix, "isBio:");
@@ -117,71 +108,73 @@ TEST(Completion, BooleanValuesPopUpInAnySectionOnceTheKeyAndColonAreTyped) {
 }
 
 TEST(Completion, TriggerPrefixesWantTheColonRightAfterTheKey) {
-  auto spaced = completeAt("[core]\nmaxHp :|", true);
+  auto spaced = completeAt("[core]\nmaxHp :^", true);
   for (const auto* i : spaced.items) EXPECT_NE(i->prefix, "maxHp:");
   // ...but the key-line rule holds: the single blank entry of maxHp is offered.
   bool blank = false;
   for (const auto* i : spaced.items) blank |= i->fromNodeSet && i->text == " ";
   EXPECT_TRUE(blank);
-  auto tight = completeAt("[core]\nmaxHp:|", false);
+  auto tight = completeAt("[core]\nmaxHp:^", false);
   ASSERT_EQ(tight.items.size(), 1u);
   EXPECT_EQ(tight.items[0]->tip, "值类型：int");
 }
 
 TEST(Completion, AValueBeingTypedFiltersTheProposals) {
-  auto r = completeAt("[core]\nisBio: fa|", true);
+  auto r = completeAt("[core]\nisBio: fa^", true);
   std::vector<std::string> values;
   for (const auto* i : r.items) {
     if (i->prefix == std::optional<std::string>("isBio:")) values.push_back(*i->text);
   }
   EXPECT_EQ(values, (std::vector<std::string>{"false"}));
-  EXPECT_TRUE(completeAt("[core]\nisBio: fa|", false).items.empty());  // nothing pops up mid-word
+  EXPECT_TRUE(completeAt("[core]\nisBio: fa^", false).items.empty());  // nothing pops up mid-word
 }
 
 TEST(Completion, LanguageVariantsOfferTheirPatternCompletions) {
-  auto variants = completeAt("[action_a]\ndescription|", true);
+  auto variants = completeAt("[action_a]\ndescription^", true);
   auto t = titles(variants);
   for (const char* v : {"description_zh", "description_en", "description_ru", "description_ja"}) {
     EXPECT_NE(std::find(t.begin(), t.end(), v), t.end()) << v;
   }
   // The value completion registered under text_.* answers text_en: and any other variant.
-  for (const char* line : {"text_en:|", "text_zh:|"}) {
+  for (const char* line : {"text_en:^", "text_zh:^"}) {
     auto r = completeAt(std::string("[action_a]\n") + line, false);
     ASSERT_FALSE(r.items.empty()) << line;
     EXPECT_EQ(r.items[0]->prefix, "text_.*:");
   }
-  auto built = completeAt("[core]\nbuiltFrom_3_name:|", false);
+  auto built = completeAt("[core]\nbuiltFrom_3_name:^", false);
   ASSERT_FALSE(built.items.empty());
   EXPECT_EQ(built.items[0]->prefix, "builtFrom_.*_name:");
 }
 
 TEST(Completion, PrefixesNeedABoundaryBeforeThem) {
-  EXPECT_TRUE(completeAt("[core]\nxisBio:|", false).items.empty());
+  EXPECT_TRUE(completeAt("[core]\nxisBio:^", false).items.empty());
 }
 
 TEST(Completion, SharedKeysCollectEveryBlocksProposal) {
-  auto r = completeAt("[core]\nprice:|", false);
+  auto r = completeAt("[core]\nprice:^", false);
   std::vector<std::string> tips;
   for (const auto* i : r.items) tips.push_back(i->tip.value_or(""));
   EXPECT_EQ(tips.size(), 3u);
 }
 
 TEST(Completion, PositionsOutsideTheFileAreRejected) {
-  Document doc("[core]\nname: a");
-  EXPECT_THROW(engine().complete(doc, 2, 0, true), std::out_of_range);
+  const testing::Annotations a("[core]\nname: a^");
+  Document doc(a.code());
+  const auto end = a.point();
+  EXPECT_THROW(engine().complete(doc, end.line + 1, 0, true), std::out_of_range);
   EXPECT_THROW(engine().complete(doc, -1, 0, true), std::out_of_range);
-  EXPECT_THROW(engine().complete(doc, 1, 8, true), std::out_of_range);
-  EXPECT_NO_THROW(engine().complete(doc, 1, 7, true));
+  EXPECT_THROW(engine().complete(doc, end.line, end.column + 1, true), std::out_of_range);
+  EXPECT_NO_THROW(engine().complete(doc, end.line, end.column, true));
 }
 
 TEST(Completion, CommentsAndQuotedValuesOfferNothing) {
-  EXPECT_TRUE(completeAt("[core]\n# isBio:|", true).items.empty());
-  EXPECT_TRUE(completeAt("[core]\nsetUnitMemory: \"\"\"\nisBio:|\n\"\"\"", true).items.empty());
+  EXPECT_TRUE(completeAt("[core]\n# isBio:^", true).items.empty());
+  EXPECT_TRUE(completeAt("[core]\nsetUnitMemory: \"\"\"\nisBio:^\n\"\"\"", true).items.empty());
 }
 
 // What each kind of position offers, most fitting first.
 TEST(Completion, AValuePositionOffersThatKeysValuesOfTheSectionsNodeFirst) {
-  auto movement = completeAt("[movement]\nmovementType:|", true);
+  auto movement = completeAt("[movement]\nmovementType:^", true);
   auto t = titles(movement);
   ASSERT_GE(t.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 8),
@@ -195,12 +188,12 @@ TEST(Completion, AValuePositionOffersThatKeysValuesOfTheSectionsNodeFirst) {
   // price: each block's hint, the section's own first.
   for (const char* node : {"core", "action", "canBuild"}) {
     std::string section = std::string("[") + node + (std::string(node) == "core" ? "]" : "_a]");
-    auto price = completeAt(section + "\nprice:|", false);
+    auto price = completeAt(section + "\nprice:^", false);
     ASSERT_EQ(price.items.size(), 3u) << node;
     EXPECT_EQ(price.items.front()->valueOf, node);
   }
   // A key the section's node lacks still gets the values, marked with their node.
-  auto drawType = completeAt("[effect_a]\ndrawType:|", false);
+  auto drawType = completeAt("[effect_a]\ndrawType:^", false);
   ASSERT_FALSE(drawType.items.empty());
   EXPECT_EQ(drawType.items.front()->valueOf, "projectile");
 }
@@ -229,22 +222,22 @@ TEST(Completion, HeadersWhereAHeaderCanBeTypedTheTemplateOnAnEmptyLine) {
 }
 
 TEST(Completion, ValuesPopUpAfterTheColonAndABlankAndUnderAChineseKey) {
-  EXPECT_EQ(titles(completeAt("[core]\nisBio: |", false)), (std::vector<std::string>{"真", "假"}));
-  EXPECT_EQ(titles(completeAt("[核心]\n生物单位: |", false)), (std::vector<std::string>{"真", "假"}));
-  EXPECT_EQ(titles(completeAt("[核心]\n生物单位:|", false)), (std::vector<std::string>{"真", "假"}));
+  EXPECT_EQ(titles(completeAt("[core]\nisBio: ^", false)), (std::vector<std::string>{"真", "假"}));
+  EXPECT_EQ(titles(completeAt("[核心]\n生物单位: ^", false)), (std::vector<std::string>{"真", "假"}));
+  EXPECT_EQ(titles(completeAt("[核心]\n生物单位:^", false)), (std::vector<std::string>{"真", "假"}));
   EXPECT_TRUE(completeAt("[core]\nisBio: |true", false).items.empty());  // a value stands after the cursor
-  EXPECT_TRUE(completeAt("[core]\nisBio:  x |", false).items.empty());
+  EXPECT_TRUE(completeAt("[core]\nisBio:  x ^", false).items.empty());
 }
 
 TEST(Completion, LogicConnectorsOpenWhatFollowsIf) {
-  auto ifs = titles(completeAt("[turret_a]\ncanShoot: if |", false));
+  auto ifs = titles(completeAt("[turret_a]\ncanShoot: if ^", false));
   ASSERT_FALSE(ifs.empty());
-  for (const char* line : {"canShoot: if self.isMoving() and |", "canShoot: if not self.hp(lessThan=5) or |"}) {
+  for (const char* line : {"canShoot: if self.isMoving() and ^", "canShoot: if not self.hp(lessThan=5) or ^"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(titles(completeAt(std::string("[turret_a]\n") + line, false)), ifs);
   }
-  EXPECT_TRUE(completeAt("[core]\ndisplayText: tanks and |", false).items.empty());  // not a logic expression
-  EXPECT_TRUE(completeAt("[turret_a]\ncanShoot: if brand|", false).items.empty());
+  EXPECT_TRUE(completeAt("[core]\ndisplayText: tanks and ^", false).items.empty());  // not a logic expression
+  EXPECT_TRUE(completeAt("[turret_a]\ncanShoot: if brand^", false).items.empty());
 }
 
 TEST(Completion, ValuesOfAKeyAreFoundByItsEnglishOrChineseName) {

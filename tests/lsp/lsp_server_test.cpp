@@ -10,6 +10,7 @@
 #include "lsp/server/documents.h"
 #include "lsp/server/server.h"
 #include "lsp/transport/transport.h"
+#include "support/annotations.h"
 
 namespace unitpack::lsp {
 namespace {
@@ -64,6 +65,16 @@ json didOpen(const std::string& text, const std::string& uri = "file:///u.ini") 
 
 json at(const std::string& uri, int line, int character) {
   return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+}
+
+// A position marked in a test's text, in the protocol's UTF-16 units.
+json at(const std::string& uri, const testing::TextPosition& p) {
+  return at(uri, p.line, static_cast<int>(p.utf16));
+}
+
+json rangeOf(const testing::TextRange& r) {
+  return {{"start", {{"line", r.begin.line}, {"character", r.begin.utf16}}},
+          {"end", {{"line", r.end.line}, {"character", r.end.utf16}}}};
 }
 
 struct Served {
@@ -339,14 +350,17 @@ TEST(LspLifecycle, AFiveMegabyteDocumentIsServed) {
 
 TEST(LspCompletion, TriggersSnippetsAndPictures) {
   const std::string uri = "file:///u.ini";
-  const std::string text = "[core]\n\nisBio:\nisBio: \n[\nimage: SHARED:\nx: if \n";
-  auto trigger = [&](int id, int line, int ch, const char* c) {
-    json p = at(uri, line, ch);
+  const testing::Annotations marked("[core]\n$keys^\nisBio:$colon^\nisBio: $blank^\n[$bracket^\nimage: SHARED:$shared^\n"
+                                     "x: if $if^\n");
+  const std::string text = marked.code();
+  auto trigger = [&](int id, const char* point, const char* c) {
+    json p = at(uri, marked.point(point));
     p["context"] = {{"triggerKind", 2}, {"triggerCharacter", c}};
     return request(id, "textDocument/completion", p);
   };
-  Served r = serve({didOpen(text), request(1, "textDocument/completion", at(uri, 1, 0)), trigger(2, 2, 6, ":"),
-                 trigger(3, 3, 7, " "), trigger(4, 4, 1, "["), trigger(5, 5, 14, ":"), trigger(6, 6, 6, " ")});
+  const json keysRequest = request(1, "textDocument/completion", at(uri, marked.point("keys")));
+  Served r = serve({didOpen(text), keysRequest, trigger(2, "colon", ":"), trigger(3, "blank", " "),
+                    trigger(4, "bracket", "["), trigger(5, "shared", ":"), trigger(6, "if", " ")});
   const json& keys = r.response(1)["result"]["items"];
   auto find = [](const json& items, const std::string& label) -> json {
     for (const auto& i : items) {
@@ -377,7 +391,7 @@ TEST(LspCompletion, TriggersSnippetsAndPictures) {
   ASSERT_FALSE(decal.is_null());
   EXPECT_EQ(decal["textEdit"]["newText"], "[decal_${1:NAME}]");
   EXPECT_EQ(decal["insertTextFormat"], 2);
-  EXPECT_EQ(decal["textEdit"]["range"]["start"]["character"], 0);
+  EXPECT_EQ(decal["textEdit"]["range"]["start"]["character"], 0);  // the bracket's place
 
   // SHARED: proposals carry their picture.
   const json& shared = r.response(5)["result"]["items"];
@@ -387,8 +401,8 @@ TEST(LspCompletion, TriggersSnippetsAndPictures) {
   EXPECT_FALSE(r.response(6)["result"]["items"].empty()) << "the logic names after if";
 
   // Without snippets, markdown or label details: plain defaults and no pictures.
-  std::string input = frame(initialize(json::object())) + frame(didOpen(text)) + frame(trigger(4, 4, 1, "[")) +
-                      frame(trigger(5, 5, 14, ":")) + frame(request(1, "textDocument/completion", at(uri, 1, 0)));
+  std::string input = frame(initialize(json::object())) + frame(didOpen(text)) + frame(trigger(4, "bracket", "[")) +
+                      frame(trigger(5, "shared", ":")) + frame(keysRequest);
   Served bare = serveRaw(input);
   bool sawDecal = false;
   for (const auto& i : bare.response(4)["result"]["items"]) {
@@ -403,15 +417,15 @@ TEST(LspCompletion, TriggersSnippetsAndPictures) {
 
 TEST(LspCompletion, ResolveAddsTheDetailsCardAndAChineseWordFindsItsKey) {
   const std::string uri = "file:///u.ini";
-  Served r = serve({didOpen("[core]\n  生命\n"), request(1, "textDocument/completion", at(uri, 1, 4))});
+  const testing::Annotations marked("[core]\n  [[生命^]]\n");
+  Served r = serve({didOpen(marked.code()), request(1, "textDocument/completion", at(uri, marked.point()))});
   const json& items = r.response(1)["result"]["items"];
   json maxHp;
   for (const auto& i : items) {
     if (i["label"] == "maxHp") maxHp = i;
   }
   ASSERT_FALSE(maxHp.is_null()) << items.dump();
-  EXPECT_EQ(maxHp["textEdit"]["range"]["start"]["character"], 2);
-  EXPECT_EQ(maxHp["textEdit"]["range"]["end"]["character"], 4);
+  EXPECT_EQ(maxHp["textEdit"]["range"], rangeOf(marked.range()));  // the word typed
   EXPECT_EQ(maxHp["filterText"], "生命 maxHp");
 
   Served resolved = serve({request(2, "completionItem/resolve", maxHp), request(3, "completionItem/resolve", {{"label", "x"}})});
@@ -424,13 +438,14 @@ TEST(LspCompletion, ResolveAddsTheDetailsCardAndAChineseWordFindsItsKey) {
 
 TEST(LspHover, KeysHeadersAndChineseKeys) {
   const std::string uri = "file:///u.ini";
-  Served r = serve({didOpen("[core]\n  maxHp : 10\n[核心]\n[template_x]\nfoo: 1\n"),
-                 request(1, "textDocument/hover", at(uri, 1, 4)), request(2, "textDocument/hover", at(uri, 1, 10)),
-                 request(3, "textDocument/hover", at(uri, 0, 1)), request(4, "textDocument/hover", at(uri, 2, 0)),
-                 request(5, "textDocument/hover", at(uri, 3, 0)), request(6, "textDocument/hover", at(uri, 4, 0))});
+  const testing::Annotations marked(
+      "[$header^core]\n  [[ma$key^xHp]] : $value^10\n$chinese^[核心]\n$template^[template_x]\n$unknown^foo: 1\n");
+  auto hover = [&](int id, const char* point) { return request(id, "textDocument/hover", at(uri, marked.point(point))); };
+  Served r = serve({didOpen(marked.code()), hover(1, "key"), hover(2, "value"), hover(3, "header"), hover(4, "chinese"),
+                    hover(5, "template"), hover(6, "unknown")});
   const json& h = r.response(1)["result"];
   EXPECT_NE(h["contents"]["value"].get<std::string>().find("**编辑类型**"), std::string::npos);
-  EXPECT_EQ(h["range"], (json{{"start", {{"line", 1}, {"character", 2}}}, {"end", {{"line", 1}, {"character", 7}}}}));
+  EXPECT_EQ(h["range"], rangeOf(marked.range()));
   EXPECT_TRUE(r.response(2)["result"].is_null()) << "on the value";
   EXPECT_NE(r.response(3)["result"]["contents"]["value"].get<std::string>().find("`core`"), std::string::npos);
   EXPECT_NE(r.response(4)["result"]["contents"]["value"].get<std::string>().find("`core`"), std::string::npos);
