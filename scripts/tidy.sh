@@ -9,9 +9,12 @@ jobs="${JOBS:-4}"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # Only our own translation units: src/, tests/ and bench/, not generated code.
-run-clang-tidy-14 -quiet -j "$jobs" -p "$build" '/(src|tests|bench)/.*\.cpp$' >"$out" 2>/dev/null || true
-grep -E '(warning|error):' "$out" | sort -u || true
-count=$(grep -cE '(warning|error):' "$out" || true)
+# GCC-only warning options in the compile commands are not clang-tidy's business.
+run-clang-tidy-14 -quiet -j "$jobs" -p "$build" -extra-arg=-Wno-unknown-warning-option \
+  '/(src|tests|bench)/.*\.cpp$' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' |
+  grep -E '^/.*: (warning|error): ' | sort -u >"$out" || true
+cat "$out"
+count=$(wc -l <"$out")
 [ "$count" -eq 0 ] && { echo "tidy: no findings"; exit 0; }
 echo "tidy: $count findings" >&2
 exit 1

@@ -24,6 +24,7 @@ struct NodeRow {
   int block;        // place among the value-completion blocks
   int translation;  // place among the key translation groups
 };
+// clang-format off
 constexpr NodeRow kNodes[] = {
     // name            block  translation
     {"action",            1,    2},
@@ -44,6 +45,7 @@ constexpr NodeRow kNodes[] = {
     {"resource",         16,   16},
     {"turret",           17,   17},
 };
+// clang-format on
 
 // The package-wide modules, by archive path (in Chinese, as the package
 // writes them). Those in the load list stand in their load order, after the
@@ -67,7 +69,7 @@ constexpr ModuleRow kModules[] = {
     {"全局/代码参数/参数", runValueCompletions, true},
     {"其他/代码高亮", runHighlight, true},
     {"对话框/公告", runPackageNotice, true},
-    {"其他/诊断", runDiagnosis, false},         // run by the package function diagnosis
+    {"其他/诊断", runDiagnosis, false},          // run by the package function diagnosis
     {"全局/移动方式", runMovementTypes, false},  // in the archive, never run
 };
 
@@ -106,9 +108,7 @@ std::vector<std::string_view> nodeNames(NodeOrder order) {
   return names;
 }
 
-std::string nodeModulePath(std::string_view node) {
-  return "节点/" + std::string(node) + "/" + std::string(node);
-}
+std::string nodeModulePath(std::string_view node) { return "节点/" + std::string(node) + "/" + std::string(node); }
 
 std::string detailsModulePath(std::string_view node) { return "节点/" + std::string(node) + "/详情"; }
 

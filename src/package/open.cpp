@@ -30,8 +30,8 @@ OpenPackage open(OpenOptions options) {
     o.archive = openArchive(out.archiveFile);
   }
   if (options.preferences) {
-    o.preferences = std::make_shared<host::Preferences>(
-        options.preferences->empty() ? host::Preferences::defaultFile() : *options.preferences);
+    o.preferences = std::make_shared<host::Preferences>(options.preferences->empty() ? host::Preferences::defaultFile()
+                                                                                     : *options.preferences);
     if (const auto& problem = o.preferences->loadProblem()) out.warnings.push_back(*problem);
   }
   o.ui = options.ui;

@@ -58,7 +58,7 @@ TextPosition Annotations::positionAt(size_t offset) const {
     const unsigned char c = static_cast<unsigned char>(code_[i]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte
     ++p.column;
-    p.utf16 += c >= 0xF0 ? 2 : 1;      // four-byte sequences take a surrogate pair
+    p.utf16 += c >= 0xF0 ? 2 : 1;  // four-byte sequences take a surrogate pair
   }
   return p;
 }

@@ -23,11 +23,11 @@
 namespace unitpack::testing {
 
 struct TextPosition {
-  int line = 0;        // 0-based
-  size_t byte = 0;     // in the line
-  size_t column = 0;   // code points before it in the line
-  size_t utf16 = 0;    // UTF-16 units before it in the line
-  size_t offset = 0;   // bytes before it in the whole text
+  int line = 0;       // 0-based
+  size_t byte = 0;    // in the line
+  size_t column = 0;  // code points before it in the line
+  size_t utf16 = 0;   // UTF-16 units before it in the line
+  size_t offset = 0;  // bytes before it in the whole text
 };
 
 struct TextRange {

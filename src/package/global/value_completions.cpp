@@ -20,7 +20,7 @@ using host::Value;
 
 std::string arg(const Args& a, size_t i) { return a.at(i).get<std::string>(); }
 
-void defineHelpers(Host& host, std::shared_ptr<std::string> nodeName) {
+void defineHelpers(Host& host, const std::shared_ptr<std::string>& nodeName) {
   auto& g = host.globals();
   auto& reg = host.registry();
   g.define("nodek", 1, [&reg, nodeName](const Args& a) -> Value {
