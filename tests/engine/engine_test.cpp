@@ -208,10 +208,10 @@ TEST(Completion, HeadersWhereAHeaderCanBeTypedTheTemplateOnAnEmptyLine) {
     bool headers, templ;
   };
   const Case cases[] = {
-      {"[core]\n|\n", true, true},          {"[core]\n[|\n", true, false},
-      {"[core]\n[tur|]\n", true, false},    {"[core]\nmaxHp: |\n", false, false},
-      {"[core]\nmaxHp: 3 |\n", false, false}, {"[core]\n  |  \n", true, true},
-      {"[core]\nname|: x\n", false, false},
+      {"[core]\n^\n", true, true},          {"[core]\n[^\n", true, false},
+      {"[core]\n[tur^]\n", true, false},    {"[core]\nmaxHp: ^\n", false, false},
+      {"[core]\nmaxHp: 3 ^\n", false, false}, {"[core]\n  ^  \n", true, true},
+      {"[core]\nname^: x\n", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -225,7 +225,7 @@ TEST(Completion, ValuesPopUpAfterTheColonAndABlankAndUnderAChineseKey) {
   EXPECT_EQ(titles(completeAt("[core]\nisBio: ^", false)), (std::vector<std::string>{"真", "假"}));
   EXPECT_EQ(titles(completeAt("[核心]\n生物单位: ^", false)), (std::vector<std::string>{"真", "假"}));
   EXPECT_EQ(titles(completeAt("[核心]\n生物单位:^", false)), (std::vector<std::string>{"真", "假"}));
-  EXPECT_TRUE(completeAt("[core]\nisBio: |true", false).items.empty());  // a value stands after the cursor
+  EXPECT_TRUE(completeAt("[core]\nisBio: ^true", false).items.empty());  // a value stands after the cursor
   EXPECT_TRUE(completeAt("[core]\nisBio:  x ^", false).items.empty());
 }
 
