@@ -109,6 +109,8 @@ bool isGameUnitName(std::string_view lowerName) {
   return std::find(lowered.begin(), lowered.end(), lowerName) != lowered.end() || listed(kBuildEntries, lowerName);
 }
 bool isGameSoundName(std::string_view name) { return listed(kGameSounds, name); }
+std::span<const std::string_view> gameUnitNames() { return kGameUnits; }
+std::span<const std::string_view> gameSoundNames() { return kGameSounds; }
 bool isGameResourceName(std::string_view name) { return listed(kGameResources, name); }
 
 const ClosedChoices* closedChoices(std::string_view node, std::string_view key) {

@@ -14,6 +14,9 @@ namespace unitpack::model {
 
 // `lowerName` in lower case: the game finds units whatever their letter case.
 bool isGameUnitName(std::string_view lowerName);
+// The game's own units and sounds as the game names them, for completion.
+std::span<const std::string_view> gameUnitNames();
+std::span<const std::string_view> gameSoundNames();
 bool isGameSoundName(std::string_view name);
 // The game's built-in resources usable in prices (credits, energy, hp…).
 bool isGameResourceName(std::string_view name);

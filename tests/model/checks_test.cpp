@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "model/checks.h"
+#include "model/game_names.h"
 #include "mod_fixture.h"
 
 namespace unitpack::model {
@@ -155,6 +156,23 @@ TEST(Checks, TheReadmeTableListsEveryCode) {
   for (const auto& c : checkTable()) {
     EXPECT_NE(text.str().find("| `" + std::string(c.code) + "` | "), std::string::npos) << c.code;
   }
+}
+
+}  // namespace
+}  // namespace unitpack::model
+
+namespace unitpack::model {
+namespace {
+
+TEST(GameNames, TheListsForCompletionAreTheNamesTheChecksKnow) {
+  ASSERT_FALSE(gameUnitNames().empty());
+  ASSERT_FALSE(gameSoundNames().empty());
+  for (auto name : gameUnitNames()) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(isGameUnitName(lower)) << name;
+  }
+  for (auto name : gameSoundNames()) EXPECT_TRUE(isGameSoundName(name)) << name;
 }
 
 }  // namespace
