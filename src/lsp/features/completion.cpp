@@ -158,6 +158,7 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     if (!data.empty()) ci["data"] = data;
     items.push_back(std::move(ci));
   }
+  if (!headersOnly) modCompletions(ctx, d, line, byte, items);
   // The engine filters by the word typed; asking again as it grows keeps the
   // proposals the engine's.
   list["isIncomplete"] = !items.empty();

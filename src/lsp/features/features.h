@@ -13,6 +13,10 @@
 #include "lsp/server/documents.h"
 #include "lsp/server/package_state.h"
 
+namespace unitpack::lsp {
+class Workspace;
+}
+
 namespace unitpack::lsp::features {
 
 struct Context {
@@ -20,6 +24,7 @@ struct Context {
   const ClientCapabilities& caps;
   const Settings& settings;
   std::function<bool()> cancelled;  // empty: never
+  Workspace* workspace = nullptr;   // the mods of the open files; nullptr: none
 
   // Throws RequestCancelled once the client has cancelled the request.
   void checkCancelled() const {
@@ -31,6 +36,9 @@ struct Context {
 extern const std::vector<std::string> kTriggerCharacters;
 json completion(const Context& ctx, const OpenDocument& d, const json& params);
 json resolveCompletion(const Context& ctx, json item);
+// What the mod adds at a value position (mod_completion.cpp): section and unit
+// names, file paths, ${…} names; appended after the package's entries.
+void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items);
 
 // --- hover (hover.cpp)
 json hover(const Context& ctx, const OpenDocument& d, const Position& p);
@@ -61,5 +69,13 @@ json foldingRanges(const Context& ctx, const OpenDocument& d);
 // The highlight group's style and colour in the chosen theme, for editors that
 // colour the highlight words themselves.
 json highlightStyle(const Context& ctx);
+
+// --- navigation over the mod (navigation.cpp)
+json definition(const Context& ctx, const OpenDocument& d, const Position& p);
+json references(const Context& ctx, const OpenDocument& d, const json& params);
+json prepareRename(const Context& ctx, const OpenDocument& d, const Position& p);
+json rename(const Context& ctx, const OpenDocument& d, const json& params);
+json documentLinks(const Context& ctx, const OpenDocument& d);
+json workspaceSymbols(const Context& ctx, const json& params);
 
 }  // namespace unitpack::lsp::features

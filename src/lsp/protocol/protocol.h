@@ -70,10 +70,10 @@ enum class MessageType { Error = 1, Warning = 2, Info = 3, Log = 4 };
 namespace CompletionKind {
 inline constexpr int Text = 1, Method = 2, Function = 3, Field = 5, Variable = 6, Class = 7, Module = 9,
                      Property = 10, Value = 12, Enum = 13, Keyword = 14, Snippet = 15, File = 17,
-                     EnumMember = 20;
+                     Reference = 18, Folder = 19, EnumMember = 20;
 }
 namespace SymbolKind {
-inline constexpr int Namespace = 3, Property = 7, Field = 8;
+inline constexpr int File = 1, Namespace = 3, Class = 5, Property = 7, Field = 8;
 }
 enum class InsertTextFormat { PlainText = 1, Snippet = 2 };
 

@@ -37,6 +37,25 @@ std::string messageOf(const host::DialogEvent& d) {
   return content.empty() ? d.title : d.title + (content.front() == '\n' ? "" : "\n") + content;
 }
 
+// The editor's workspace folders: workspaceFolders, else rootUri, else rootPath.
+std::vector<fs::path> workspaceFolders(const json& params) {
+  std::vector<fs::path> out;
+  if (auto f = params.find("workspaceFolders"); f != params.end() && f->is_array()) {
+    for (const auto& folder : *f) {
+      if (!folder.is_object() || !folder.contains("uri") || !folder["uri"].is_string()) continue;
+      if (auto p = pathOfUri(folder["uri"].get<std::string>())) out.push_back(*p);
+    }
+  }
+  if (out.empty()) {
+    if (auto r = params.find("rootUri"); r != params.end() && r->is_string()) {
+      if (auto p = pathOfUri(r->get<std::string>())) out.push_back(*p);
+    } else if (auto rp = params.find("rootPath"); rp != params.end() && rp->is_string() && !rp->get<std::string>().empty()) {
+      out.push_back(fs::path(rp->get<std::string>()).lexically_normal());
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 // What the package shows reaches the editor: a dialog without buttons and a
@@ -98,7 +117,7 @@ Server::Server(ServerOptions options, Channel& channel)
       features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
                               std::lock_guard<std::mutex> lock(mutex_);
                               return cancelled_.count(key) > 0;
-                            }};
+                            }, &workspace_};
       return feature(ctx, *d, params);
     };
   };
@@ -120,12 +139,32 @@ Server::Server(ServerOptions options, Channel& channel)
   requests_["textDocument/codeAction"] = withDoc(
       [](const features::Context& c, const OpenDocument& d, const json& p) { return features::codeActions(c, d, p); });
   requests_["workspace/executeCommand"] = [this](const json& params) { return executeCommand(params); };
+  // Navigation over the mod.
+  auto atPosition = [](json (*feature)(const features::Context&, const OpenDocument&, const Position&)) {
+    return [feature](const features::Context& c, const OpenDocument& d, const json& p) {
+      return feature(c, d, p.at("position").get<Position>());
+    };
+  };
+  requests_["textDocument/definition"] = withDoc(atPosition(features::definition));
+  requests_["textDocument/prepareRename"] = withDoc(atPosition(features::prepareRename));
+  requests_["textDocument/references"] = withDoc(features::references);
+  requests_["textDocument/rename"] = withDoc(features::rename);
+  requests_["textDocument/documentLink"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json&) { return features::documentLinks(c, d); });
+  requests_["workspace/symbol"] = [this](const json& params) {
+    features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+                            std::lock_guard<std::mutex> lock(mutex_);
+                            return cancelled_.count(key) > 0;
+                          }, &workspace_};
+    return features::workspaceSymbols(ctx, params);
+  };
 
   notifications_["initialized"] = [](const json&) {};
   notifications_["textDocument/didOpen"] = [this](const json& params) {
     const json& td = params.at("textDocument");
     OpenDocument& d = documents_.open(td.at("uri").get<std::string>(), td.value("version", 0),
                                       td.at("text").get<std::string>());
+    workspace_.touched(d.uri);
     schedule(d.uri, 0);
   };
   notifications_["textDocument/didChange"] = [this](const json& params) {
@@ -137,11 +176,13 @@ Server::Server(ServerOptions options, Channel& channel)
     if (params["textDocument"].contains("version") && params["textDocument"]["version"].is_number_integer()) {
       d->version = params["textDocument"]["version"];
     }
+    workspace_.touched(d->uri);
     schedule(d->uri, settings_.diagnosticsDelayMs);
   };
   notifications_["textDocument/didClose"] = [this](const json& params) {
     std::string uri = params.at("textDocument").at("uri").get<std::string>();
     documents_.close(uri);
+    workspace_.closed(uri);
     due_.erase(uri);
     notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
   };
@@ -362,6 +403,7 @@ json Server::initialize(const json& params) {
   if (!params.is_object()) throw ResponseError(kInvalidParams, "initialize takes an object");
   caps_ = ClientCapabilities::from(params.value("capabilities", json::object()));
   if (params.contains("initializationOptions")) settings_.update(params["initializationOptions"]);
+  workspace_.setFolders(workspaceFolders(params));
   if (options_.noticeSettings) options_.noticeSettings(settings_.notices);
   try {
     loadPackage(settings_.versionCode);
@@ -385,6 +427,11 @@ json Server::initialize(const json& params) {
         {"full", true},
         {"range", false}}},
       {"codeActionProvider", {{"codeActionKinds", {"refactor.rewrite.unitpack", "source.unitpack"}}}},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
+      {"documentLinkProvider", {{"resolveProvider", false}}},
+      {"workspaceSymbolProvider", true},
       {"executeCommandProvider", {{"commands", features::kCommands}}},
   };
   return {{"capabilities", capabilities}, {"serverInfo", {{"name", "unitpack"}, {"version", "0.1.0"}}}};

@@ -23,6 +23,7 @@
 #include "lsp/protocol/protocol.h"
 #include "lsp/server/documents.h"
 #include "lsp/server/package_state.h"
+#include "lsp/server/workspace.h"
 #include "lsp/transport/transport.h"
 
 namespace unitpack::lsp {
@@ -94,6 +95,7 @@ class Server {
   std::unique_ptr<ClientSink> sink_;
   std::unique_ptr<Package> package_;
   DocumentStore documents_;
+  Workspace workspace_{documents_};
   std::map<std::string, Clock::time_point> due_;  // diagnostics waiting for their delay
   std::unordered_map<std::string, Handler> requests_;
   std::unordered_map<std::string, NotificationHandler> notifications_;

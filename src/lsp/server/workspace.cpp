@@ -1,0 +1,181 @@
+#include "lsp/server/workspace.h"
+
+#include <algorithm>
+
+namespace unitpack::lsp {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isInside(const fs::path& file, const fs::path& folder) {
+  auto f = file.begin(), d = folder.begin();
+  for (; d != folder.end(); ++d, ++f) {
+    if (d->empty()) continue;  // a trailing slash
+    if (f == file.end() || *f != *d) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> pathOfUri(std::string_view uri) {
+  static constexpr std::string_view kScheme = "file://";
+  if (uri.substr(0, kScheme.size()) != kScheme) return std::nullopt;
+  uri.remove_prefix(kScheme.size());
+  if (uri.substr(0, 9) == "localhost") uri.remove_prefix(9);
+  if (uri.empty() || uri.front() != '/') return std::nullopt;  // a remote host
+  std::string path;
+  for (size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '?' || uri[i] == '#') break;
+    if (uri[i] != '%') {
+      path += uri[i];
+      continue;
+    }
+    if (i + 2 >= uri.size()) return std::nullopt;
+    int hi = hexDigit(uri[i + 1]), lo = hexDigit(uri[i + 2]);
+    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
+    path += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return fs::path(path).lexically_normal();
+}
+
+std::string uriOfPath(const fs::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path.generic_string()) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+fs::path Workspace::rootOf(const fs::path& file) const {
+  fs::path root = model::Mod::findRoot(file);
+  std::error_code ec;
+  if (fs::exists(root / "mod-info.txt", ec)) return root;
+  // The innermost workspace folder that holds the file.
+  const fs::path* best = nullptr;
+  for (const auto& f : folders_) {
+    if (isInside(file, f) && (!best || std::distance(f.begin(), f.end()) > std::distance(best->begin(), best->end()))) {
+      best = &f;
+    }
+  }
+  return best ? *best : file.parent_path();
+}
+
+Workspace::Entry& Workspace::entryFor(const fs::path& root, bool scannable) {
+  auto& e = mods_[root];
+  if (!e.mod) {
+    e.mod = std::make_unique<model::Mod>(root);
+    e.scannable = scannable;
+  }
+  return e;
+}
+
+void Workspace::sync() {
+  for (const auto& [uri, path] : openPaths_) {
+    if (!dirty_.count(uri)) continue;
+    if (OpenDocument* d = documents_.find(uri)) {
+      entryFor(rootOf(path), false).mod->update(path, d->doc.text());
+    }
+  }
+  dirty_.clear();
+}
+
+model::Mod* Workspace::modOf(const std::string& uri) {
+  auto path = pathOfUri(uri);
+  if (!path) return nullptr;
+  if (documents_.find(uri) && !openPaths_.count(uri)) touched(uri);
+  fs::path root = rootOf(*path);
+  std::error_code ec;
+  bool own = fs::exists(root / "mod-info.txt", ec) ||
+             std::find(folders_.begin(), folders_.end(), root) != folders_.end();
+  Entry& e = entryFor(root, own);
+  if (own && !e.scanned) {
+    e.scannable = true;
+    e.mod->scan();
+    e.scanned = true;
+    for (const auto& [u, p] : openPaths_) {
+      if (rootOf(p) == root) dirty_.insert(u);  // the editor's text over the disk's
+    }
+  }
+  sync();
+  return e.mod.get();
+}
+
+const model::ModFile* Workspace::fileOf(const std::string& uri) {
+  model::Mod* mod = modOf(uri);
+  auto path = pathOfUri(uri);
+  return mod && path ? mod->file(*path) : nullptr;
+}
+
+std::vector<model::Mod*> Workspace::mods() {
+  for (const auto& f : folders_) {
+    Entry& e = entryFor(f, true);
+    if (!e.scanned) {
+      e.mod->scan();
+      e.scanned = true;
+      for (const auto& [u, p] : openPaths_) {
+        if (isInside(p, f)) dirty_.insert(u);
+      }
+    }
+  }
+  for (const auto& [uri, d] : documents_.all()) modOf(uri);
+  sync();
+  std::vector<model::Mod*> out;
+  for (auto& [root, e] : mods_) out.push_back(e.mod.get());
+  return out;
+}
+
+void Workspace::touched(const std::string& uri) {
+  auto path = pathOfUri(uri);
+  if (!path) return;
+  openPaths_[uri] = *path;
+  openUris_[*path] = uri;
+  dirty_.insert(uri);
+}
+
+void Workspace::closed(const std::string& uri) {
+  auto it = openPaths_.find(uri);
+  if (it == openPaths_.end()) return;
+  fs::path path = it->second;
+  openUris_.erase(path);
+  openPaths_.erase(it);
+  dirty_.erase(uri);
+  auto m = mods_.find(rootOf(path));
+  if (m == mods_.end()) return;
+  if (m->second.scanned) {
+    m->second.mod->reload(path);  // back to what the disk holds
+  } else {
+    m->second.mod->remove(path);
+  }
+}
+
+std::string Workspace::uriOf(const fs::path& path) const {
+  auto it = openUris_.find(path.lexically_normal());
+  return it != openUris_.end() ? it->second : uriOfPath(path);
+}
+
+std::optional<int> Workspace::versionOf(const fs::path& path) const {
+  auto it = openUris_.find(path.lexically_normal());
+  if (it == openUris_.end()) return std::nullopt;
+  OpenDocument* d = documents_.find(it->second);
+  if (!d) return std::nullopt;
+  return d->version;
+}
+
+}  // namespace unitpack::lsp

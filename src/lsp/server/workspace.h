@@ -1,0 +1,78 @@
+// The mods that the editor's files belong to, as mod models (model/mod.h),
+// for navigation and mod-aware completion.
+//
+// A file belongs to the mod whose root is the nearest folder up that holds
+// mod-info.txt; without one, to the editor's workspace folder that holds it;
+// else it stands alone with the other open files of its folder. A mod with a
+// root of its own is read from disk on first use (scan); the open documents
+// replace their files' disk text, and a closed document goes back to what the
+// disk holds. Edits only mark a document; its file is parsed again when a
+// request next reads the mod.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/server/documents.h"
+#include "model/mod.h"
+
+namespace unitpack::lsp {
+
+namespace fs = std::filesystem;
+
+// The local path of a file:// URI (percent escapes decoded); nullopt for any
+// other scheme, a remote host or a malformed escape.
+std::optional<fs::path> pathOfUri(std::string_view uri);
+// The file:// URI of an absolute path: every byte but unreserved ones and '/' escaped.
+std::string uriOfPath(const fs::path& path);
+
+class Workspace {
+ public:
+  explicit Workspace(DocumentStore& documents) : documents_(documents) {}
+
+  // The editor's workspace folders (initialize's workspaceFolders or rootUri).
+  void setFolders(std::vector<fs::path> folders) { folders_ = std::move(folders); }
+
+  // An open document changed (or was opened): its file is parsed again when next read.
+  void touched(const std::string& uri);
+  // A document was closed: its file is read from disk again.
+  void closed(const std::string& uri);
+
+  // The mod of a document's file, up to date with every open document; nullptr
+  // for a URI that names no local file.
+  model::Mod* modOf(const std::string& uri);
+  // The model's copy of that file (after modOf).
+  const model::ModFile* fileOf(const std::string& uri);
+  // Every mod of the workspace folders and of the open documents, up to date.
+  std::vector<model::Mod*> mods();
+
+  // The URI the editor uses for a file: the open document's own, else file://.
+  std::string uriOf(const fs::path& path) const;
+  // The version of the open document at `path`, if open.
+  std::optional<int> versionOf(const fs::path& path) const;
+
+ private:
+  struct Entry {
+    std::unique_ptr<model::Mod> mod;
+    bool scanned = false;
+    bool scannable = false;  // a root of its own: read the whole tree
+  };
+  fs::path rootOf(const fs::path& file) const;
+  Entry& entryFor(const fs::path& root, bool scannable);
+  void sync();
+
+  DocumentStore& documents_;
+  std::vector<fs::path> folders_;
+  std::map<fs::path, Entry> mods_;               // by root
+  std::map<std::string, fs::path> openPaths_;    // open URI -> path
+  std::map<fs::path, std::string> openUris_;     // path -> open URI
+  std::set<std::string> dirty_;
+};
+
+}  // namespace unitpack::lsp
