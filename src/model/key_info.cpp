@@ -227,7 +227,10 @@ ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
 // The package's facts, where its rows carry them, over what the edit labels say.
 void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
   if (facts.type != package::ValueType::Unknown) {
-    info.type = typeOfFacts(facts, info.key);
+    // Facts that only say "text" never hide what the model knows more exactly
+    // (the canBuild name, written "strings" in the facts, names units).
+    ValueType type = typeOfFacts(facts, info.key);
+    if (type != ValueType::Text || info.type == ValueType::Text) info.type = type;
     if (!facts.accepted.empty()) {
       info.accepted.clear();
       for (auto a : facts.accepted) info.accepted.emplace_back(a);

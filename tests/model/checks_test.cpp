@@ -164,6 +164,17 @@ TEST(Checks, TheReadmeTableListsEveryCode) {
 namespace unitpack::model {
 namespace {
 
+TEST(KeyInfo, FactsOfPlainTextKeepTheReferenceKindsTheModelKnows) {
+  const std::pair<const char*, const char*> unitKeys[] = {{"canBuild", "name"}, {"action", "convertTo"}};
+  for (const auto& [node, key] : unitKeys) {
+    auto info = lookupKey(node, key);
+    ASSERT_TRUE(info) << key;
+    EXPECT_EQ(info->type, ValueType::UnitRefs) << node << " " << key;
+  }
+  EXPECT_EQ(lookupKey("turret", "projectile")->type, ValueType::ProjectileRef);
+  EXPECT_EQ(lookupKey("core", "maxHp")->type, ValueType::Int);
+}
+
 TEST(GameNames, TheListsForCompletionAreTheNamesTheChecksKnow) {
   ASSERT_FALSE(gameUnitNames().empty());
   ASSERT_FALSE(gameSoundNames().empty());
