@@ -3,6 +3,7 @@
 // workspace of open tabs, and the requests the server sends the editor
 // (applying edits, asking a question with buttons).
 import {LSPClient, LSPPlugin, Workspace} from "@codemirror/lsp-client";
+import {lang} from "./i18n.js";
 
 // A workspace whose files are the page's open tabs, one editor each.
 class TabWorkspace extends Workspace {
@@ -95,7 +96,8 @@ export function createClient(app, extensions) {
     rootUri: app.rootUri,
     timeout: 30000,
     workspace: (client) => new TabWorkspace(client, app),
-    initializationOptions: {diagnosticsDelay: 150, inlayHints: true},
+    // The checker's messages in the page's language.
+    initializationOptions: {diagnosticsDelay: 150, language: lang},
     extensions,
     notificationHandlers: {
       "window/showMessage": (_, params) => { app.toast(params.message, params.type); return true; },

@@ -28,6 +28,15 @@ function element(tag, props = {}, ...children) {
   return el;
 }
 
+function escapeSegment(segment) {
+  return encodeURIComponent(segment).replace(/[!'()*]/g, (c) => "%" + c.charCodeAt(0).toString(16).toUpperCase());
+}
+
+function filePath(uri) {
+  if (!uri.startsWith("file://")) return null;
+  try { return decodeURIComponent(uri.slice("file://".length)); } catch (_) { return null; }
+}
+
 async function failure(res) {
   try { return (await res.json()).error ?? res.statusText; } catch (_) { return res.statusText || String(res.status); }
 }
@@ -54,11 +63,12 @@ class App {
   }
 
   // --- paths and URIs
-  uriOf(path) { return this.rootUri + "/" + path.split("/").map(encodeURIComponent).join("/"); }
+  // URIs escape every byte but the unreserved ones and "/", as the server writes them.
+  uriOf(path) { return this.rootUri + "/" + path.split("/").map(escapeSegment).join("/"); }
+  // The mod-relative path of a file: URI, however its writer escaped it; null outside the mod.
   pathOf(uri) {
-    const prefix = this.rootUri + "/";
-    if (!uri.startsWith(prefix)) return null;
-    try { return uri.slice(prefix.length).split("/").map(decodeURIComponent).join("/"); } catch (_) { return null; }
+    const root = filePath(this.rootUri), file = filePath(uri);
+    return root !== null && file?.startsWith(root + "/") ? file.slice(root.length + 1) : null;
   }
   get views() { return [...this.tabs.values()].map((tab) => tab.view); }
   get view() { return this.active && this.tabs.get(this.active)?.view; }
@@ -309,7 +319,7 @@ class App {
     try {
       const result = await this.command("unitpack.checkWorkspace", []);
       if (result === undefined) return;
-      const root = decodeURIComponent(this.rootUri.replace(/^file:\/\//, "")) + "/";
+      const root = filePath(this.rootUri) + "/";
       this.modProblems = (result?.diagnostics ?? []).map((d) => ({
         ...d, path: d.file?.startsWith(root) ? d.file.slice(root.length) : d.file,
       }));
