@@ -30,9 +30,7 @@ Access::Access(int port) : Access(port, randomToken()) {}
 Access::Access(int port, std::string token)
     : token_(std::move(token)), cookieName_("unitpack-" + std::to_string(port)) {}
 
-std::string Access::setCookie() const {
-  return cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
-}
+std::string Access::setCookie() const { return cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict"; }
 
 bool Access::matches(std::string_view candidate) const {
   if (candidate.size() != token_.size() || token_.empty()) return false;

@@ -164,9 +164,8 @@ class SocketChannel : public lsp::Channel {
   Message read() override { return socket_->inbox().pop(); }
   void send(const json& message) override {
     std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
-    net::post(socket_->executor(), [socket = socket_, text = std::move(text)]() mutable {
-      socket->queue(std::move(text));
-    });
+    net::post(socket_->executor(),
+              [socket = socket_, text = std::move(text)]() mutable { socket->queue(std::move(text)); });
   }
   void stopReading() override { socket_->inbox().close(); }
 

@@ -88,7 +88,7 @@ std::vector<FileEntry> ModFolder::list() const {
     std::error_code own;
     if (it->is_symlink(own)) {
       fs::path target = fs::canonical(p, own);
-      if (own || !inside(target)) continue;  // links out are not offered
+      if (own || !inside(target)) continue;         // links out are not offered
       if (fs::is_directory(target, own)) continue;  // linked folders would be walked twice (or forever)
     }
     if (!it->is_regular_file(own)) continue;
@@ -154,8 +154,7 @@ std::optional<std::string> ModFolder::write(std::string_view relative, const std
 
 std::string ModFolder::stampOf(std::string_view bytes) {
   unsigned char hash[16];
-  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
-                     0);
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, 0);
   char hex[sizeof hash * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
   return hex;

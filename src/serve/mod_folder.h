@@ -60,8 +60,8 @@ class ModFolder {
   std::optional<FileText> read(std::string_view relative, FileProblem& problem) const;
   // Replaces a file's bytes when its stamp on disk is still `expectedStamp`
   // (or `expectedStamp` is "*"); returns the new stamp, or nullopt with `problem`.
-  std::optional<std::string> write(std::string_view relative, const std::string& bytes,
-                                   std::string_view expectedStamp, FileProblem& problem) const;
+  std::optional<std::string> write(std::string_view relative, const std::string& bytes, std::string_view expectedStamp,
+                                   FileProblem& problem) const;
 
   // The stamp of a text, as read() and write() give it.
   static std::string stampOf(std::string_view bytes);

@@ -9,7 +9,7 @@ namespace unitpack::serve {
 std::string qrLines(std::string_view text) {
   std::string data(text);
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(data.c_str(), 0, QR_ECLEVEL_L),
-                                                        &QRcode_free);
+                                                       &QRcode_free);
   if (!code) return {};
   constexpr int kQuiet = 2;
   const int width = code->width;

@@ -11,7 +11,7 @@ namespace unitpack::serve {
 
 // A request target split at '?'.
 struct Target {
-  std::string path;   // percent-decoded
+  std::string path;                          // percent-decoded
   std::map<std::string, std::string> query;  // decoded names and values; the last of a repeated name wins
 };
 

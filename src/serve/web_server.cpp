@@ -117,9 +117,7 @@ tcp::endpoint endpointOf(const std::string& host, int port) {
 
 struct WebServer::Impl {
   explicit Impl(ServeOptions o)
-      : options(std::move(o)),
-        acceptor(io),
-        pageDir(options.pageDir.empty() ? defaultPageDir() : options.pageDir) {
+      : options(std::move(o)), acceptor(io), pageDir(options.pageDir.empty() ? defaultPageDir() : options.pageDir) {
     ModFolder folder(options.modFolder);  // a missing folder is reported before anything listens
     if (!std::filesystem::is_regular_file(pageDir / "index.html")) {
       throw std::runtime_error("the page is missing: " + (pageDir / "index.html").string() + " (the build makes it)");
@@ -130,7 +128,9 @@ struct WebServer::Impl {
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message());
+    if (ec)
+      throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " +
+                               ec.message());
     port = acceptor.local_endpoint().port();
     std::ostream& log = options.lsp.log ? *options.lsp.log : std::cerr;
     site.emplace(Site{std::move(folder), options.token ? Access(port, *options.token) : Access(port), pageDir, log});

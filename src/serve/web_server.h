@@ -23,7 +23,7 @@ struct ServeOptions {
   std::string host = "127.0.0.1";  // the address to listen on
   int port = 0;                    // 0: a free one
   std::filesystem::path modFolder = ".";
-  std::filesystem::path pageDir;   // empty: page/ beside the executable
+  std::filesystem::path pageDir;  // empty: page/ beside the executable
   lsp::ServerOptions lsp;
   std::optional<std::string> token;  // empty: a random one (tests give their own)
 };

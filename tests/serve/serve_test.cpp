@@ -65,10 +65,10 @@ TEST(ServePaths, EveryPathOutsideTheFolderIsRefusedForReadingAndWriting) {
       {"units/../../secret.txt", Kind::Outside},
       {(f.dir / "secret.txt").string(), Kind::Outside},  // an absolute path
       {"/etc/passwd", Kind::Outside},
-      {"out.txt", Kind::Outside},          // a link to a file outside
-      {"outdir/x.ini", Kind::Outside},     // through a link to a folder outside
+      {"out.txt", Kind::Outside},       // a link to a file outside
+      {"outdir/x.ini", Kind::Outside},  // through a link to a folder outside
       {"", Kind::BadPath},
-      {"units", Kind::BadPath},            // a folder
+      {"units", Kind::BadPath},  // a folder
       {std::string("units/tank.ini\0x", 16), Kind::BadPath},
       {"units/none.ini", Kind::NotFound},
   };
@@ -192,8 +192,9 @@ TEST_F(ServeServer, WithoutTheTokenEveryRequestGetsAnEmpty401) {
   auto c = client();
   const std::string wrong = std::string(64, 'f');
   for (const std::string target : {"/", "/app.js", "/api/files", "/api/file?path=units/tank.ini", "/lsp", "/nothing"}) {
-    for (const httplib::Headers& h : {httplib::Headers{}, httplib::Headers{{"Cookie", "unitpack-1=" + kToken}},
-                                      httplib::Headers{{"Cookie", "unitpack-" + std::to_string(server->port()) + "=" + wrong}}}) {
+    for (const httplib::Headers& h :
+         {httplib::Headers{}, httplib::Headers{{"Cookie", "unitpack-1=" + kToken}},
+          httplib::Headers{{"Cookie", "unitpack-" + std::to_string(server->port()) + "=" + wrong}}}) {
       auto res = c.Get(target, h);
       ASSERT_TRUE(res) << target;
       EXPECT_EQ(res->status, 401) << target;
@@ -267,7 +268,8 @@ TEST_F(ServeServer, FilesAreReadAndSavedOnlyInsideTheFolderAndOnlyAsOpened) {
   auto unnamed = c.Put("/api/file?path=units/tank.ini", withCookie(), "x", "text/plain");
   ASSERT_TRUE(unnamed);
   EXPECT_EQ(unnamed->status, 428);
-  auto saved = c.Put("/api/file?path=units/tank.ini", withCookie({{"If-Match", etag}}), "[core]\nname: a\n", "text/plain");
+  auto saved =
+      c.Put("/api/file?path=units/tank.ini", withCookie({{"If-Match", etag}}), "[core]\nname: a\n", "text/plain");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, 200);
   EXPECT_EQ(slurp(mod.mod / "units/tank.ini"), "[core]\nname: a\n");
@@ -279,8 +281,8 @@ TEST_F(ServeServer, FilesAreReadAndSavedOnlyInsideTheFolderAndOnlyAsOpened) {
   EXPECT_EQ(slurp(mod.mod / "units/tank.ini"), "[core]\nname: a\n");
 
   // Another site's page cannot use the browser's cookie to write.
-  auto foreign = c.Put("/api/file?path=units/tank.ini", withCookie({{"If-Match", "*"}, {"Origin", "http://evil.example"}}),
-                       "evil", "text/plain");
+  auto foreign = c.Put("/api/file?path=units/tank.ini",
+                       withCookie({{"If-Match", "*"}, {"Origin", "http://evil.example"}}), "evil", "text/plain");
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
   EXPECT_EQ(slurp(mod.mod / "units/tank.ini"), "[core]\nname: a\n");
@@ -344,16 +346,26 @@ TEST_F(ServeServer, TheSocketRefusesWithoutTheTokenOrFromAnotherOrigin) {
 
 TEST_F(ServeServer, TheSocketSpeaksToTheLanguageServerOneMessageAFrame) {
   LspClient lsp(server->port(), cookie(), "http://127.0.0.1:" + std::to_string(server->port()));
-  lsp.send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
-            {"params", {{"rootUri", "file:///"}, {"capabilities", json::object()}, {"initializationOptions", {{"diagnosticsDelay", 0}}}}}});
+  lsp.send({{"jsonrpc", "2.0"},
+            {"id", 1},
+            {"method", "initialize"},
+            {"params",
+             {{"rootUri", "file:///"},
+              {"capabilities", json::object()},
+              {"initializationOptions", {{"diagnosticsDelay", 0}}}}}});
   json init = lsp.answer(1);
   ASSERT_TRUE(init.contains("result")) << init.dump();
   EXPECT_EQ(init["result"]["serverInfo"]["name"], "unitpack");
   lsp.send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
   std::string uri = fileUri(fs::canonical(mod.mod).string()) + "/units/tank.ini";
-  lsp.send({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-            {"params", {{"textDocument", {{"uri", uri}, {"languageId", "ini"}, {"version", 1}, {"text", "[core]\nmaxHp: 1\nmaxHp: 2\n"}}}}}});
-  lsp.send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "textDocument/hover"},
+  lsp.send({{"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params",
+             {{"textDocument",
+               {{"uri", uri}, {"languageId", "ini"}, {"version", 1}, {"text", "[core]\nmaxHp: 1\nmaxHp: 2\n"}}}}}});
+  lsp.send({{"jsonrpc", "2.0"},
+            {"id", 2},
+            {"method", "textDocument/hover"},
             {"params", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 1}, {"character", 2}}}}}});
   bool hovered = false, diagnosed = false;
   while (!hovered || !diagnosed) {

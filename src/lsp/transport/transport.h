@@ -84,10 +84,10 @@ class Transport : public Channel {
   void stopReading() override { in_.stop(); }
 
  private:
-  bool fill();                          // reads more input; false at the end
-  bool readLine(std::string& line);     // one header line without its CRLF/LF; false at the end
-  bool skip(size_t n);                  // drops n body bytes; false at the end
-  bool resync();                        // drops input up to the next "Content-Length"
+  bool fill();                       // reads more input; false at the end
+  bool readLine(std::string& line);  // one header line without its CRLF/LF; false at the end
+  bool skip(size_t n);               // drops n body bytes; false at the end
+  bool resync();                     // drops input up to the next "Content-Length"
   Input& in_;
   std::ostream& out_;
   size_t maxBody_;
