@@ -223,13 +223,11 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   }
 
   // Go to definition: copyFrom's file opens in its own tab.
-  if (await offered(page, t, "definitionProvider")) {
-    await placeCursor(page, 2, "copyFrom: ba".length);
-    await page.click("#definition");
-    await waitForText(page, () => window.unitpack.active === "units/base.ini");
-    assert.match(await docText(page), /name: baseTank/);
-    await page.click('.tab[data-path="units/tank.ini"] .name');
-  }
+  await placeCursor(page, 2, "copyFrom: ba".length);
+  await page.click("#definition");
+  await waitForText(page, () => window.unitpack.active === "units/base.ini");
+  assert.match(await docText(page), /name: baseTank/);
+  await page.click('.tab[data-path="units/tank.ini"] .name');
 
   // The merged unit, and the check of the whole mod.
   if (await offered(page, t, "unitpack.showMerged")) {
@@ -336,12 +334,10 @@ test("phone: the same with touch, the file drawer and the character row", async 
   }
 
   // Definition, translation, save.
-  if (await offered(page, t, "definitionProvider")) {
-    await placeCursor(page, 2, "copyFrom: ba".length);
-    await tap(page, "#definition");
-    await waitForText(page, () => window.unitpack.active === "units/base.ini");
-    await tap(page, '.tab[data-path="units/tank.ini"] .name');
-  }
+  await placeCursor(page, 2, "copyFrom: ba".length);
+  await tap(page, "#definition");
+  await waitForText(page, () => window.unitpack.active === "units/base.ini");
+  await tap(page, '.tab[data-path="units/tank.ini"] .name');
   await tap(page, "#translate-zh");
   await waitForText(page, () => window.unitpack.view.state.doc.toString().startsWith("[核心]"));
   await tap(page, "#save");
