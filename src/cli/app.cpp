@@ -198,6 +198,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       lspOptions.versionCode = options.versionCode;
       lspOptions.notices = noticeSettings(options, err);
       lspOptions.log = &err;
+      lspOptions.checks = configuredChecks(options, err);
       return lsp::serveStdio(std::move(lspOptions), out);
     }
     if (*serveCmd) return serveCommand(options, serveOptions, modFolder, out, err);

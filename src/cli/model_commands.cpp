@@ -18,6 +18,7 @@
 #include "model/merge.h"
 #include "model/merged_view.h"
 #include "model/mod.h"
+#include "model/report.h"
 
 namespace unitpack::cli {
 
@@ -47,6 +48,21 @@ LoadedFile loadFile(const std::string& path, const std::string& root) {
 
 }  // namespace
 
+// A named settings file that is missing is bad input; problems in it only warn.
+model::CheckSettings configuredChecks(const CommonOptions& o, std::ostream& err) {
+  model::CheckSettings settings;
+  std::vector<std::string> problems;
+  if (!o.configFile.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(o.configFile, ec)) throw UsageError{o.configFile + ": no such settings file"};
+    settings.readFile(o.configFile, problems);
+  } else {
+    settings.readFile(host::defaultConfigFile(), problems);
+  }
+  for (const auto& p : problems) err << "unitpack: warning: " << p << '\n';
+  return settings;
+}
+
 int showCommand(const CommonOptions& o, const ShowArgs& a, std::ostream& out, std::ostream&) {
   LoadedFile loaded = loadFile(a.file, a.root);
   model::MergedUnit unit = a.merged ? model::merge(loaded.mod, *loaded.file) : model::literal(*loaded.file);
@@ -64,38 +80,12 @@ namespace fs = std::filesystem;
 
 // The [checks] settings: the settings file, then unitpack.toml at the mod root.
 model::CheckSettings checkSettings(const CommonOptions& o, const fs::path& root, std::ostream& err) {
-  model::CheckSettings settings;
-  auto readFile = [&](const fs::path& file, bool required) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-      if (required) throw UsageError{file.string() + ": no such settings file"};
-      return;
-    }
-    std::string text = readInputFile(file.string()), error;
-    auto flat = host::parseFlatToml(text, error);
-    if (!flat) {
-      if (required) throw UsageError{file.string() + ":" + error};
-      err << "unitpack: warning: " << file.string() << ":" << error << " (ignored)\n";
-      return;
-    }
-    std::vector<std::string> problems;
-    settings.read(*flat, problems);
-    for (const auto& p : problems) err << "unitpack: warning: " << file.string() << ": " << p << '\n';
-  };
-  if (!o.configFile.empty()) {
-    readFile(o.configFile, true);
-  } else {
-    readFile(host::defaultConfigFile(), false);
-  }
-  readFile(root / "unitpack.toml", false);
+  model::CheckSettings settings = configuredChecks(o, err);
+  std::vector<std::string> problems;
+  settings.readFile(root / "unitpack.toml", problems);
+  for (const auto& p : problems) err << "unitpack: warning: " << p << '\n';
   return settings;
 }
-
-struct Located {
-  model::Finding finding;
-  std::string path;  // as shown
-  int line, column, endLine, endColumn;  // 1-based, code points
-};
 
 std::string shownPath(const fs::path& p) {
   std::error_code ec;
@@ -103,16 +93,6 @@ std::string shownPath(const fs::path& p) {
   fs::path rel = ec ? p : p.lexically_relative(cwd);
   if (rel.empty() || *rel.begin() == "..") return p.string();
   return rel.string();
-}
-
-Located locate(const model::Finding& f) {
-  const auto& lines = f.file->source.lines;
-  auto column = [&](int line, int byte) {
-    if (line < 0 || line >= static_cast<int>(lines.size())) return 1;
-    return model::codePoints(lines[static_cast<size_t>(line)], byte) + 1;
-  };
-  return {f, shownPath(f.file->path), f.span.line + 1, column(f.span.line, f.span.begin), f.span.line + 1,
-          column(f.span.line, f.span.end)};
 }
 
 // The files that a PATH names: a file, or every unit and template file under a folder.
@@ -145,39 +125,13 @@ class Workspace {
   }
 
   // Every finding, checked on every core, in file order.
-  std::vector<Located> check(const model::CheckSettings& settings) {
-    std::vector<std::vector<Located>> per(picked_.size());
-    std::atomic<size_t> next{0}, done{0};
-    auto work = [&] {
-      for (size_t i = next++; i < picked_.size(); i = next++) {
-        for (auto& f : model::checkFile(*picked_[i].first, *picked_[i].second, settings)) per[i].push_back(locate(f));
-        ++done;
-      }
-    };
-    unsigned n = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < n && t < picked_.size(); ++t) pool.emplace_back(work);
+  std::vector<model::Located> check(const model::CheckSettings& settings) {
     bool shown = progress_ && picked_.size() >= 50;
-    if (shown) {
-      // The main thread reports progress while the pool works.
-      std::thread reporter([&] {
-        while (done < picked_.size()) {
-          err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush;
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-      });
-      work();
-      for (auto& t : pool) t.join();
-      reporter.join();
-      err_ << "\r\033[K" << std::flush;
-    } else {
-      work();
-      for (auto& t : pool) t.join();
-    }
-    std::vector<Located> out;
-    for (auto& v : per) {
-      for (auto& l : v) out.push_back(std::move(l));
-    }
+    auto report = [&](size_t done) { err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush; };
+    auto found = model::checkFiles(picked_, settings, 0, shown ? std::function<void(size_t)>(report) : nullptr);
+    if (shown) err_ << "\r\033[K" << std::flush;
+    std::vector<model::Located> out;
+    for (const auto& f : found) out.push_back(model::locate(f, shownPath));
     return out;
   }
 
@@ -213,28 +167,11 @@ class Workspace {
   }
 };
 
-nlohmann::json jsonReport(const std::vector<Located>& found, size_t files, bool en) {
-  nlohmann::ordered_json j;
-  j["files"] = files;
-  j["diagnostics"] = nlohmann::ordered_json::array();
-  for (const auto& l : found) {
-    j["diagnostics"].push_back({{"file", l.path},
-                                {"line", l.line},
-                                {"column", l.column},
-                                {"end_line", l.endLine},
-                                {"end_column", l.endColumn},
-                                {"severity", model::severityName(l.finding.severity)},
-                                {"code", l.finding.code},
-                                {"message", en ? l.finding.en : l.finding.zh}});
-  }
-  return nlohmann::json::parse(j.dump());
-}
-
 std::string sarifLevel(model::Severity s) {
   return s == model::Severity::Error ? "error" : s == model::Severity::Warning ? "warning" : "note";
 }
 
-nlohmann::ordered_json sarifReport(const std::vector<Located>& found, bool en) {
+nlohmann::ordered_json sarifReport(const std::vector<model::Located>& found, bool en) {
   nlohmann::ordered_json rules = nlohmann::ordered_json::array();
   std::map<std::string, size_t> ruleIndex;
   for (const auto& c : model::checkTable()) {
@@ -299,11 +236,11 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   Workspace ws(a.root, err, a.progress && ::isatty(STDERR_FILENO));
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
-  std::vector<Located> found = ws.check(settings);
+  std::vector<model::Located> found = ws.check(settings);
   if (a.sarif) {
     out << sarifReport(found, en).dump(2) << '\n';
   } else if (o.json) {
-    out << jsonReport(found, ws.fileCount(), en).dump(2) << '\n';
+    out << model::checkJson(found, ws.fileCount(), en).dump(2) << '\n';
   } else {
     for (const auto& l : found) {
       out << l.path << ':' << l.line << ':' << l.column << ": " << model::severityName(l.finding.severity) << ": "
@@ -311,7 +248,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
     }
   }
   bool error = std::any_of(found.begin(), found.end(),
-                           [](const Located& l) { return l.finding.severity == model::Severity::Error; });
+                           [](const model::Located& l) { return l.finding.severity == model::Severity::Error; });
   return error ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/session.h"
+#include "model/checks.h"
 
 namespace unitpack::cli {
 
@@ -34,5 +35,8 @@ struct DiagnoseArgs {
   bool literal = false;
 };
 int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err);
+
+// The [checks] of the settings file (--config, else the default one).
+model::CheckSettings configuredChecks(const CommonOptions& o, std::ostream& err);
 
 }  // namespace unitpack::cli

@@ -6,8 +6,11 @@
 #include <cctype>
 #include <set>
 
+#include "host/settings.h"
+#include "host/text.h"
 #include "model/key_info.h"
 #include "model/references.h"
+#include "package/other/diagnosis.h"
 #include "package/vocabulary.h"
 
 namespace unitpack::model {
@@ -63,6 +66,7 @@ class FileChecker {
   MergedUnit merged_;
   bool strict_ = false;
   std::vector<Finding> out_;
+  std::optional<std::set<std::string, std::less<>>> defined_;
 
   Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
     Finding f;
@@ -178,7 +182,7 @@ class FileChecker {
         if (kfresh) continue;
         auto& f = add("duplicate-key", k.keySpan,
                       "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " +
-                          std::to_string(kt->second->keySpan.line + 1) + " 行已有），只有一个会生效",
+                          std::to_string(kt->second->keySpan.line + 1) + " 行已有）",
                       "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " +
                           std::to_string(kt->second->keySpan.line + 1) + "); only one takes effect");
         f.severity = s;
@@ -463,16 +467,25 @@ class FileChecker {
           "the section [" + section + "] of ${" + r.target + "} does not exist");
       return;
     }
-    for (const auto& s : merged_.sections) {
-      for (const auto& k : s.keys) {
-        std::string_view key = k.key;
-        for (std::string_view p : {"@define ", "@global "}) {
-          if (key.substr(0, p.size()) == p && trim(key.substr(p.size())) == name) return;
+    if (definedNames().count(name)) return;
+    add("undefined-name", r.span, "${" + r.target + "} 没有定义（用 @define 或 @global 定义）",
+        "${" + r.target + "} is not defined (define it with @define or @global)");
+  }
+
+  // Every @define and @global name of the merged unit, gathered once.
+  const std::set<std::string, std::less<>>& definedNames() {
+    if (!defined_) {
+      defined_.emplace();
+      for (const auto& s : merged_.sections) {
+        for (const auto& k : s.keys) {
+          std::string_view key = k.key;
+          for (std::string_view p : {"@define ", "@global "}) {
+            if (key.substr(0, p.size()) == p) defined_->emplace(trim(key.substr(p.size())));
+          }
         }
       }
     }
-    add("undefined-name", r.span, "${" + r.target + "} 没有定义（用 @define 或 @global 定义）",
-        "${" + r.target + "} is not defined (define it with @define or @global)");
+    return *defined_;
   }
 
   void unitRef(const Reference& r) {
@@ -508,17 +521,19 @@ class FileChecker {
   void completeness() {
     for (const auto& req : requiredSections()) {
       const MergedSection* s = merged_.find(req.section);
+      // The Chinese messages are the package's diagnosis, word for word.
+      std::string header = "[" + req.section + "]";
       if (!s) {
-        add("missing-section", firstLine(), "缺少 [" + req.section + "] 节点（继承的文件里也没有）",
-            "the unit has no [" + req.section + "] section (nor does any file it inherits)");
+        add("missing-section", lineSpan(0), package::message({header, {}}),
+            "the unit has no " + header + " section (nor does any file it inherits)");
         continue;
       }
       const Section* own = f_.source.find(req.section);
       for (const auto& key : req.keys) {
         if (s->find(key)) continue;
         Span at = own ? own->nameSpan : firstLine();
-        auto& f = add("missing-key", at, "[" + req.section + "] 缺少 " + key + " 参数（继承的文件里也没有）",
-                      "[" + req.section + "] lacks " + key + " (nor does any file it inherits give it)");
+        auto& f = add("missing-key", at, package::message({header, key}),
+                      header + " lacks " + key + " (nor does any file it inherits give it)");
         std::string example = exampleValue(req.section, key);
         if (own && !example.empty()) {
           int line = own->headerLine + 1;
@@ -612,6 +627,25 @@ void CheckSettings::read(const std::map<std::string, std::string>& flat, std::ve
       problems.push_back("checks." + code + ": \"" + value + "\" is none of off, error, warning, note");
     }
   }
+}
+
+void CheckSettings::readFile(const fs::path& file, std::vector<std::string>& problems) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  std::string error;
+  auto text = host::readUserFile(file.string(), error);
+  if (!text) {
+    problems.push_back(error);
+    return;
+  }
+  auto flat = host::parseFlatToml(*text, error);
+  if (!flat) {
+    problems.push_back(file.string() + ":" + error);
+    return;
+  }
+  std::vector<std::string> found;
+  read(*flat, found);
+  for (auto& p : found) problems.push_back(file.string() + ": " + p);
 }
 
 std::optional<Severity> CheckSettings::apply(const Finding& f) const {

@@ -65,6 +65,9 @@ struct CheckSettings {
   // keys): checks.CODE = "off" | "error" | "warning" | "note". Unknown codes
   // and values are described in `problems` (one line each) and skipped.
   void read(const std::map<std::string, std::string>& flat, std::vector<std::string>& problems);
+  // Reads the [checks] table of a settings file; a file that is not there is
+  // no problem, one that cannot be read or parsed is (one line naming it).
+  void readFile(const fs::path& file, std::vector<std::string>& problems);
   // The severity of a finding under these settings; nullopt when it is off.
   std::optional<Severity> apply(const Finding& f) const;
 };

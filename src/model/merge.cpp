@@ -63,30 +63,16 @@ class Merger {
     out_.layers.push_back(&f);
   }
 
-  MergedSection& sectionNamed(const Section& s, const ModFile& f) {
-    for (auto& m : out_.sections) {
-      if (m.name == s.name) return m;
-    }
-    out_.sections.push_back({s.name, {&f, s.headerLine}, {}});
-    return out_.sections.back();
-  }
+  MergedSection& sectionNamed(const Section& s, const ModFile& f) { return out_.section(s.name, {&f, s.headerLine}); }
 
-  static void set(MergedSection& m, MergedKey k) {
-    for (auto& existing : m.keys) {
-      if (existing.key == k.key) {
-        existing = std::move(k);
-        return;
-      }
-    }
-    m.keys.push_back(std::move(k));
-  }
+  static void set(MergedSection& m, MergedKey k) { m.set(std::move(k)); }
 
   void apply(const ModFile& f, bool own, bool consume = true) {
     for (const auto& s : f.source.sections) {
       MergedSection& m = sectionNamed(s, f);
       bool skip = std::any_of(s.keys.begin(), s.keys.end(),
                               [](const KeyLine& k) { return k.key == kSkipSection && isTrueValue(k.value); });
-      if (skip && consume) m.keys.clear();
+      if (skip && consume) out_.setKeys(m, {});
       for (const auto& k : s.keys) {
         if (consume && s.name == "core" && k.key == "copyFrom") continue;
         if (s.name == "core" && k.key == "dont_load" && !own) continue;
@@ -96,12 +82,7 @@ class Merger {
     }
   }
 
-  MergedSection* find(std::string_view name) {
-    for (auto& m : out_.sections) {
-      if (m.name == name) return &m;
-    }
-    return nullptr;
-  }
+  MergedSection* find(std::string_view name) { return out_.find(name); }
 
   // The keys of section `name` with its own @copyFromSection applied.
   std::vector<MergedKey> resolved(std::string_view name, std::vector<std::string>& visiting) {
@@ -109,7 +90,9 @@ class Merger {
     if (!m) return {};
     const MergedKey* pull = m->find(kCopySection);
     if (!pull) return m->keys;
-    MergedSection result{m->name, m->origin, {}};
+    MergedSection result;
+    result.name = m->name;
+    result.origin = m->origin;
     visiting.emplace_back(name);
     for (const auto& item : splitItems(pull->value)) {
       std::string target(item.text);
@@ -142,7 +125,7 @@ class Merger {
       std::vector<std::string> visiting;
       done.push_back(resolved(m.name, visiting));
     }
-    for (size_t i = 0; i < out_.sections.size(); ++i) out_.sections[i].keys = std::move(done[i]);
+    for (size_t i = 0; i < out_.sections.size(); ++i) out_.setKeys(out_.sections[i], std::move(done[i]));
   }
 
   // ${NAME} and ${section.key}; expressions stay as written.
@@ -191,17 +174,48 @@ class Merger {
 }  // namespace
 
 const MergedKey* MergedSection::find(std::string_view key) const {
-  for (const auto& k : keys) {
-    if (k.key == key) return &k;
+  auto it = index_.find(std::string(key));
+  return it == index_.end() ? nullptr : &keys[it->second];
+}
+
+void MergedSection::set(MergedKey key) {
+  auto [it, fresh] = index_.emplace(key.key, keys.size());
+  if (fresh) {
+    keys.push_back(std::move(key));
+  } else {
+    keys[it->second] = std::move(key);
   }
-  return nullptr;
+}
+
+void MergedSection::reindex() {
+  index_.clear();
+  for (size_t i = 0; i < keys.size(); ++i) index_.emplace(keys[i].key, i);
 }
 
 const MergedSection* MergedUnit::find(std::string_view section) const {
-  for (const auto& s : sections) {
-    if (s.name == section) return &s;
+  auto it = index_.find(std::string(section));
+  return it == index_.end() ? nullptr : &sections[it->second];
+}
+
+MergedSection* MergedUnit::find(std::string_view section) {
+  auto it = index_.find(std::string(section));
+  return it == index_.end() ? nullptr : &sections[it->second];
+}
+
+MergedSection& MergedUnit::section(const std::string& name, Origin origin) {
+  auto [it, fresh] = index_.emplace(name, sections.size());
+  if (fresh) {
+    MergedSection s;
+    s.name = name;
+    s.origin = origin;
+    sections.push_back(std::move(s));
   }
-  return nullptr;
+  return sections[it->second];
+}
+
+void MergedUnit::setKeys(MergedSection& s, std::vector<MergedKey> keys) {
+  s.keys = std::move(keys);
+  s.reindex();
 }
 
 const MergedKey* MergedUnit::find(std::string_view section, std::string_view key) const {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ struct MergedSection {
   std::vector<MergedKey> keys;  // in first-written order
 
   const MergedKey* find(std::string_view key) const;
+  // Sets a key: replaces the one of that name in place, else appends it.
+  void set(MergedKey key);
+
+ private:
+  std::unordered_map<std::string, size_t> index_;  // key → place in `keys`
+  void reindex();
+  friend struct MergedUnit;
 };
 
 // A problem met while resolving: where it is written and what it is.
@@ -64,7 +72,15 @@ struct MergedUnit {
   std::vector<ResolveProblem> problems;
 
   const MergedSection* find(std::string_view section) const;
+  MergedSection* find(std::string_view section);
   const MergedKey* find(std::string_view section, std::string_view key) const;
+  // The section of that name, added (from `origin`) when there is none.
+  MergedSection& section(const std::string& name, Origin origin);
+  // Replaces a section's keys wholesale.
+  void setKeys(MergedSection& s, std::vector<MergedKey> keys);
+
+ private:
+  std::unordered_map<std::string, size_t> index_;  // section name → place in `sections`
 };
 
 MergedUnit merge(const Mod& mod, const ModFile& file);

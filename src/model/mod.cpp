@@ -161,6 +161,11 @@ void Mod::scan(unsigned threads) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
+    // Hidden folders (.git and the like) hold no part of the mod.
+    if (it->is_directory(ec) && it->path().filename().string().rfind('.', 0) == 0) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file(ec)) continue;
     const fs::path& p = it->path();
     if (isModFile(p)) {

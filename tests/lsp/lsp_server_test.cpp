@@ -11,6 +11,7 @@
 #include "lsp/server/server.h"
 #include "lsp/transport/transport.h"
 #include "support/annotations.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::lsp {
 namespace {
@@ -468,15 +469,25 @@ TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
     }
     return out;
   };
+  // The checker's findings, in the order of their places; the completeness
+  // messages are the package diagnosis's own.
   EXPECT_EQ(summary(published[0]), (std::vector<std::string>{
+                                        "0 缺少 [graphics] 节点", "0 缺少 [movement] 节点",
                                         "1 [core] 节点缺少 price 参数", "1 [core] 节点缺少 maxHp 参数",
-                                        "1 [core] 节点缺少 mass 参数", "1 [core] 节点缺少 radius 参数",
-                                        "0 缺少 [graphics] 节点", "0 缺少 [movement] 节点"}));
-  EXPECT_EQ(summary(published[1]), (std::vector<std::string>{"2 参数 name 在 [core] 中重复出现（第 2 行已有）",
-                                                             "4 节点 [x] 重复出现（第 4 行已有）",
-                                                             "5 节点 [core] 重复出现（第 1 行已有）"}));
-  EXPECT_EQ(published[1]["params"]["diagnostics"][0]["relatedInformation"][0]["location"]["range"]["start"]["line"], 1);
-  EXPECT_EQ(published[1]["params"]["diagnostics"][0]["severity"], 1);
+                                        "1 [core] 节点缺少 mass 参数", "1 [core] 节点缺少 radius 参数"}));
+  // A file the host's parser refuses is still checked whole.
+  auto repeats = summary(published[1]);
+  for (std::string expected : {"2 参数 name 在 [core] 中重复出现（第 2 行已有）", "4 节点 [x] 重复出现（第 4 行已有）",
+                               "5 节点 [core] 重复出现（第 1 行已有）", "3 未知的节点类型 [x]，游戏会忽略它"}) {
+    EXPECT_NE(std::find(repeats.begin(), repeats.end(), expected), repeats.end()) << expected;
+  }
+  json duplicate;
+  for (const auto& d : published[1]["params"]["diagnostics"]) {
+    if (d["code"] == "duplicate-key") duplicate = d;
+  }
+  EXPECT_EQ(duplicate["relatedInformation"][0]["location"]["range"]["start"]["line"], 1);
+  EXPECT_EQ(duplicate["range"], (json{{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 4}}}}));
+  EXPECT_EQ(duplicate["severity"], 2);
   EXPECT_EQ(published[2]["params"]["diagnostics"], json::array());
 }
 
@@ -512,9 +523,16 @@ TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
 
   std::vector<std::string> titles;
   for (const auto& a : r.response(4)["result"]) titles.push_back(a["title"]);
-  EXPECT_EQ(titles, (std::vector<std::string>{"第 1–2 行翻译为中文", "第 1–2 行翻译为英文", "第 1–2 行自动翻译", "全文翻译为中文",
+  // The certain fixes of the findings on those lines come first: the missing required keys.
+  EXPECT_EQ(titles, (std::vector<std::string>{"插入 name: myUnit", "插入 price: 100", "插入 mass: 1000", "插入 radius: 10",
+                                              "第 1–2 行翻译为中文", "第 1–2 行翻译为英文", "第 1–2 行自动翻译", "全文翻译为中文",
                                               "全文翻译为英文", "全文自动翻译", "诊断", "使用方法"}));
-  EXPECT_EQ(r.response(4)["result"][0]["command"]["arguments"][2], (json{{"first", 0}, {"last", 1}}));
+  const json& fix = r.response(4)["result"][0];
+  EXPECT_EQ(fix["kind"], "quickfix");
+  EXPECT_EQ(fix["edit"]["changes"][uri][0],
+            (json{{"range", {{"start", {{"line", 1}, {"character", 0}}}, {"end", {{"line", 1}, {"character", 0}}}}},
+                  {"newText", "name: myUnit\n"}}));
+  EXPECT_EQ(r.response(4)["result"][4]["command"]["arguments"][2], (json{{"first", 0}, {"last", 1}}));
   EXPECT_EQ(r.response(5)["result"][0]["colour"], "#0ADFE4");
 
   // An editor that takes versioned edits gets them for the version it has, and
@@ -589,6 +607,108 @@ TEST(LspOutline, SemanticTokensSymbolsAndFolding) {
   EXPECT_EQ(symbols[1]["children"][0]["name"], "movementType");
   EXPECT_EQ(r.response(3)["result"], (json{{{"startLine", 1}, {"endLine", 2}, {"kind", "region"}},
                                           {{"startLine", 5}, {"endLine", 6}, {"kind", "region"}}}));
+}
+
+}  // namespace
+}  // namespace unitpack::lsp
+
+// --- the mod model: checks across files, fixes, merged units
+
+namespace unitpack::lsp {
+namespace {
+
+class LspMod : public ::testing::Test {
+ protected:
+  LspMod() {
+    write("mod-info.txt", "[mod]\ntitle: t\n");
+    write("base.ini", kBase);
+    write("units/u.ini", kUnit);
+  }
+  void write(const std::string& name, const std::string& text) {
+    auto p = dir_ / name;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  std::string uri(const std::string& name) const { return uriOfPath(dir_ / name); }
+  json init(json options = {{"diagnosticsDelay", 0}}) {
+    json i = initialize(fullCapabilities(), std::move(options));
+    i["params"]["rootUri"] = uriOfPath(dir_);
+    return i;
+  }
+  Served run(std::vector<json> messages, json options = {{"diagnosticsDelay", 0}}) {
+    std::string input = frame(init(std::move(options)));
+    for (const auto& m : messages) input += frame(m);
+    return serveRaw(input);
+  }
+  // The codes of the last diagnostics published for a document.
+  static std::vector<std::string> codes(const Served& r, const std::string& u) {
+    std::vector<std::string> out;
+    for (const auto& p : r.sent("textDocument/publishDiagnostics")) {
+      if (p["params"]["uri"] != u) continue;
+      out.clear();
+      for (const auto& d : p["params"]["diagnostics"]) out.push_back(d["code"]);
+    }
+    return out;
+  }
+
+  static constexpr const char* kBase =
+      "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n"
+      "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n";
+  static constexpr const char* kUnit = "[core]\ncopyFrom: ROOT:base.ini\nname: u\nmaxHP: 5\n";
+  testing::ScratchDir scratch_{"unitpack-lspmod"};
+  std::filesystem::path dir_ = scratch_.path();
+};
+
+TEST_F(LspMod, AChangedBaseRechecksTheUnitsThatInheritFromIt) {
+  json change = notification("textDocument/didChange",
+                             {{"textDocument", {{"uri", uri("base.ini")}, {"version", 2}}},
+                              {"contentChanges", {{{"text", "[core]\ndont_load: true\n"}}}}});
+  Served r = run({didOpen(kUnit, uri("units/u.ini")), didOpen(kBase, uri("base.ini")), change,
+                  notification("textDocument/didClose", {{"textDocument", {{"uri", uri("base.ini")}}}})});
+  auto published = r.sent("textDocument/publishDiagnostics");
+  std::vector<std::vector<std::string>> unit;
+  for (const auto& p : published) {
+    if (p["params"]["uri"] != uri("units/u.ini")) continue;
+    std::vector<std::string> c;
+    for (const auto& d : p["params"]["diagnostics"]) c.push_back(d["code"]);
+    unit.push_back(c);
+  }
+  ASSERT_GE(unit.size(), 3u);
+  EXPECT_EQ(unit.front(), (std::vector<std::string>{"unknown-key"}));
+  bool lost = std::any_of(unit.begin(), unit.end(), [](const std::vector<std::string>& c) {
+    return std::find(c.begin(), c.end(), "missing-key") != c.end();
+  });
+  EXPECT_TRUE(lost) << "the base lost its keys";
+  EXPECT_EQ(unit.back(), (std::vector<std::string>{"unknown-key"})) << "closed: the base is read from disk again";
+}
+
+TEST_F(LspMod, QuickFixesMergedUnitsAndTheWorkspaceCheck) {
+  auto command = [](int id, const std::string& name, json args) {
+    return request(id, "workspace/executeCommand", {{"command", name}, {"arguments", std::move(args)}});
+  };
+  Served r = run({didOpen(kUnit, uri("units/u.ini")),
+                  request(1, "textDocument/codeAction",
+                          {{"textDocument", {{"uri", uri("units/u.ini")}}},
+                           {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 0}}}}},
+                           {"context", {{"diagnostics", json::array()}, {"only", {"quickfix"}}}}}),
+                  command(2, "unitpack.showMerged", {uri("units/u.ini")}), command(3, "unitpack.checkWorkspace", json::array())},
+                 {{"diagnosticsDelay", 0}, {"language", "en"}});
+  const json& fixes = r.response(1)["result"];
+  ASSERT_EQ(fixes.size(), 1u);
+  EXPECT_EQ(fixes[0]["title"], "change to maxHp");
+  EXPECT_EQ(fixes[0]["edit"]["changes"][uri("units/u.ini")][0]["newText"], "maxHp");
+  EXPECT_EQ(fixes[0]["diagnostics"][0]["code"], "unknown-key");
+  const json& merged = r.response(2)["result"];
+  EXPECT_NE(merged["text"].get<std::string>().find("price: 1"), std::string::npos);
+  EXPECT_EQ(merged["json"]["layers"], (json{"base.ini", "units/u.ini"}));
+  const json& all = r.response(3)["result"];
+  EXPECT_EQ(all["files"], 2);
+  ASSERT_EQ(all["diagnostics"].size(), 1u);
+  EXPECT_EQ(all["diagnostics"][0]["file"], "units/u.ini");
+  EXPECT_EQ(all["diagnostics"][0]["message"], "[core] has no key maxHP; the game does not read it; did you mean maxHp?");
+  auto published = r.sent("textDocument/publishDiagnostics");
+  ASSERT_FALSE(published.empty());
+  EXPECT_EQ(published[0]["params"]["diagnostics"][0]["message"], all["diagnostics"][0]["message"]);
 }
 
 }  // namespace

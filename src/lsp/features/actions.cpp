@@ -2,8 +2,8 @@
 
 namespace unitpack::lsp::features {
 
-const std::vector<std::string> kCommands = {"unitpack.translate", "unitpack.diagnosis", "unitpack.tips",
-                                            "unitpack.highlightStyle"};
+const std::vector<std::string> kCommands = {"unitpack.translate",      "unitpack.diagnosis",  "unitpack.tips",
+                                            "unitpack.highlightStyle", "unitpack.showMerged", "unitpack.checkWorkspace"};
 
 std::optional<engine::Direction> directionOf(const std::string& word) {
   if (word == "zh") return engine::Direction::ToChinese;
@@ -45,7 +45,7 @@ bool wanted(const json& only, const std::string& kind) {
 
 }  // namespace
 
-json codeActions(const Context&, const OpenDocument& d, const json& params) {
+json codeActions(const Context& ctx, const OpenDocument& d, const json& params) {
   Range r = params.at("range").get<Range>();
   json only = params.contains("context") && params["context"].is_object() ? params["context"].value("only", json())
                                                                            : json();
@@ -54,7 +54,7 @@ json codeActions(const Context&, const OpenDocument& d, const json& params) {
   if (last > first && r.end.character == 0) --last;  // a selection of whole lines ends at the next line's start
   if (last < first) std::swap(first, last);
   json lines = {{"first", first}, {"last", last}};
-  json out = json::array();
+  json out = wanted(only, "quickfix") ? quickFixes(ctx, d, first, last) : json::array();
   auto add = [&](const std::string& title, const std::string& kind, const std::string& command, json args) {
     if (!wanted(only, kind)) return;
     out.push_back({{"title", title}, {"kind", kind}, {"command", {{"title", title}, {"command", command}, {"arguments", args}}}});

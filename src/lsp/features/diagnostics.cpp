@@ -1,91 +1,117 @@
-#include "host/ini.h"
-#include "package/other/diagnosis.h"
 #include "lsp/features/features.h"
+#include "lsp/server/workspace.h"
+#include "model/checks.h"
+#include "model/merged_view.h"
+#include "model/report.h"
 
 namespace unitpack::lsp::features {
 
 namespace {
 
-// The text with some lines replaced, for parsing again past a failure.
-std::string joined(const std::vector<std::string>& lines) {
-  size_t size = 0;
-  for (const auto& l : lines) size += l.size() + 1;
-  std::string out;
-  out.reserve(size);
-  for (const auto& l : lines) {
-    out += l;
-    out += '\n';
+DiagnosticSeverity severityOf(model::Severity s) {
+  switch (s) {
+    case model::Severity::Error: return DiagnosticSeverity::Error;
+    case model::Severity::Warning: return DiagnosticSeverity::Warning;
+    case model::Severity::Note: return DiagnosticSeverity::Information;
   }
-  return out;
+  return DiagnosticSeverity::Warning;
 }
 
-// Every repeated header and key: the parser stops at the first, so each one
-// found is neutralised (a header renamed to one nobody writes, a key line
-// emptied) and the text parsed again.
-void duplicates(const Context& ctx, const OpenDocument& d, const host::IniArray::Failure& first,
-                std::vector<Diagnostic>& out) {
-  static constexpr int kMost = 100;
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<size_t>(d.doc.lineCount()));
-  for (int i = 0; i < d.doc.lineCount(); ++i) lines.push_back(d.doc.line(i).text);
-  host::IniArray::Failure f = first;
-  for (int n = 0; n < kMost; ++n) {
-    int at = f.line - 1, before = f.firstLine - 1;
-    if (at < 0 || at >= d.doc.lineCount()) break;
-    Diagnostic diag;
-    diag.severity = DiagnosticSeverity::Error;
-    diag.range = d.lineRange(at);
-    if (before >= 0 && before < d.doc.lineCount()) diag.related = d.lineRange(before);
-    std::string_view text = engine::trimBlanks(d.doc.line(at).text);
-    std::string firstLine = std::to_string(f.firstLine);
-    if (d.doc.line(at).kind == engine::Document::LineKind::Header) {
-      diag.code = "duplicate-section";
-      diag.message = "节点 " + std::string(text) + " 重复出现（第 " + firstLine + " 行已有）";
-      diag.relatedMessage = "第一次出现";
-      lines[static_cast<size_t>(at)] = "[\x7f" + std::to_string(n) + "]";
-    } else {
-      auto k = engine::splitKeyLine(d.doc.line(at).text);
-      std::string key = k ? d.doc.line(at).text.substr(k->keyBegin, k->keyEnd - k->keyBegin) : std::string(text);
-      const auto* section = d.doc.sectionOf(at);
-      diag.code = "duplicate-key";
-      diag.message = "参数 " + key + " 在 " + (section ? section->text : std::string("文件")) + " 中重复出现（第 " +
-                     firstLine + " 行已有）";
-      diag.relatedMessage = "第一次出现";
-      lines[static_cast<size_t>(at)].clear();
-    }
-    out.push_back(std::move(diag));
-    ctx.checkCancelled();
-    if (host::IniArray::parse(joined(lines), &f)) break;
-  }
+// A model position (line, byte in the line's text) in UTF-16 units; the BOM
+// is the first character of line 0, as the document model counts it.
+Position positionOf(const model::ModFile& f, int line, int byte) {
+  if (line >= f.source.lineCount()) return {std::max(0, f.source.lineCount() - 1), 0};
+  int character = model::utf16Units(f.source.lines[static_cast<size_t>(line)], byte);
+  if (line == 0 && f.source.bom) ++character;
+  return {line, character};
+}
+
+Range rangeOf(const model::ModFile& f, const model::Span& s) {
+  return {positionOf(f, s.line, s.begin), positionOf(f, s.line, s.end)};
+}
+
+// A document's file in its mod; a document that is no local file (untitled:)
+// is checked in a mod of its own.
+struct Entry {
+  model::Mod* mod = nullptr;
+  const model::ModFile* file = nullptr;
+  std::unique_ptr<model::Mod> alone;
+};
+
+void entryOf(const Context& ctx, const OpenDocument& d, Entry& e) {
+  e.mod = ctx.workspace->modOf(d.uri);
+  e.file = e.mod ? ctx.workspace->fileOf(d.uri) : nullptr;
+  if (e.file) return;
+  e.alone = std::make_unique<model::Mod>(model::fs::path("/untitled"));
+  e.mod = e.alone.get();
+  e.file = &e.alone->update("/untitled/document.ini", d.doc.text());
+}
+
+std::vector<model::Finding> findingsOf(const Context& ctx, const OpenDocument& d, Entry& e) {
+  entryOf(ctx, d, e);
+  return model::checkFile(*e.mod, *e.file, ctx.workspace->checksOf(e.alone ? nullptr : e.mod));
 }
 
 }  // namespace
 
 std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
   std::vector<Diagnostic> out;
-  std::string text = d.doc.text();
-  host::IniArray::Failure failure{};
-  auto ini = host::IniArray::parse(text, &failure);
-  if (!ini) {
-    // The package's diagnosis says nothing about a file that does not parse.
-    duplicates(ctx, d, failure, out);
-    return out;
-  }
-  ctx.checkCancelled();
-  // The package's diagnosis: a missing section at the top of the file, a
-  // missing key on its section's header.
-  for (const auto& missing : package::findMissing(*ini)) {
+  if (!ctx.workspace) return out;
+  Entry e;
+  for (const auto& f : findingsOf(ctx, d, e)) {
     Diagnostic diag;
-    diag.message = package::message(missing);
-    diag.range = d.lineRange(0);
-    diag.code = missing.isSection() ? "missing-section" : "missing-key";
-    if (const auto* s = missing.isSection() ? nullptr : ini->get(missing.section);
-        s && s->line >= 1 && s->line <= d.doc.lineCount()) {
-      diag.range = d.lineRange(s->line - 1);
+    diag.range = rangeOf(*e.file, f.span);
+    diag.severity = severityOf(f.severity);
+    diag.code = f.code;
+    diag.message = ctx.settings.english ? f.en : f.zh;
+    if (f.related && f.relatedFile == e.file) {
+      diag.related = rangeOf(*e.file, *f.related);
+      diag.relatedMessage = ctx.settings.english ? f.relatedEn : f.relatedZh;
     }
     out.push_back(std::move(diag));
   }
   return out;
+}
+
+json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) {
+  json out = json::array();
+  if (!ctx.workspace) return out;
+  Entry e;
+  for (const auto& f : findingsOf(ctx, d, e)) {
+    if (f.span.line < first || f.span.line > last) continue;
+    for (const auto& fix : f.fixes) {
+      TextEdit edit{rangeOf(*e.file, fix.range), fix.text};
+      json diagnostic = {{"range", rangeOf(*e.file, f.span)}, {"severity", static_cast<int>(severityOf(f.severity))},
+                         {"source", "unitpack"}, {"code", f.code},
+                         {"message", ctx.settings.english ? f.en : f.zh}};
+      out.push_back({{"title", ctx.settings.english ? fix.en : fix.zh},
+                     {"kind", "quickfix"},
+                     {"isPreferred", f.fixes.size() == 1},
+                     {"diagnostics", json::array({diagnostic})},
+                     {"edit", {{"changes", {{d.uri, json::array({edit})}}}}}});
+    }
+  }
+  return out;
+}
+
+json showMerged(const Context& ctx, const OpenDocument& d) {
+  if (!ctx.workspace) return nullptr;
+  Entry e;
+  entryOf(ctx, d, e);
+  model::MergedUnit unit = model::merge(*e.mod, *e.file);
+  return {{"text", model::mergedText(*e.mod, unit)}, {"json", model::mergedJson(*e.mod, unit)}};
+}
+
+json checkWorkspace(const Context& ctx) {
+  model::Mod* mod = ctx.workspace ? ctx.workspace->folderMod() : nullptr;
+  if (!mod) throw ResponseError(kInvalidParams, "the editor opened no workspace folder");
+  std::vector<std::pair<const model::Mod*, const model::ModFile*>> files;
+  for (const auto* f : mod->files()) files.emplace_back(mod, f);
+  std::vector<model::Located> found;
+  for (const auto& f : model::checkFiles(files, ctx.workspace->checksOf(mod))) {
+    found.push_back(model::locate(f, [&](const model::fs::path& p) { return model::displayPath(*mod, p); }));
+  }
+  return json::parse(model::checkJson(found, files.size(), ctx.settings.english).dump());
 }
 
 }  // namespace unitpack::lsp::features

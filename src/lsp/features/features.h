@@ -48,9 +48,15 @@ std::string detailsCard(const std::string& node, const std::string& key, const s
 std::string escapeMarkdown(std::string_view text);
 
 // --- diagnostics (diagnostics.cpp)
-// The duplicate headers and keys the parser finds, and the package's diagnosis
-// report, each at the line it concerns.
+// The checker's findings for a document in its mod (Workspace: the text is
+// parsed once a change, when first read), each at its exact range.
 std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d);
+// The certain fixes of the findings on lines first..last, as quick-fix code actions.
+json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last);
+// unitpack.showMerged: {"text", "json"} of the document's merged unit.
+json showMerged(const Context& ctx, const OpenDocument& d);
+// unitpack.checkWorkspace: what `unitpack check --json` gives for the workspace folder.
+json checkWorkspace(const Context& ctx);
 
 // --- translation, code actions and commands (actions.cpp)
 extern const std::vector<std::string> kCommands;

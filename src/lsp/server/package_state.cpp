@@ -25,6 +25,10 @@ void Settings::update(const nlohmann::json& j) {
     long long v = it->get<long long>();
     if (v >= 0 && v <= 10000) diagnosticsDelayMs = static_cast<int>(v);
   }
+  if (auto it = s.find("language"); it != s.end() && it->is_string()) {
+    if (*it == "en") english = true;
+    if (*it == "zh") english = false;
+  }
 }
 
 host::NoticeSettings Settings::noticeSettings(const host::NoticeSettings& configured) const {

@@ -30,6 +30,7 @@ struct Settings {
   // The configured notice settings with the editor's on top.
   host::NoticeSettings noticeSettings(const host::NoticeSettings& configured) const;
   int diagnosticsDelayMs = 200;
+  bool english = false;  // "language": "en" gives the checker's messages in English ("zh", the default)
 
   // Takes the members it knows from `j`: the object itself or its "unitpack"
   // member. Members of the wrong type are left as they were.

@@ -114,7 +114,8 @@ Server::Server(ServerOptions options, Channel& channel)
     return [this, feature](const json& params) -> json {
       OpenDocument* d = document(params);
       if (!d) return nullptr;
-      features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+      features::Context ctx{*package_, caps_, settings_,
+                            [this, key = current_] {
                               std::lock_guard<std::mutex> lock(mutex_);
                               return cancelled_.count(key) > 0;
                             }, &workspace_};
@@ -165,7 +166,7 @@ Server::Server(ServerOptions options, Channel& channel)
     OpenDocument& d = documents_.open(td.at("uri").get<std::string>(), td.value("version", 0),
                                       td.at("text").get<std::string>());
     workspace_.touched(d.uri);
-    schedule(d.uri, 0);
+    scheduleWithDependants(d.uri, 0);
   };
   notifications_["textDocument/didChange"] = [this](const json& params) {
     OpenDocument* d = document(params);
@@ -177,13 +178,16 @@ Server::Server(ServerOptions options, Channel& channel)
       d->version = params["textDocument"]["version"];
     }
     workspace_.touched(d->uri);
-    schedule(d->uri, settings_.diagnosticsDelayMs);
+    scheduleWithDependants(d->uri, settings_.diagnosticsDelayMs);
   };
   notifications_["textDocument/didClose"] = [this](const json& params) {
     std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    // The files that inherit from it read it from disk again.
+    auto readers = workspace_.openDependants(uri);
     documents_.close(uri);
     workspace_.closed(uri);
     due_.erase(uri);
+    for (const auto& r : readers) schedule(r, 0);
     notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
   };
   notifications_["textDocument/didSave"] = [](const json&) {};
@@ -402,6 +406,7 @@ void Server::handleResponse(const json& m) {
 json Server::initialize(const json& params) {
   if (!params.is_object()) throw ResponseError(kInvalidParams, "initialize takes an object");
   caps_ = ClientCapabilities::from(params.value("capabilities", json::object()));
+  workspace_.setConfiguredChecks(options_.checks);
   if (params.contains("initializationOptions")) settings_.update(params["initializationOptions"]);
   workspace_.setFolders(workspaceFolders(params));
   if (options_.noticeSettings) options_.noticeSettings(settings_.notices);
@@ -472,10 +477,12 @@ json Server::executeCommand(const json& params) {
   std::string command = params.at("command").get<std::string>();
   json args = params.value("arguments", json::array());
   if (!args.is_array()) throw ResponseError(kInvalidParams, "the arguments are an array");
-  features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+  features::Context ctx{*package_, caps_, settings_,
+                        [this, key = current_] {
                           std::lock_guard<std::mutex> lock(mutex_);
                           return cancelled_.count(key) > 0;
-                        }};
+                        },
+                        &workspace_};
   auto doc = [&]() -> OpenDocument& {
     if (args.empty() || !args[0].is_string()) throw ResponseError(kInvalidParams, command + " takes a document URI");
     OpenDocument* d = documents_.find(args[0]);
@@ -515,12 +522,20 @@ json Server::executeCommand(const json& params) {
     return nullptr;
   }
   if (command == "unitpack.highlightStyle") return features::highlightStyle(ctx);
+  if (command == "unitpack.showMerged") return features::showMerged(ctx, doc());
+  if (command == "unitpack.checkWorkspace") return features::checkWorkspace(ctx);
   throw ResponseError(kInvalidParams, "unknown command " + command);
 }
 
 OpenDocument* Server::document(const json& params) {
   if (!params.is_object()) throw ResponseError(kInvalidParams, "the parameters are an object");
   return documents_.find(params.at("textDocument").at("uri").get<std::string>());
+}
+
+// A document's diagnostics, and those of the open documents that inherit from it.
+void Server::scheduleWithDependants(const std::string& uri, int delayMs) {
+  schedule(uri, delayMs);
+  for (const auto& reader : workspace_.openDependants(uri)) schedule(reader, delayMs);
 }
 
 void Server::schedule(const std::string& uri, int delayMs) {
@@ -541,7 +556,7 @@ void Server::publishDue() {
 }
 
 void Server::publish(OpenDocument& d) {
-  features::Context ctx{*package_, caps_, settings_, {}};
+  features::Context ctx{*package_, caps_, settings_, {}, &workspace_};
   json list = json::array();
   try {
     for (const auto& diag : features::diagnose(ctx, d)) list.push_back(toJson(diag, d.uri));

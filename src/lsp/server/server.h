@@ -35,6 +35,7 @@ struct ServerOptions {
   host::NoticeSettings notices;       // configured (--config); the editor's settings go on top
   NoticeSettingsHook noticeSettings;  // empty: the editor's notice settings are only applied
   std::ostream* log = nullptr;        // where the server's own troubles go (stderr)
+  model::CheckSettings checks;        // the configured [checks]; each mod's unitpack.toml goes on top
 };
 
 class Server {
@@ -73,6 +74,7 @@ class Server {
   json executeCommand(const json& params);
   OpenDocument* document(const json& params);
   void schedule(const std::string& uri, int delayMs);
+  void scheduleWithDependants(const std::string& uri, int delayMs);
   void publishDue();
   void publish(OpenDocument& d);
 

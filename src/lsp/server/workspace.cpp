@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/merge.h"
+
 namespace unitpack::lsp {
 
 namespace {
@@ -90,10 +92,74 @@ void Workspace::sync() {
   for (const auto& [uri, path] : openPaths_) {
     if (!dirty_.count(uri)) continue;
     if (OpenDocument* d = documents_.find(uri)) {
-      entryFor(rootOf(path), false).mod->update(path, d->doc.text());
+      Entry& e = entryFor(rootOf(path), false);
+      const model::ModFile& f = e.mod->update(path, d->doc.text());
+      if (!e.scanned) readInherited(*e.mod, f, 0);
     }
   }
   dirty_.clear();
+}
+
+void Workspace::readInherited(model::Mod& mod, const model::ModFile& file, int depth) {
+  if (depth > 32) return;  // a chain this long is a cycle, which the checker reports
+  std::vector<fs::path> wanted;
+  for (const auto& src : model::copySources(mod, file)) {
+    if (src.path && !src.file) wanted.push_back(*src.path);
+  }
+  for (fs::path dir = file.path.parent_path(); isInside(dir, mod.root()); dir = dir.parent_path()) {
+    if (!mod.file(dir / "all-units.template")) wanted.push_back(dir / "all-units.template");
+    if (dir == mod.root() || dir == dir.parent_path()) break;
+  }
+  for (const auto& p : wanted) {
+    std::error_code ec;
+    if (openUris_.count(p) || !fs::is_regular_file(p, ec)) continue;
+    if (const model::ModFile* read = mod.reload(p)) readInherited(mod, *read, depth + 1);
+  }
+}
+
+model::Mod* Workspace::folderMod() {
+  if (folders_.empty()) return nullptr;
+  fs::path root = model::Mod::findRoot(folders_.front());
+  std::error_code ec;
+  if (!fs::exists(root / "mod-info.txt", ec)) root = folders_.front();
+  Entry& e = entryFor(root, true);
+  if (!e.scanned) {
+    e.mod->scan();
+    e.scanned = true;
+    for (const auto& [u, p] : openPaths_) {
+      if (rootOf(p) == root) dirty_.insert(u);
+    }
+  }
+  sync();
+  return e.mod.get();
+}
+
+std::vector<std::string> Workspace::openDependants(const std::string& uri) {
+  std::vector<std::string> out;
+  auto path = pathOfUri(uri);
+  if (!path || openPaths_.size() < 2) return out;  // no other open file to depend on it
+  model::Mod* mod = modOf(uri);
+  if (!mod) return out;
+  for (const auto* f : mod->dependants(*path)) {
+    auto it = openUris_.find(f->path);
+    if (it != openUris_.end() && it->second != uri) out.push_back(it->second);
+  }
+  return out;
+}
+
+void Workspace::setConfiguredChecks(model::CheckSettings checks) {
+  configuredChecks_ = std::move(checks);
+  checks_.clear();
+}
+
+const model::CheckSettings& Workspace::checksOf(const model::Mod* mod) {
+  if (!mod) return configuredChecks_;
+  auto [it, fresh] = checks_.emplace(mod, configuredChecks_);
+  if (fresh) {
+    std::vector<std::string> problems;  // a bad unitpack.toml counts as none here: unitpack check reports it
+    it->second.readFile(mod->root() / "unitpack.toml", problems);
+  }
+  return it->second;
 }
 
 model::Mod* Workspace::modOf(const std::string& uri) {

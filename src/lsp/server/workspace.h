@@ -3,7 +3,8 @@
 //
 // A file belongs to the mod whose root is the nearest folder up that holds
 // mod-info.txt; without one, to the editor's workspace folder that holds it;
-// else it stands alone with the other open files of its folder. A mod with a
+// else it stands alone with the other open files of its folder and the files
+// they inherit from (copyFrom, all-units.template), read on demand. A mod with a
 // root of its own is read from disk on first use (scan); the open documents
 // replace their files' disk text, and a closed document goes back to what the
 // disk holds. Edits only mark a document; its file is parsed again when a
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "lsp/server/documents.h"
+#include "model/checks.h"
 #include "model/mod.h"
 
 namespace unitpack::lsp {
@@ -52,6 +54,17 @@ class Workspace {
   // Every mod of the workspace folders and of the open documents, up to date.
   std::vector<model::Mod*> mods();
 
+  // The mod of the first workspace folder (or the mod root above it), scanned;
+  // nullptr when the editor opened no folder.
+  model::Mod* folderMod();
+  // The open documents whose files read `uri`'s file when they load (copyFrom,
+  // all-units.template), directly or through other files.
+  std::vector<std::string> openDependants(const std::string& uri);
+
+  // The [checks] settings: the configured ones, with each mod's unitpack.toml on top.
+  void setConfiguredChecks(model::CheckSettings checks);
+  const model::CheckSettings& checksOf(const model::Mod* mod);
+
   // The URI the editor uses for a file: the open document's own, else file://.
   std::string uriOf(const fs::path& path) const;
   // The version of the open document at `path`, if open.
@@ -66,6 +79,8 @@ class Workspace {
   fs::path rootOf(const fs::path& file) const;
   Entry& entryFor(const fs::path& root, bool scannable);
   void sync();
+  // A mod that is not scanned reads from disk the files an open file inherits from.
+  void readInherited(model::Mod& mod, const model::ModFile& file, int depth);
 
   DocumentStore& documents_;
   std::vector<fs::path> folders_;
@@ -73,6 +88,8 @@ class Workspace {
   std::map<std::string, fs::path> openPaths_;    // open URI -> path
   std::map<fs::path, std::string> openUris_;     // path -> open URI
   std::set<std::string> dirty_;
+  model::CheckSettings configuredChecks_;
+  std::map<const model::Mod*, model::CheckSettings> checks_;
 };
 
 }  // namespace unitpack::lsp
