@@ -138,6 +138,11 @@ std::optional<ValueType> correctedType(std::string_view node, std::string_view k
       {"core", "energyNeedsToRechargeToFull", ValueType::Bool},
       {"effect", "animateFramePingPong", ValueType::Bool},
       {"turret", "shoot_sound", ValueType::Sounds},
+      {"effect", "frameIndexRandom", ValueType::Int},  // a count of frames in real files
+      {"graphics", "animation_{type}_scale_start", ValueType::Float},
+      {"graphics", "animation_{type}_scale_end", ValueType::Float},
+      {"graphics", "animation_TYPE_scale_start", ValueType::Float},
+      {"graphics", "animation_TYPE_scale_end", ValueType::Float},
       {"action", "debugMessage", ValueType::Text},
       {"movement", "landOnGround", ValueType::Text},  // true, false or onlyIdle
       {"action", "resourceAmount_setValue", ValueType::Text},

@@ -105,6 +105,20 @@ struct NodeKeys {
   std::vector<std::string> names;  // exact names, for suggestions
 };
 
+// What the model knows better than the labels and the facts: the keys that
+// name units, a turret's copyFrom, the types that real unit files show the
+// game reads otherwise, and which closed sets take a list.
+void applyOwnKnowledge(KeyInfo& info) {
+  if (isUnitReferenceKey(info.node, info.key)) info.type = ValueType::UnitRefs;
+  if (info.node == "turret" && info.key == "copyFrom") info.type = ValueType::TurretRef;
+  if (auto corrected = correctedType(info.node, info.key)) info.type = *corrected;
+  if (const auto* closed = closedChoices(info.node, info.key)) {
+    if (info.type == ValueType::Choice || info.type == ValueType::Choices) {
+      info.type = closed->list ? ValueType::Choices : ValueType::Choice;
+    }
+  }
+}
+
 KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
   KeyInfo info;
   info.node = std::string(v.name);
@@ -115,9 +129,7 @@ KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
     for (const auto& value : row.value.values) info.accepted.emplace_back(value.value);
     for (const auto& value : closed->extra) info.accepted.emplace_back(value);
   }
-  if (isUnitReferenceKey(v.name, row.key)) info.type = ValueType::UnitRefs;
-  if (v.name == "turret" && row.key == "copyFrom") info.type = ValueType::TurretRef;
-  if (auto corrected = correctedType(v.name, row.key)) info.type = *corrected;
+  applyOwnKnowledge(info);
   return info;
 }
 
@@ -270,7 +282,10 @@ std::optional<KeyInfo> lookupKey(std::string_view node, std::string_view key) {
   if (!info && match) {
     info = KeyInfo{std::string(node), std::string(match.gameKey ? match.gameKey->key : match.row->key)};
   }
-  if (info && match && match.facts() && !match.facts()->empty()) applyFacts(*info, *match.facts());
+  if (info && match && match.facts() && !match.facts()->empty()) {
+    applyFacts(*info, *match.facts());
+    applyOwnKnowledge(*info);
+  }
   return info;
 }
 

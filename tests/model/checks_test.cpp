@@ -64,6 +64,9 @@ const Case kCases[] = {
     {"unreadable-line", "just words\n", "[comment_a]\njust words\n"},
     {"key-outside-section", "!name: a\n" + kComplete, "!# name: a\n" + kComplete},
     {"old-form", "![core]\ncanBuild_1_name: tank\n", "[canBuild_1]\nname: tank\n"},
+    {"no-longer-read", "[leg_1]\nresetAngle: 5\n", "[leg_1]\nx: 5\n"},
+    {"inheritance-cycle", "[template_a]\n@copyFromSection: template_b\n[template_b]\n@copyFromSection: template_a\n",
+     "[template_a]\nx: 1\n[template_b]\n@copyFromSection: template_a\n"},
 };
 
 TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
@@ -74,6 +77,21 @@ TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
     EXPECT_EQ(count(quiet, c.code), 0u) << c.code << " raised on the near-miss: "
                                         << (quiet.empty() ? std::string() : quiet.front().en);
   }
+}
+
+TEST(Checks, VersionsAndUnreadableFiles) {
+  ModFixture m;
+  m.write("mod-info.txt", "[mod]\nminVersion: 1.14\n");
+  EXPECT_EQ(count(checkUnit(m, kComplete.substr(0, 7) + "defineUnitMemory: a:float\n" + kComplete.substr(7)), "needs-newer-game"), 1u);
+  ModFixture recent;
+  recent.write("mod-info.txt", "[mod]\nminVersion: 1.15p11\n");
+  EXPECT_EQ(count(checkUnit(recent, kComplete.substr(0, 7) + "defineUnitMemory: a:float\n" + kComplete.substr(7)), "needs-newer-game"), 0u);
+
+  ModFixture bad;
+  auto found = checkUnit(bad, "[core]\nname: \xFF\n");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].code, "file-unreadable");
+  EXPECT_NE(found[0].en.find("not UTF-8"), std::string::npos);
 }
 
 TEST(Checks, ReferencesThatLeaveTheFile) {
