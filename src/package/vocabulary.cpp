@@ -161,6 +161,89 @@ bool KeyFacts::empty() const {
          replacedBy.empty() && related.empty() && note.empty();
 }
 
+namespace {
+
+// The Chinese name of a value type on a card.
+std::string_view typeText(ValueType type) {
+  switch (type) {
+    case ValueType::Unknown: return "";
+    case ValueType::Bool: return "布尔值（true 或 false）";
+    case ValueType::Int: return "整数";
+    case ValueType::Ints: return "整数列表（逗号分隔）";
+    case ValueType::Float: return "数值";
+    case ValueType::Time: return "时间（秒，可写作 2.5s）";
+    case ValueType::String: return "文字";
+    case ValueType::Strings: return "名称列表（逗号分隔）";
+    case ValueType::Colour: return "颜色（#RRGGBB 或 #AARRGGBB）";
+    case ValueType::Enum: return "固定取值之一";
+    case ValueType::EnumList: return "固定取值的列表（逗号分隔）";
+    case ValueType::UnitRef: return "单位名";
+    case ValueType::UnitRefs: return "单位名列表（逗号分隔）";
+    case ValueType::SectionRef: return "节的名称";
+    case ValueType::SectionRefs: return "节的名称列表（逗号分隔）";
+    case ValueType::File: return "文件路径";
+    case ValueType::Sound: return "音效（游戏自带音效名或音频文件）";
+    case ValueType::Logic: return "逻辑条件（true、false 或 if 条件）";
+    case ValueType::LogicNumber: return "数值或逻辑表达式";
+    case ValueType::Price: return "价格（资金数，或 资源=数量 列表）";
+    case ValueType::Point: return "坐标（x,y）";
+    case ValueType::Tags: return "标签列表（逗号分隔）";
+    case ValueType::KeyValues: return "名称=值 的列表（逗号分隔）";
+    case ValueType::Any: return "多种写法";
+  }
+  return "";
+}
+
+std::string unitText(std::string_view unit) {
+  static const std::array<std::pair<std::string_view, std::string_view>, 6> kUnits = {{
+      {"s", "秒"}, {"degrees", "度"}, {"pixels", "像素"}, {"tiles", "格"}, {"slots", "格位"}, {"frames", "帧"},
+  }};
+  for (const auto& [name, text] : kUnits) {
+    if (name == unit) return std::string(text);
+  }
+  return std::string(unit);
+}
+
+std::string joined(std::span<const std::string_view> items) {
+  std::string out;
+  for (auto item : items) out += (out.empty() ? "" : "、") + std::string(item);
+  return out;
+}
+
+// A number as a card shows it: 0.5, 1, -2.
+std::string numberText(double v) {
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::vector<FactLine> factLines(const KeyFacts& f) {
+  std::vector<FactLine> out;
+  if (f.type != ValueType::Unknown) {
+    std::string type(typeText(f.type));
+    if (!f.section.empty()) type += "：[" + std::string(f.section) + "_名称]";
+    out.push_back({"类型", std::move(type)});
+  }
+  if (!f.accepted.empty()) out.push_back({"可选值", joined(f.accepted)});
+  if (f.min && f.max) out.push_back({"取值范围", numberText(*f.min) + " 到 " + numberText(*f.max)});
+  if (!f.defaultValue.empty()) out.push_back({"默认值", std::string(f.defaultValue)});
+  if (!f.defaultFrom.empty()) out.push_back({"默认值", "同 " + std::string(f.defaultFrom)});
+  if (!f.unit.empty()) out.push_back({"单位", unitText(f.unit)});
+  if (!f.since.empty()) out.push_back({"加入版本", std::string(f.since)});
+  if (f.status == KeyStatus::Old) {
+    out.push_back({"状态", f.replacedBy.empty() ? std::string("旧写法，游戏仍然接受")
+                                                : "旧写法，游戏仍然接受；新写法为 " + std::string(f.replacedBy)});
+  } else if (f.status == KeyStatus::Unused) {
+    out.push_back({"状态", "游戏不使用此键，写了没有效果"});
+  }
+  if (!f.related.empty()) out.push_back({"相关键", joined(f.related)});
+  if (!f.note.empty()) out.push_back({"说明", std::string(f.note)});
+  return out;
+}
+
 KeyMatch findKey(std::string_view node, std::string_view key) {
   const auto& all = indexes();
   const auto it = all.find(node);

@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace unitpack::package {
 
@@ -128,6 +129,13 @@ struct KeyFacts {
 
   bool empty() const;  // nothing is known
 };
+
+// The facts as the labelled Chinese lines of a card ("类型", "数值"), in a fixed
+// order, one line a known fact; none when nothing is known.
+struct FactLine {
+  std::string label, value;
+};
+std::vector<FactLine> factLines(const KeyFacts& facts);
 
 // A details line beyond the four standard ones: label, then value.
 struct ExtraLine {

@@ -454,6 +454,28 @@ TEST(LspHover, KeysHeadersAndChineseKeys) {
   EXPECT_TRUE(r.response(6)["result"].is_null());
 }
 
+// Below the package's card, which stays as the package defines it, the facts of
+// the key: also for a key whose hint says little, for a key written in Chinese,
+// and for an old or unused key.
+TEST(LspHover, TheGameFactsStandBelowTheCard) {
+  const std::string uri = "file:///u.ini";
+  Served r = serve({didOpen("[turret_a]\nidleDir: 0\n[leg_a]\nresetAngle: 20\n[核心]\n最大生命值: 10\n[decal_a]\nframe_verticalOrdering: 1\n"),
+                    request(1, "textDocument/hover", at(uri, 1, 1)), request(2, "textDocument/hover", at(uri, 3, 1)),
+                    request(3, "textDocument/hover", at(uri, 5, 1)), request(4, "textDocument/hover", at(uri, 7, 1))});
+  auto text = [&](int id) { return r.response(id)["result"]["contents"]["value"].get<std::string>(); };
+  const std::string idleDir = text(1);
+  const size_t card = idleDir.find("**编辑类型**"), facts = idleDir.find("**游戏资料**");
+  ASSERT_NE(card, std::string::npos);
+  ASSERT_NE(facts, std::string::npos);
+  EXPECT_LT(card, facts) << "the facts follow the card";
+  for (const char* line : {"**类型**：数值", "**默认值**：0", "**单位**：度"}) {
+    EXPECT_NE(idleDir.find(line, facts), std::string::npos) << line << " in " << idleDir;
+  }
+  EXPECT_NE(text(2).find("**状态**：游戏不使用此键，写了没有效果"), std::string::npos) << text(2);
+  EXPECT_NE(text(3).find("**类型**：整数"), std::string::npos) << "a Chinese key gets its English key's facts";
+  EXPECT_EQ(text(4).find("**游戏资料**"), std::string::npos) << "no facts, no section: " << text(4);
+}
+
 TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   Served r = serve({didOpen("# unit\n[core]\nname: a\n\n[attack]\ncanAttack: true\n", "file:///a.ini"),
                  didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),

@@ -175,7 +175,7 @@ json resolveCompletion(const Context& ctx, json item) {
   auto details = ctx.package.engine().details(node, key);
   if (!details) return item;
   bool md = ctx.caps.completionMarkdown;
-  std::string card = detailsCard(node, key, *details->lines, md);
+  std::string card = detailsCard(node, key, *details->lines, md) + factsSection(node, key, md);
   if (auto doc = item.find("documentation"); doc != item.end()) {
     std::string before = doc->is_string() ? doc->get<std::string>() : doc->value("value", "");
     card = before + (md ? "\n\n---\n\n" : "\n\n") + card;

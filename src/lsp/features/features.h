@@ -46,6 +46,9 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p);
 std::string detailsCard(const std::string& node, const std::string& key, const std::vector<std::string>& lines,
                         bool markdown);
 std::string escapeMarkdown(std::string_view text);
+// What the game's facts say about a key of a node, to stand below its card
+// (starting with a separator); empty when nothing is known.
+std::string factsSection(std::string_view node, std::string_view key, bool markdown);
 
 // --- diagnostics (diagnostics.cpp)
 // The checker's findings for a document in its mod (Workspace: the text is

@@ -1,5 +1,9 @@
+// Hover: a key's details card as the package defines it, then what the game's
+// facts say about the key (type, default, unit, values, version, status); a
+// section header's node.
 #include "engine/engine.h"
 #include "lsp/features/features.h"
+#include "package/vocabulary.h"
 
 namespace unitpack::lsp::features {
 
@@ -37,6 +41,20 @@ std::string detailsCard(const std::string& node, const std::string& key, const s
   return out;
 }
 
+std::string factsSection(std::string_view node, std::string_view key, bool markdown) {
+  const package::KeyMatch match = package::findKey(node, key);
+  if (!match) return {};
+  const auto lines = package::factLines(*match.facts());
+  if (lines.empty()) return {};
+  std::string out = markdown ? "\n\n---\n\n**游戏资料**  \n" : "\n\n游戏资料\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& [label, value] = lines[i];
+    out += markdown ? "**" + escapeMarkdown(label) + "**：" + escapeMarkdown(value) : label + "：" + value;
+    if (i + 1 < lines.size()) out += markdown ? "  \n" : "\n";
+  }
+  return out;
+}
+
 namespace {
 
 json contents(const Context& ctx, std::string text) {
@@ -69,15 +87,18 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
   auto node = engine.nodeOfHeader(section->text);
   if (!node) return nullptr;
   std::string key = l.text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+  std::string english = key;
   auto details = engine.details(*node, key);
   if (!details) {
     // A key written in Chinese: its English key's card.
-    if (auto english = ctx.package.translator().key(key, engine::Direction::ToEnglish)) {
-      details = engine.details(*node, *english);
+    if (auto translated = ctx.package.translator().key(key, engine::Direction::ToEnglish)) {
+      english = *translated;
+      details = engine.details(*node, english);
     }
   }
   if (!details) return nullptr;
   std::string card = detailsCard(*node, details->regex ? key + "（" + details->recordKey + "）" : key, *details->lines, md);
+  card += factsSection(*node, english, md);
   Range r{d.position(line, k->keyBegin), d.position(line, k->keyEnd)};
   return {{"contents", contents(ctx, std::move(card))}, {"range", r}};
 }
