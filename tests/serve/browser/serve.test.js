@@ -229,6 +229,11 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   assert.match(await docText(page), /name: baseTank/);
   await page.click('.tab[data-path="units/tank.ini"] .name');
 
+  // The references of the inherited file: the line that inherits it.
+  await placeCursor(page, 2, "copyFrom: ba".length);
+  await page.click("#references");
+  await waitForText(page, () => document.getElementById("panel-body").textContent.includes("units/tank.ini:2:"));
+
   // The merged unit, and the check of the whole mod.
   if (await offered(page, t, "unitpack.showMerged")) {
     await page.click("#merged");

@@ -12,7 +12,7 @@ const words = {
     saveFailed: "保存失败：{why}", openFailed: "无法打开 {path}：{why}", unsaved: "有未保存的修改",
     closeUnsaved: "{path} 有未保存的修改，仍要关闭吗？", notOffered: "语言服务器不提供此功能",
     fix: "修复", noDetails: "此处没有说明", mergedOf: "{path} 的合并视图", filter: "筛选文件",
-    hints: "中文提示",
+    hints: "中文提示", noReferences: "没有找到引用", renameTo: "新名称：",
   },
   en: {
     files: "Files", save: "Save", saved: "Saved", saving: "Saving…", translate: "Translate",
@@ -25,7 +25,7 @@ const words = {
     saveFailed: "Save failed: {why}", openFailed: "Cannot open {path}: {why}", unsaved: "Unsaved changes",
     closeUnsaved: "{path} has unsaved changes. Close it anyway?", notOffered: "The language server does not offer this",
     fix: "Fix", noDetails: "No details here", mergedOf: "Merged view of {path}", filter: "Filter files",
-    hints: "Chinese hints",
+    hints: "Chinese hints", noReferences: "No references found", renameTo: "New name:",
   },
 };
 

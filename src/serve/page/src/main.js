@@ -10,8 +10,7 @@ import {autocompletion, completionKeymap} from "@codemirror/autocomplete";
 import {lintGutter} from "@codemirror/lint";
 import {highlightSelectionMatches, searchKeymap} from "@codemirror/search";
 import {
-  LSPPlugin, findReferences, findReferencesKeymap, hoverTooltips, jumpToDefinition, jumpToDefinitionKeymap,
-  renameKeymap, serverCompletion, signatureHelp,
+  LSPPlugin, hoverTooltips, jumpToDefinition, jumpToDefinitionKeymap, serverCompletion, signatureHelp,
 } from "@codemirror/lsp-client";
 import {lang, switchLanguage, t} from "./i18n.js";
 import {unitLanguage} from "./unit_language.js";
@@ -112,7 +111,10 @@ class App {
       keymap.of([
         {key: "Mod-s", run: () => { this.save(); return true; }, preventDefault: true},
         ...completionKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab,
-        ...jumpToDefinitionKeymap, ...findReferencesKeymap, ...renameKeymap,
+        ...jumpToDefinitionKeymap,
+        // References and rename reach files that are not open, which the library's own commands skip.
+        {key: "Shift-F12", run: () => { this.references(); return true; }},
+        {key: "F2", run: () => { this.rename(); return true; }},
       ]),
       EditorView.updateListener.of((u) => { if (u.docChanged) this.markDirty(u.view); }),
       this.client.plugin(uri, "ini"),
@@ -238,6 +240,51 @@ class App {
     const command = typeof action.command === "string" ? action : action.command;
     if (command?.command) await this.command(command.command, command.arguments ?? []);
     view.focus();
+  }
+
+  // The place of the cursor, for a request about the word under it.
+  cursorParams() {
+    const view = this.view;
+    const plugin = view && LSPPlugin.get(view);
+    if (!plugin) return null;
+    this.client.sync();
+    return {textDocument: {uri: plugin.uri}, position: plugin.toPosition(view.state.selection.main.head)};
+  }
+
+  async references() {
+    const at = this.cursorParams();
+    if (!at) return;
+    const found = await this.client.request("textDocument/references", {...at, context: {includeDeclaration: true}});
+    const rows = [];
+    for (const loc of found ?? []) {
+      const path = this.pathOf(loc.uri);
+      if (!path) continue;
+      const line = loc.range.start.line + 1, column = loc.range.start.character + 1;
+      rows.push(this.problemRow({severity: "note", where: `${path}:${line}:${column}`,
+        message: await this.lineText(path, line), go: () => this.goTo(path, line, column)}));
+    }
+    if (!rows.length) rows.push(element("p", {textContent: t("noReferences")}));
+    this.openPanel("references", t("references"), rows);
+  }
+
+  // A line of a file, from its tab or from disk.
+  async lineText(path, line) {
+    const tab = this.tabs.get(path);
+    if (tab) return tab.view.state.doc.line(Math.min(line, tab.view.state.doc.lines)).text.trim();
+    const res = await fetch("/api/file?path=" + encodeURIComponent(path), {cache: "no-store"});
+    return res.ok ? ((await res.text()).split("\n")[line - 1] ?? "").trim() : "";
+  }
+
+  // Renames across the mod: every changed file opens in a tab, to be checked and saved.
+  async rename() {
+    const at = this.cursorParams();
+    if (!at) return;
+    const view = this.view;
+    const word = view.state.wordAt(view.state.selection.main.head);
+    const name = prompt(t("renameTo"), word ? view.state.sliceDoc(word.from, word.to) : "");
+    if (!name) return;
+    const edit = await this.client.request("textDocument/rename", {...at, newName: name});
+    if (edit && !(await applyWorkspaceEdit(this, edit))) this.toast(t("notOffered"), 1);
   }
 
   async translate(to) {
@@ -417,7 +464,7 @@ function wire(app) {
   $("translate-en").onclick = action(app, () => app.translate("en"));
   $("details").onclick = action(app, () => app.details());
   $("definition").onclick = () => { if (app.view) jumpToDefinition(app.view); };
-  $("references").onclick = () => { if (app.view) findReferences(app.view); };
+  $("references").onclick = action(app, () => app.references());
   $("merged").onclick = action(app, () => app.merged());
   $("problems").onclick = () => (app.panelKind === "problems" ? app.closePanel() : app.renderProblems());
   $("check").onclick = action(app, () => app.checkMod());
