@@ -300,9 +300,10 @@ class LspClient {
     }));
     ws_.handshake(response_, "127.0.0.1:" + std::to_string(port), "/lsp");
   }
-  void send(const json& m) {
+  void send(const json& m) { sendText(m.dump()); }
+  void sendText(const std::string& text) {
     ws_.text(true);
-    ws_.write(boost::asio::buffer(m.dump()));
+    ws_.write(boost::asio::buffer(text));
   }
   json next() {
     beast::flat_buffer b;
@@ -377,10 +378,15 @@ TEST_F(ServeServer, TheSocketSpeaksToTheLanguageServerOneMessageAFrame) {
       diagnosed = !m["params"]["diagnostics"].empty();
     }
   }
-  // Not JSON: the server answers with a parse error and goes on.
+  // Not a message: the server answers with an error (past any notification) and goes on.
   lsp.send(json("x"));  // a JSON text, but not an object
   json bad = lsp.next();
+  while (bad.contains("method")) bad = lsp.next();
   EXPECT_EQ(bad["error"]["code"], -32600);
+  lsp.sendText("{\"jsonrpc\": \"2.0\", \"id\": 9, \"method\"");  // not JSON at all
+  bad = lsp.next();
+  while (bad.contains("method")) bad = lsp.next();
+  EXPECT_EQ(bad["error"]["code"], -32700);
   lsp.send({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "shutdown"}});
   EXPECT_TRUE(lsp.answer(3).contains("result"));
 }
