@@ -112,12 +112,20 @@ async function placeCursor(page, line, column = null) {
 async function offered(page, t, what) {
   const yes = await page.evaluate((w) => {
     const caps = window.unitpack.client.serverCapabilities ?? {};
-    if (w === "quickfix") return (caps.codeActionProvider?.codeActionKinds ?? []).some((k) => k.startsWith("quickfix"));
     if (w.startsWith("unitpack.")) return (caps.executeCommandProvider?.commands ?? []).includes(w);
     return !!caps[w];
   }, what);
   if (!yes) t.diagnostic(`the language server does not offer ${what} yet: that step is left out`);
   return yes;
+}
+
+// Waits for the problems list's row about `word` to offer a fix, and marks it #fix-under-test.
+async function markFixOf(page, word) {
+  await page.waitForFunction((w) => {
+    const row = [...document.querySelectorAll("#panel .problem")].find((r) => r.querySelector(".fix") && r.textContent.includes(w));
+    if (row) row.id = "fix-under-test";
+    return !!row;
+  }, WAIT, word);
 }
 
 // A tap, at least as far from the previous one as a finger's: Chrome's touch
@@ -210,12 +218,9 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
   await page.click("#problems");
   await page.waitForSelector("#panel .problem");
-  if (await offered(page, t, "quickfix")) {
-    const fix = await page.waitForSelector("#panel .problem .fix");
-    const before = await docText(page);
-    await fix.click();
-    await waitForText(page, (b) => window.unitpack.view.state.doc.toString() !== b, before);
-  }
+  await markFixOf(page, "tecLevel");
+  await page.click("#fix-under-test .fix");
+  await waitForText(page, () => /^techLevel: 1$/m.test(window.unitpack.view.state.doc.toString()));
 
   // The Chinese titles beside the keys.
   if (await offered(page, t, "inlayHintProvider")) {
@@ -235,14 +240,12 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   await waitForText(page, () => document.getElementById("panel-body").textContent.includes("units/tank.ini:2:"));
 
   // The merged unit, and the check of the whole mod.
-  if (await offered(page, t, "unitpack.showMerged")) {
-    await page.click("#merged");
-    await waitForText(page, () => document.getElementById("panel-body").textContent.includes("price"));
-  }
-  if (await offered(page, t, "unitpack.checkWorkspace")) {
-    await page.click("#check");
-    await waitForText(page, () => document.getElementById("panel-body").textContent.includes("整个模组"));
-  }
+  // The merged unit has what it inherits, with where it comes from.
+  await page.click("#merged");
+  await waitForText(page, () => /price: 500.*base\.ini/.test(document.getElementById("panel-body").textContent));
+  // The whole mod's check lists the other file's findings too.
+  await page.click("#check");
+  await waitForText(page, () => document.getElementById("panel-body").textContent.includes("整个模组"));
 
   // Translate into Chinese, and save.
   await page.click("#translate-zh");
@@ -331,12 +334,9 @@ test("phone: the same with touch, the file drawer and the character row", async 
   await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
   await tap(page, "#problems");
   await page.waitForSelector("#panel .problem");
-  if (await offered(page, t, "quickfix")) {
-    const before = await docText(page);
-    await page.waitForSelector("#panel .problem .fix");
-    await tap(page, "#panel .problem .fix");
-    await waitForText(page, (b) => window.unitpack.view.state.doc.toString() !== b, before);
-  }
+  await markFixOf(page, "tecLevel");
+  await tap(page, "#fix-under-test .fix");
+  await waitForText(page, () => /^techLevel: 1$/m.test(window.unitpack.view.state.doc.toString()));
 
   // Definition, translation, save.
   await placeCursor(page, 2, "copyFrom: ba".length);
