@@ -1,11 +1,14 @@
-// The module table: the node table against the compiled vocabularies, and
-// the three orders in which the package walks its nodes.
+// The module table (the node table against the compiled vocabularies, the
+// three orders in which the package walks its nodes) and the one load path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
 #include "package/modules.h"
+#include "package/open.h"
+#include "support/loaded_package.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::package {
 namespace {
@@ -48,6 +51,34 @@ TEST(NodeTable, VocabulariesFollowTheOrdersAndTheLoadListStartsWithTheNodeModule
   EXPECT_EQ(detailsModulePath("core"), "节点/core/详情");
   EXPECT_EQ(loadList().size(), 29u);
   EXPECT_EQ(loadList().back(), "对话框/公告");
+}
+
+TEST(Open, AMissingOrBrokenArchiveIsAnErrorNamingTheFile) {
+  testing::ScratchDir dir("unitpack-open");
+  const std::string missing = (dir / "none.zip").string(), broken = dir.write("broken.zip", "not a zip");
+  for (const std::string& file : {missing, broken, dir.path().string()}) {
+    OpenOptions o;
+    o.archive = file;
+    try {
+      open(std::move(o));
+      ADD_FAILURE() << file << " opened";
+    } catch (const OpenError& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Open, InstallsEveryModuleAndLoadsOnlyWhenAsked) {
+  auto options = testing::testLoadOptions();
+  options.load = false;
+  auto bare = open(std::move(options));
+  EXPECT_TRUE(bare.host->modulesRun().empty());
+  EXPECT_TRUE(bare.warnings.empty());
+  EXPECT_EQ(bare.archiveFile, UNITPACK_TEST_ARCHIVE);
+  for (const auto& path : loadList()) EXPECT_TRUE(bare.host->hasModule(path)) << path;
+  for (const char* path : {"main", "其他/诊断", "全局/移动方式", "节点/core/详情"}) EXPECT_TRUE(bare.host->hasModule(path));
+  auto loaded = open(testing::testLoadOptions());
+  EXPECT_EQ(loaded.host->modulesRun().size(), 47u);  // main, 17 node and 17 details modules, 12 others
 }
 
 }  // namespace
