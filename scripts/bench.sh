@@ -29,6 +29,8 @@ for fast, naive, what in [("BM_Complete", "BM_CompleteNaive", "completion query"
 t, naive, copy = rate("BM_TranslateRoundTrip"), rate("BM_TranslateNaive"), rate("BM_CopyBytes")
 if t and naive: print(f"  {'translation throughput':<34} {t / naive:>10.0f}x the naive way")
 if t and copy: print(f"  {'translation against a plain copy':<34} {copy / t:>10.0f}x slower than copying the bytes")
+c, floor = seconds("BM_ModCheckCorpus"), seconds("BM_ModReadAndParseCorpus")
+if c and floor: print(f"  {'checking the corpus':<34} {c / floor:>10.1f}x reading and parsing its files once ({c * 1e3:.0f} ms against {floor * 1e3:.0f} ms)")
 for name in sorted(runs):
     if name.startswith("BM_Lsp"): print(f"  {name:<34} {seconds(name) * 1e3:>10.3f} ms")
 PY

@@ -67,6 +67,7 @@ class FileChecker {
   bool strict_ = false;
   std::vector<Finding> out_;
   std::optional<std::set<std::string, std::less<>>> defined_;
+  std::optional<std::optional<package::GameVersion>> declared_;  // mod-info.txt's minVersion, parsed once
 
   Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
     Finding f;
@@ -305,8 +306,10 @@ class FileChecker {
       add("old-form", k.keySpan, zh, en);
     }
     const std::string& min = mod_.minVersion();
-    auto needed = package::parseGameVersion(info.since), declared = package::parseGameVersion(min);
-    if (needed && declared && *declared < *needed) {
+    if (min.empty() || info.since.empty()) return;
+    if (!declared_) declared_ = package::parseGameVersion(min);
+    auto needed = package::parseGameVersion(info.since);
+    if (needed && *declared_ && **declared_ < *needed) {
       add("needs-newer-game", k.keySpan,
           "参数 " + k.key + " 需要游戏 " + info.since + " 或更新版本，而 mod-info.txt 的 minVersion 是 " + min,
           "the key " + k.key + " needs game version " + info.since + " or later; mod-info.txt says minVersion " + min);

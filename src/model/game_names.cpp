@@ -48,7 +48,6 @@ constexpr std::string_view kGameSounds[] = {
 constexpr std::string_view kGameResources[] = {"credits", "energy", "hp", "shield", "ammo", "setFlag", "unsetFlag",
                                                "hasFlag", "hasMissingFlag", "buildSpeed"};
 
-constexpr std::string_view kNone[] = {""};
 constexpr std::string_view kDisplayTypeExtra[] = {"infoOnlyStockpile"};
 
 struct ClosedRow {
@@ -157,62 +156,25 @@ std::optional<ValueType> correctedType(std::string_view node, std::string_view k
 
 namespace {
 
-// Keys the game reads that the package does not offer: older forms it still
-// accepts, and keys the package lacks or writes otherwise.
+// Keys the game reads that neither the package offers nor its data lists as
+// also read: the game's own unit files use them, and mods copy them from there.
 constexpr GameOnlyKey kCoreOnly[] = {
-    {"canBuild_#_name", ValueType::UnitRefs, true, true, "[canBuild_NAME] name"},
-    {"canBuild_#_pos", ValueType::Float, true, true, "[canBuild_NAME] pos"},
-    {"canBuild_#_forceNano", ValueType::Bool, true, true, "[canBuild_NAME] forceNano"},
-    {"canBuild_#_isLocked", ValueType::Logic, true, true, "[canBuild_NAME] isLocked"},
-    {"canBuild_#_isLockedMessage", ValueType::Text, true, true, "[canBuild_NAME] isLockedMessage"},
-    {"action_#_convertTo", ValueType::UnitRefs, true, true, "[action_NAME] convertTo"},
-    {"action_#_text", ValueType::Text, true, true, "[action_NAME] text"},
-    {"action_#_price", ValueType::Text, true, true, "[action_NAME] price"},
-    {"action_#_pos", ValueType::Float, true, true, "[action_NAME] pos"},
     {"action_#_displayType", ValueType::Text, true, true, "[action_NAME] displayType"},
     {"action_#_buildSpeed", ValueType::Time, true, true, "[action_NAME] buildSpeed"},
-    {"availableInDemo", ValueType::Bool},
 };
-// Keys that the game's own unit files use and mods copy from them, though the
-// game's reference does not list them.
 constexpr GameOnlyKey kProjectileOnly[] = {{"shadowFrame", ValueType::Int}};
 constexpr GameOnlyKey kMovementOnly[] = {{"slowDeathFallSmoke", ValueType::Bool}};
-constexpr GameOnlyKey kGraphicsOnly[] = {
-    {"animation_{type}_start", ValueType::Int, true, true, "[animation_NAME]"},
-    {"animation_{type}_end", ValueType::Int, true, true, "[animation_NAME]"},
-    {"animation_{type}_speed", ValueType::Float, true, true, "[animation_NAME]"},
-    {"animation_{type}_pingPong", ValueType::Bool, true, true, "[animation_NAME]"},
-    {"animation_{type}_scale_start", ValueType::Float, true, true, "[animation_NAME]"},
-    {"animation_{type}_scale_end", ValueType::Float, true, true, "[animation_NAME]"},
-};
-constexpr GameOnlyKey kActionOnly[] = {
-    {"switchToTeam", ValueType::Text},
-    {"setCustomTarget1", ValueType::Text},
-    {"setCustomTarget2", ValueType::Text},
-    {"sendMessageTo", ValueType::Text},
-    {"sendMessageWithTags", ValueType::Text},
-    {"isLockedMessage_{LANG}", ValueType::Text},
-    {"isLockedAltMessage_{LANG}", ValueType::Text},
-    {"aiUse", ValueType::Text},
-};
-constexpr GameOnlyKey kEffectOnly[] = {{"image", ValueType::Image}, {"animateFrameStartRandomAdd", ValueType::Int}};
-constexpr GameOnlyKey kTurretOnly[] = {{"barrelOffsetX_onOddShots", ValueType::Float}};
-constexpr GameOnlyKey kPlacementOnly[] = {{"cannotPlaceMessage_{LANG}", ValueType::Text}};
-constexpr GameOnlyKey kAiOnly[] = {{"aiTags", ValueType::Text}};
+constexpr GameOnlyKey kEffectOnly[] = {{"animateFrameStartRandomAdd", ValueType::Int}};
+constexpr GameOnlyKey kActionOnly[] = {{"aiUse", ValueType::Text}};
 
 }  // namespace
 
 std::span<const GameOnlyKey> gameOnlyKeys(std::string_view node) {
-  (void)kNone;
   if (node == "core") return kCoreOnly;
-  if (node == "graphics") return kGraphicsOnly;
-  if (node == "action") return kActionOnly;
-  if (node == "effect") return kEffectOnly;
-  if (node == "turret") return kTurretOnly;
-  if (node == "placementRule") return kPlacementOnly;
-  if (node == "ai") return kAiOnly;
   if (node == "projectile") return kProjectileOnly;
   if (node == "movement") return kMovementOnly;
+  if (node == "effect") return kEffectOnly;
+  if (node == "action") return kActionOnly;
   return {};
 }
 

@@ -3,8 +3,10 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "model/game_names.h"
 #include "package/package.h"
@@ -89,123 +91,37 @@ std::string patternOf(std::string_view written) {
   return out;
 }
 
+// The game's reference writes NAME and TYPE for a name, # for a number and
+// {LANG} for a language code; "" when a key has none of them.
+std::string patternOfGameKey(std::string_view key) {
+  std::string out;
+  bool any = false;
+  for (size_t i = 0; i < key.size();) {
+    std::string_view rest = key.substr(i);
+    if (rest.substr(0, 4) == "NAME" || rest.substr(0, 4) == "TYPE") {
+      // A TYPE is one word: animation_TYPE_end must not take animation_idle_scale_end.
+      out += rest[0] == 'T' ? "[A-Za-z0-9]+" : "[A-Za-z0-9_]+";
+      i += 4;
+      any = true;
+    } else if (rest[0] == '#') {
+      out += "[0-9]+";
+      ++i;
+      any = true;
+    } else if (rest.substr(0, 6) == "{LANG}") {
+      out += "[A-Za-z]+(?:[-_][A-Za-z]+)?";
+      i += 6;
+      any = true;
+    } else {
+      out += RE2::QuoteMeta(std::string(1, rest[0]));
+      ++i;
+    }
+  }
+  return any ? out : std::string();
+}
+
 bool hasPlaceholder(std::string_view s) {
   return s.find('#') != std::string_view::npos || s.substr(0, 8) == "mutatorX" || s.find("[time]") != std::string_view::npos ||
          s.find("{time}") != std::string_view::npos || s.find("{LANG}") != std::string_view::npos || s.find("{type}") != std::string_view::npos;
-}
-
-struct PatternRow {
-  std::unique_ptr<RE2> re;
-  KeyInfo info;
-};
-
-struct NodeKeys {
-  std::map<std::string, KeyInfo, std::less<>> exact;
-  std::vector<PatternRow> patterns;
-  std::vector<std::string> names;  // exact names, for suggestions
-};
-
-// What the model knows better than the labels and the facts: the keys that
-// name units, a turret's copyFrom, the types that real unit files show the
-// game reads otherwise, and which closed sets take a list.
-void applyOwnKnowledge(KeyInfo& info) {
-  if (isUnitReferenceKey(info.node, info.key)) info.type = ValueType::UnitRefs;
-  if (info.node == "turret" && info.key == "copyFrom") info.type = ValueType::TurretRef;
-  if (auto corrected = correctedType(info.node, info.key)) info.type = *corrected;
-  if (const auto* closed = closedChoices(info.node, info.key)) {
-    if (info.type == ValueType::Choice || info.type == ValueType::Choices) {
-      info.type = closed->list ? ValueType::Choices : ValueType::Choice;
-    }
-  }
-}
-
-KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
-  KeyInfo info;
-  info.node = std::string(v.name);
-  info.key = std::string(row.key);
-  info.type = typeOfLabel(row.edit);
-  if (const auto* closed = closedChoices(v.name, row.key)) {
-    info.type = closed->list ? ValueType::Choices : ValueType::Choice;
-    for (const auto& value : row.value.values) info.accepted.emplace_back(value.value);
-    for (const auto& value : closed->extra) info.accepted.emplace_back(value);
-  }
-  applyOwnKnowledge(info);
-  return info;
-}
-
-void addRow(NodeKeys& keys, KeyInfo info, std::string_view written, bool regex) {
-  if (regex || hasPlaceholder(written)) {
-    auto re = std::make_unique<RE2>(regex ? std::string(written) : patternOf(written));
-    if (re->ok()) keys.patterns.push_back({std::move(re), std::move(info)});
-    return;
-  }
-  keys.names.emplace_back(written);
-  keys.exact.emplace(std::string(written), std::move(info));
-}
-
-NodeKeys buildNode(const NodeVocabulary& v) {
-  NodeKeys keys;
-  for (const auto& row : v.rows) {
-    KeyInfo info = infoOf(v, row);
-    // A row documented by a regular expression (displayText_.*) is matched by it.
-    if (!(row.regex && row.detailsKey() == row.key)) addRow(keys, info, row.key, false);
-    if (row.detailsKey() != row.key || row.regex) addRow(keys, info, row.detailsKey(), row.regex);
-  }
-  for (const auto& extra : gameOnlyKeys(v.name)) {
-    KeyInfo info;
-    info.node = std::string(v.name);
-    info.key = std::string(extra.key);
-    info.type = extra.type;
-    info.oldForm = extra.oldForm;
-    info.stillRead = extra.stillRead;
-    info.replacement = std::string(extra.replacement);
-    addRow(keys, info, extra.key, false);
-  }
-  return keys;
-}
-
-const std::map<std::string, NodeKeys, std::less<>>& allNodes() {
-  static const auto nodes = [] {
-    std::map<std::string, NodeKeys, std::less<>> out;
-    for (const auto* v : package::vocabulariesInLoadOrder()) out.emplace(std::string(v->name), buildNode(*v));
-    return out;
-  }();
-  return nodes;
-}
-
-struct HeaderRule {
-  std::unique_ptr<RE2> re;
-  std::string node;
-};
-
-const std::vector<HeaderRule>& headerRules() {
-  static const auto rules = [] {
-    std::vector<HeaderRule> out;
-    for (const auto* v : package::vocabulariesInLoadOrder()) {
-      for (const auto& h : v->headers) out.push_back({std::make_unique<RE2>(std::string(h.english)), std::string(v->name)});
-    }
-    return out;
-  }();
-  return rules;
-}
-
-// Edit distance with transpositions; letters that differ only in case cost
-// nothing here, as the caller adds a small cost for those.
-size_t distance(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
 }
 
 ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
@@ -254,11 +170,173 @@ void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
   if (!facts.replacedBy.empty()) info.replacement = std::string(facts.replacedBy);
 }
 
+struct PatternRow {
+  std::unique_ptr<RE2> re;
+  KeyInfo info;
+};
+
+// Exact keys hashed; look-ups by string_view without a copy.
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct NodeKeys {
+  std::unordered_map<std::string, KeyInfo, KeyHash, std::equal_to<>> exact;
+  std::vector<PatternRow> patterns;
+  std::vector<std::string> names;  // exact names, for suggestions
+};
+
+// What the model knows better than the labels and the facts: the keys that
+// name units, a turret's copyFrom, the types that real unit files show the
+// game reads otherwise, and which closed sets take a list.
+void applyOwnKnowledge(KeyInfo& info) {
+  if (isUnitReferenceKey(info.node, info.key)) info.type = ValueType::UnitRefs;
+  if (info.node == "turret" && info.key == "copyFrom") info.type = ValueType::TurretRef;
+  if (auto corrected = correctedType(info.node, info.key)) info.type = *corrected;
+  if (const auto* closed = closedChoices(info.node, info.key)) {
+    if (info.type == ValueType::Choice || info.type == ValueType::Choices) {
+      info.type = closed->list ? ValueType::Choices : ValueType::Choice;
+    }
+  }
+}
+
+KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
+  KeyInfo info;
+  info.node = std::string(v.name);
+  info.key = std::string(row.key);
+  info.type = typeOfLabel(row.edit);
+  if (const auto* closed = closedChoices(v.name, row.key)) {
+    info.type = closed->list ? ValueType::Choices : ValueType::Choice;
+    for (const auto& value : row.value.values) info.accepted.emplace_back(value.value);
+    for (const auto& value : closed->extra) info.accepted.emplace_back(value);
+  }
+  applyOwnKnowledge(info);
+  return info;
+}
+
+void addRow(NodeKeys& keys, KeyInfo info, std::string_view written, bool regex) {
+  if (regex || hasPlaceholder(written)) {
+    auto re = std::make_unique<RE2>(regex ? std::string(written) : patternOf(written));
+    if (re->ok()) keys.patterns.push_back({std::move(re), std::move(info)});
+    return;
+  }
+  keys.names.emplace_back(written);
+  keys.exact.emplace(std::string(written), std::move(info));
+}
+
+NodeKeys buildNode(const NodeVocabulary& v) {
+  NodeKeys keys;
+  for (const auto& row : v.rows) {
+    KeyInfo info = infoOf(v, row);
+    if (!row.facts.empty()) {
+      applyFacts(info, row.facts);
+      applyOwnKnowledge(info);
+    }
+    // A row documented by a regular expression (displayText_.*) is matched by it.
+    if (!(row.regex && row.detailsKey() == row.key)) addRow(keys, info, row.key, false);
+    if (row.detailsKey() != row.key || row.regex) addRow(keys, info, row.detailsKey(), row.regex);
+  }
+  for (const auto& extra : gameOnlyKeys(v.name)) {
+    KeyInfo info;
+    info.node = std::string(v.name);
+    info.key = std::string(extra.key);
+    info.type = extra.type;
+    info.oldForm = extra.oldForm;
+    info.stillRead = extra.stillRead;
+    info.replacement = std::string(extra.replacement);
+    addRow(keys, info, extra.key, false);
+  }
+  // The keys the game also reads that no row offers, from the package's data.
+  for (const auto& also : v.alsoRead) {
+    KeyInfo info;
+    info.node = std::string(v.name);
+    info.key = std::string(also.key);
+    applyFacts(info, also.facts);
+    applyOwnKnowledge(info);
+    std::string pattern = also.pattern.empty() ? patternOfGameKey(also.key) : std::string(also.pattern);
+    if (pattern.empty()) {
+      addRow(keys, info, also.key, false);
+    } else if (auto re = std::make_unique<RE2>(pattern, RE2::Quiet); re->ok()) {
+      keys.patterns.push_back({std::move(re), std::move(info)});
+    }
+  }
+  return keys;
+}
+
+const std::map<std::string, NodeKeys, std::less<>>& allNodes() {
+  static const auto nodes = [] {
+    std::map<std::string, NodeKeys, std::less<>> out;
+    for (const auto* v : package::vocabulariesInLoadOrder()) out.emplace(std::string(v->name), buildNode(*v));
+    return out;
+  }();
+  return nodes;
+}
+
+// A header pattern: a literal name ("core"), a literal prefix and any rest
+// ("turret_.*"), or else a regular expression.
+struct HeaderRule {
+  std::string node;
+  std::string literal;  // the name, or the prefix when `prefix`
+  bool prefix = false;
+  std::unique_ptr<RE2> re;  // neither of the above
+};
+
+bool isLiteral(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+const std::vector<HeaderRule>& headerRules() {
+  static const auto rules = [] {
+    std::vector<HeaderRule> out;
+    for (const auto* v : package::vocabulariesInLoadOrder()) {
+      for (const auto& h : v->headers) {
+        HeaderRule r;
+        r.node = std::string(v->name);
+        std::string_view e = h.english;
+        if (isLiteral(e)) {
+          r.literal = std::string(e);
+        } else if (e.size() > 2 && e.substr(e.size() - 2) == ".*" && isLiteral(e.substr(0, e.size() - 2))) {
+          r.literal = std::string(e.substr(0, e.size() - 2));
+          r.prefix = true;
+        } else {
+          r.re = std::make_unique<RE2>(std::string(e));
+        }
+        out.push_back(std::move(r));
+      }
+    }
+    return out;
+  }();
+  return rules;
+}
+
+// Edit distance with transpositions; letters that differ only in case cost
+// nothing here, as the caller adds a small cost for those.
+size_t distance(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
 }  // namespace
 
 std::optional<std::string> nodeOfSection(std::string_view section) {
   for (const auto& rule : headerRules()) {
-    if (RE2::FullMatch(section, *rule.re)) return rule.node;
+    bool matches = rule.re ? RE2::FullMatch(section, *rule.re)
+                   : rule.prefix ? section.substr(0, rule.literal.size()) == rule.literal
+                                 : section == rule.literal;
+    if (matches) return rule.node;
   }
   return std::nullopt;
 }
@@ -268,25 +346,16 @@ bool isFreeSection(std::string_view section) {
 }
 
 // The model's own reading of the vocabulary (edit labels, value lists and the
-// game-only table), then the package's facts on top where it has them.
-std::optional<KeyInfo> lookupKey(std::string_view node, std::string_view key) {
+// game-only table) with the package's facts on top, made once per node.
+const KeyInfo* lookupKey(std::string_view node, std::string_view key) {
   const auto& nodes = allNodes();
   auto n = nodes.find(node);
-  if (n == nodes.end()) return std::nullopt;
-  std::optional<KeyInfo> info;
-  if (auto it = n->second.exact.find(key); it != n->second.exact.end()) info = it->second;
-  for (size_t i = 0; !info && i < n->second.patterns.size(); ++i) {
-    if (RE2::FullMatch(key, *n->second.patterns[i].re)) info = n->second.patterns[i].info;
+  if (n == nodes.end()) return nullptr;
+  if (auto it = n->second.exact.find(key); it != n->second.exact.end()) return &it->second;
+  for (const auto& p : n->second.patterns) {
+    if (RE2::FullMatch(key, *p.re)) return &p.info;
   }
-  package::KeyMatch match = package::findKey(node, key);
-  if (!info && match) {
-    info = KeyInfo{std::string(node), std::string(match.gameKey ? match.gameKey->key : match.row->key)};
-  }
-  if (info && match && match.facts() && !match.facts()->empty()) {
-    applyFacts(*info, *match.facts());
-    applyOwnKnowledge(*info);
-  }
-  return info;
+  return nullptr;
 }
 
 std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most) {

@@ -55,8 +55,9 @@ std::optional<std::string> nodeOfSection(std::string_view section);
 // True for the game's sections that belong to no node: template_* and comment_*.
 bool isFreeSection(std::string_view section);
 
-// What is known about a key in a node; nullopt when the game does not read it there.
-std::optional<KeyInfo> lookupKey(std::string_view node, std::string_view key);
+// What is known about a key in a node; nullptr when the game does not read it
+// there. The result lives as long as the program.
+const KeyInfo* lookupKey(std::string_view node, std::string_view key);
 
 // The known keys of a node closest to `key` (at most `most`, nearest first),
 // for "did you mean" suggestions; empty when none is close.

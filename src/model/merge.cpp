@@ -119,13 +119,15 @@ class Merger {
     return result.keys;
   }
 
+  // Only the sections that pull others in change; the rest keep their keys.
   void pullSections() {
-    std::vector<std::vector<MergedKey>> done;
-    for (auto& m : out_.sections) {
+    std::vector<std::pair<size_t, std::vector<MergedKey>>> done;
+    for (size_t i = 0; i < out_.sections.size(); ++i) {
+      if (!out_.sections[i].find(kCopySection)) continue;
       std::vector<std::string> visiting;
-      done.push_back(resolved(m.name, visiting));
+      done.emplace_back(i, resolved(out_.sections[i].name, visiting));
     }
-    for (size_t i = 0; i < out_.sections.size(); ++i) out_.setKeys(out_.sections[i], std::move(done[i]));
+    for (auto& [i, keys] : done) out_.setKeys(out_.sections[i], std::move(keys));
   }
 
   // ${NAME} and ${section.key}; expressions stay as written.
