@@ -147,6 +147,12 @@ class Facts(unittest.TestCase):
                 self.assertIn('core.toml:11: row 2 (key "isBio")', err)
                 self.assertIn(words, err)
 
+    def test_a_pattern_must_be_a_regular_expression(self):
+        code, err, _ = run({"core.toml": CORE.replace('value = "bool"', 'value = "bool"\npattern = "is[Bio"'),
+                            "action.toml": ACTION})
+        self.assertEqual(code, 1)
+        self.assertIn('row 2 (key "isBio"): `pattern` is not a regular expression', err)
+
     def test_a_bad_also_read_key_names_itself(self):
         code, err, _ = run({"core.toml": CORE + ALSO_READ.replace('type = "unit_refs"', 'type = "units"'),
                             "action.toml": ACTION})
