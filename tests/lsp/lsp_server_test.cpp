@@ -476,6 +476,20 @@ TEST(LspHover, TheGameFactsStandBelowTheCard) {
   EXPECT_EQ(text(4).find("**游戏资料**"), std::string::npos) << "no facts, no section: " << text(4);
 }
 
+// A key the game reads that the package does not offer has no card of the
+// package, but the hover still names it and says what the game does with it.
+TEST(LspHover, AKeyTheGameAlsoReadsShowsItsTitleAndFacts) {
+  const std::string uri = "file:///u.ini";
+  Served r = serve({didOpen("[core]\ncanBuild_1_name: tank\nnoSuchKey: 1\n"),
+                    request(1, "textDocument/hover", at(uri, 1, 1)), request(2, "textDocument/hover", at(uri, 2, 1))});
+  const std::string text = r.response(1)["result"]["contents"]["value"];
+  for (const char* part : {"**英文**：canBuild\\_\\#\\_name", "**中文**：可建造单位（旧写法）",
+                           "**状态**：旧写法，游戏仍然接受；新写法为 \\[canBuild\\_NAME\\]"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  }
+  EXPECT_TRUE(r.response(2)["result"].is_null()) << "an unknown key has no hover";
+}
+
 TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   Served r = serve({didOpen("# unit\n[core]\nname: a\n\n[attack]\ncanAttack: true\n", "file:///a.ini"),
                  didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),

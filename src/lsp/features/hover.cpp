@@ -96,8 +96,17 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
       details = engine.details(*node, english);
     }
   }
-  if (!details) return nullptr;
-  std::string card = detailsCard(*node, details->regex ? key + "（" + details->recordKey + "）" : key, *details->lines, md);
+  std::string card;
+  if (details) {
+    card = detailsCard(*node, details->regex ? key + "（" + details->recordKey + "）" : key, *details->lines, md);
+  } else if (const auto match = package::findKey(*node, english); match.gameKey) {
+    // A key the game reads that the package does not offer (an old form such
+    // as canBuild_1_name): no card, but its title and the facts.
+    card = detailsCard(*node, key,
+                       {"英文:" + std::string(match.gameKey->key), "中文:" + std::string(match.gameKey->title)}, md);
+  } else {
+    return nullptr;
+  }
   card += factsSection(*node, english, md);
   Range r{d.position(line, k->keyBegin), d.position(line, k->keyEnd)};
   return {{"contents", contents(ctx, std::move(card))}, {"range", r}};
