@@ -200,7 +200,7 @@ BENCHMARK(BM_TranslateRoundTrip)->Unit(benchmark::kMillisecond);
 
 void BM_CopyBytes(benchmark::State& state) {
   for (auto _ : state) {
-    std::string copy = megabyte();
+    std::string copy = megabyte();  // NOLINT(performance-unnecessary-copy-initialization): the copy is timed
     std::string again = copy;
     benchmark::DoNotOptimize(again.data());
   }

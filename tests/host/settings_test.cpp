@@ -70,7 +70,7 @@ class NoticeSettingsFile : public ::testing::Test {
     std::ofstream(p) << text;
     return p;
   }
-  static EnvLookup env(std::map<std::string, std::string> vars) {
+  static EnvLookup env(const std::map<std::string, std::string>& vars) {
     return [vars](const char* name) -> std::optional<std::string> {
       auto it = vars.find(name);
       if (it == vars.end()) return std::nullopt;

@@ -671,7 +671,7 @@ class LspMod : public ::testing::Test {
     i["params"]["rootUri"] = uriOfPath(dir_);
     return i;
   }
-  Served run(std::vector<json> messages, json options = {{"diagnosticsDelay", 0}}) {
+  Served run(const std::vector<json>& messages, json options = {{"diagnosticsDelay", 0}}) {
     std::string input = frame(init(std::move(options)));
     for (const auto& m : messages) input += frame(m);
     return serveRaw(input);

@@ -108,7 +108,7 @@ TEST_F(PackageNotice, ASignedTextRunsOnceAndItsDialogReachesTheUser) {
 TEST_F(PackageNotice, UnusableAnswersRunNothingAndShowNothing) {
   const std::string text = "Toast('公告')";
   KeyPair stranger = host::signature::generate();
-  auto doc = [&](nlohmann::json j) { return j.dump(); };
+  auto doc = [&](const nlohmann::json& j) { return j.dump(); };
   struct Case {
     const char* what;
     int status;
@@ -145,7 +145,7 @@ TEST_F(PackageNotice, UnusableAnswersRunNothingAndShowNothing) {
 }
 
 TEST_F(PackageNotice, NoStatusLineRunsNothingEvenWithABody) {
-  for (std::string reply : {signedDocument("Toast('公告')", publisher_), std::string()}) {
+  for (const std::string& reply : {signedDocument("Toast('公告')", publisher_), std::string()}) {
     RawServer raw(reply);
     auto h = load(raw.base(), publisher_.publicKey);
     ASSERT_TRUE(h->waitForRequests(kWait));
