@@ -459,9 +459,11 @@ TEST(LspHover, KeysHeadersAndChineseKeys) {
 // and for an old or unused key.
 TEST(LspHover, TheGameFactsStandBelowTheCard) {
   const std::string uri = "file:///u.ini";
-  Served r = serve({didOpen("[turret_a]\nidleDir: 0\n[leg_a]\nresetAngle: 20\n[核心]\n最大生命值: 10\n[decal_a]\nframe_verticalOrdering: 1\n"),
-                    request(1, "textDocument/hover", at(uri, 1, 1)), request(2, "textDocument/hover", at(uri, 3, 1)),
-                    request(3, "textDocument/hover", at(uri, 5, 1)), request(4, "textDocument/hover", at(uri, 7, 1))});
+  const testing::Annotations marked(
+      "[turret_a]\ni$idle^dleDir: 0\n[leg_a]\nr$reset^esetAngle: 20\n[核心]\n最$hp^大生命值: 10\n[decal_a]\n"
+      "f$frame^rame_verticalOrdering: 1\n");
+  auto hover = [&](int id, const char* point) { return request(id, "textDocument/hover", at(uri, marked.point(point))); };
+  Served r = serve({didOpen(marked.code()), hover(1, "idle"), hover(2, "reset"), hover(3, "hp"), hover(4, "frame")});
   auto text = [&](int id) { return r.response(id)["result"]["contents"]["value"].get<std::string>(); };
   const std::string idleDir = text(1);
   const size_t card = idleDir.find("**编辑类型**"), facts = idleDir.find("**游戏资料**");
@@ -480,8 +482,9 @@ TEST(LspHover, TheGameFactsStandBelowTheCard) {
 // package, but the hover still names it and says what the game does with it.
 TEST(LspHover, AKeyTheGameAlsoReadsShowsItsTitleAndFacts) {
   const std::string uri = "file:///u.ini";
-  Served r = serve({didOpen("[core]\ncanBuild_1_name: tank\nnoSuchKey: 1\n"),
-                    request(1, "textDocument/hover", at(uri, 1, 1)), request(2, "textDocument/hover", at(uri, 2, 1))});
+  const testing::Annotations marked("[core]\nc$old^anBuild_1_name: tank\nn$unknown^oSuchKey: 1\n");
+  auto hover = [&](int id, const char* point) { return request(id, "textDocument/hover", at(uri, marked.point(point))); };
+  Served r = serve({didOpen(marked.code()), hover(1, "old"), hover(2, "unknown")});
   const std::string text = r.response(1)["result"]["contents"]["value"];
   for (const char* part : {"**英文**：canBuild\\_\\#\\_name", "**中文**：可建造单位（旧写法）",
                            "**状态**：旧写法，游戏仍然接受；新写法为 \\[canBuild\\_NAME\\]"}) {
