@@ -32,25 +32,24 @@ function findChromium() {
 }
 
 // A fresh copy of the fixture mod and a server on it.
-async function startServer(name) {
+async function startServer(name, options = []) {
   const work = path.join(env("WORK_DIR"), name);
   fs.rmSync(work, {recursive: true, force: true});
   fs.cpSync(env("FIXTURE_DIR"), path.join(work, "mod"), {recursive: true});
   const server = spawn(env("UNITPACK_BIN"),
-    ["--package", env("UNITPACK_ZIP"), "--prefs", path.join(work, "prefs.json"), "serve", "--port", "0", path.join(work, "mod")],
+    ["--package", env("UNITPACK_ZIP"), "--prefs", path.join(work, "prefs.json"), "serve", "--port", "0", ...options, path.join(work, "mod")],
     {stdio: ["ignore", "pipe", "pipe"]});
-  let stderr = "";
+  let stderr = "", stdout = "";
   server.stderr.on("data", (d) => { stderr += d; });
   const address = await new Promise((resolve, reject) => {
-    let out = "";
     server.stdout.on("data", (d) => {
-      out += d;
-      const nl = out.indexOf("\n");
-      if (nl >= 0) resolve(out.slice(0, nl));
+      stdout += d;
+      const nl = stdout.indexOf("\n");
+      if (nl >= 0) resolve(stdout.slice(0, nl));
     });
     server.on("exit", (code) => reject(new Error(`unitpack serve ended (${code}): ${stderr}`)));
   });
-  return {server, address, mod: path.join(work, "mod"), stderr: () => stderr};
+  return {server, address, mod: path.join(work, "mod"), stderr: () => stderr, stdout: () => stdout};
 }
 
 function stopServer(s) {
@@ -59,6 +58,12 @@ function stopServer(s) {
     s.server.on("exit", (code) => resolve(code));
     s.server.kill("SIGTERM");
   });
+}
+
+async function waitUntil(condition) {
+  for (const started = Date.now(); !condition(); await new Promise((r) => setTimeout(r, 20))) {
+    if (Date.now() - started > WAIT.timeout) throw new Error("waited too long");
+  }
 }
 
 let browser;
@@ -186,6 +191,23 @@ test("the address is the first line of output", async () => {
   const s = await startServer("address");
   servers.push(s);
   assert.match(s.address, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64}$/);
+  const origin = new URL(s.address).origin;
+  const refused = await fetch(origin + "/", {redirect: "manual"});
+  assert.equal(refused.status, 401);
+  assert.equal(await refused.text(), "");
+  const letIn = await fetch(s.address, {redirect: "manual"});
+  assert.equal(letIn.status, 303);
+});
+
+test("open to the network, the address is also drawn as a QR code", async () => {
+  // Another loopback address stands for the network here: no traffic leaves the machine.
+  const s = await startServer("network", ["--host", "127.0.0.2"]);
+  servers.push(s);
+  assert.match(s.address, /^http:\/\/127\.0\.0\.2:\d+\/\?token=[0-9a-f]{64}$/);
+  await waitUntil(() => s.stdout().includes("\x1b[0m\n"));
+  const rows = s.stdout().split("\n").slice(1).filter((l) => l.includes("\u2580"));
+  assert.ok(rows.length >= 10, "a QR code of half blocks");
+  assert.equal((await fetch(s.address, {redirect: "manual"})).status, 303);
 });
 
 test("desktop: complete, hover, quick fix, definition, translate, save", async (t) => {
