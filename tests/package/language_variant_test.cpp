@@ -1,6 +1,7 @@
-// Real unit files against the language variants: every key written with the
-// Chinese language code (displayText_zh, text_zh…) in a section of a node finds
-// a details record of that node.
+// The language variants with the code the game reads, zh: every key of real
+// unit files written with it (displayText_zh, text_zh…) in a section of a node
+// finds a details record of that node, and the five inserted variants are
+// documented and translate both ways.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "engine/translator.h"
 #include "support/corpus.h"
 #include "support/loaded_package.h"
 
@@ -48,6 +50,27 @@ TEST(LanguageVariantCorpus, EveryChineseVariantKeyHasADetailsRecord) {
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(keys, 0);
+}
+
+// The five keys with language variants, as the package now inserts them with
+// the code zh: each finds its details record in its node, and its line
+// translates into Chinese and back unchanged.
+TEST(LanguageVariantCorpus, EachInsertedChineseVariantIsDocumentedAndTranslates) {
+  const auto& registry = testing::sharedLoad().registry();
+  const engine::Engine engine(registry);
+  const engine::Translator translator(registry);
+  const std::pair<const char*, const char*> variants[] = {
+      {"action", "description_zh"}, {"canBuild", "isLockedMessage_zh"}, {"action", "showMessageToPlayer_zh"},
+      {"action", "text_zh"},        {"core", "displayDescription_zh"},
+  };
+  for (const auto& [node, key] : variants) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(engine.details(node, key));
+    const std::string line = std::string(key) + ": 文字";
+    const std::string chinese = translator.line(line, engine::Direction::ToChinese);
+    EXPECT_NE(chinese, line);
+    EXPECT_EQ(translator.line(chinese, engine::Direction::ToEnglish), line);
+  }
 }
 
 }  // namespace
