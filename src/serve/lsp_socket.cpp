@@ -53,6 +53,7 @@ class Inbox {
 class LspSocket : public std::enable_shared_from_this<LspSocket> {
  public:
   static constexpr size_t kMaxMessage = 64u << 20;
+  static constexpr size_t kMaxQueued = 256u << 20;  // bytes waiting to be written
 
   LspSocket(net::ip::tcp::socket socket, LspSockets& owner) : ws_(std::move(socket)), owner_(owner) {}
 
@@ -75,6 +76,16 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
 
   void queue(std::string text) {
     if (closed_) return;
+    if (queued_ + text.size() > kMaxQueued) {
+      // A page that stopped reading is dropped rather than let the queue grow without end;
+      // the write under way ends with an error and its handler empties the queue.
+      closed_ = true;
+      inbox_.close();
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().close(ignored);
+      return;
+    }
+    queued_ += text.size();
     outbox_.push_back(std::move(text));
     if (outbox_.size() == 1) writeNext();
   }
@@ -128,9 +139,11 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
       if (ec) {
         self->closed_ = true;
         self->outbox_.clear();
+        self->queued_ = 0;
         self->inbox_.close();
         return;
       }
+      self->queued_ -= self->outbox_.front().size();
       self->outbox_.pop_front();
       if (!self->outbox_.empty()) {
         self->writeNext();
@@ -150,6 +163,7 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
   LspSockets& owner_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
+  size_t queued_ = 0;
   bool closing_ = false;
   bool closed_ = false;
   Inbox inbox_;
