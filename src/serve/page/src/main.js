@@ -54,6 +54,7 @@ class App {
     this.name = info.name;
     this.paths = info.files.map((f) => f.path);
     this.tabs = new Map();  // path -> {path, uri, view, stamp, saved, element}
+    this.opening = new Map();  // path -> the load under way
     this.active = null;
     this.fileProblems = new Map();  // uri -> diagnostics shown in the editor
     this.modProblems = null;
@@ -122,10 +123,16 @@ class App {
     ];
   }
 
+  // Opens a file in a tab (once, however often it is asked while loading) and shows it.
   async open(path, {focus = true} = {}) {
     if (this.tabs.has(path)) return this.show(path, focus);
+    if (!this.opening.has(path)) this.opening.set(path, this.load(path).finally(() => this.opening.delete(path)));
+    return (await this.opening.get(path)) ? this.show(path, focus) : null;
+  }
+
+  async load(path) {
     const res = await fetch("/api/file?path=" + encodeURIComponent(path), {cache: "no-store"});
-    if (!res.ok) { this.toast(t("openFailed", {path, why: await failure(res)}), 1); return null; }
+    if (!res.ok) { this.toast(t("openFailed", {path, why: await failure(res)}), 1); return false; }
     const text = await res.text();
     const uri = this.uriOf(path);
     const view = new EditorView({state: EditorState.create({doc: text, extensions: this.extensions(uri)})});
@@ -140,7 +147,7 @@ class App {
     tab.append(name, close);
     $("tabs").append(tab);
     this.tabs.set(path, {path, uri, view, stamp: res.headers.get("ETag"), saved: view.state.doc, element: tab});
-    return this.show(path, focus);
+    return true;
   }
 
   show(path, focus) {
