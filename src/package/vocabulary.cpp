@@ -47,8 +47,9 @@ constexpr std::array<std::pair<ValueType, std::string_view>, 24> kTypeNames = {{
 }};
 
 // The placeholders of a key as the vocabulary writes it, as RE2: # a number,
-// [time] or {time} a time, {LANG} a language code; with `names`, NAME and TYPE
-// a name too (the game's reference writes those, the package's keys do not).
+// [time] or {time} a time, {LANG} a language code; with `names`, NAME a name
+// and TYPE one word (the game's reference writes those, the package's keys do
+// not).
 std::string placeholderPattern(std::string_view key, bool names) {
   static const std::array<std::pair<std::string_view, std::string_view>, 7> kPlaceholders = {{
       {"#", "[0-9]+"},
@@ -57,7 +58,7 @@ std::string placeholderPattern(std::string_view key, bool names) {
       {"{LANG}", "[A-Za-z]+(?:[-_][A-Za-z]+)?"},
       {".*", ".*"},
       {"NAME", "[A-Za-z0-9_]+"},
-      {"TYPE", "[A-Za-z0-9_]+"},
+      {"TYPE", "[A-Za-z0-9]+"},  // one word: animation_TYPE_end must not take animation_idle_scale_end
   }};
   std::string out;
   bool any = false;

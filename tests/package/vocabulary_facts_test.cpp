@@ -136,6 +136,7 @@ TEST(FindKey, FindsTheKeysTheGameAlsoReads) {
       {"core", "canBuild_3_name", "canBuild_#_name", KeyStatus::Old},
       {"core", "action_1_convertTo", "action_#_convertTo", KeyStatus::Old},
       {"graphics", "animation_idle_start", "animation_TYPE_start", KeyStatus::Old},
+      {"graphics", "animation_idle_scale_end", "animation_TYPE_scale_end", KeyStatus::Old},
       {"effect", "image", "image", KeyStatus::Read},  // beside the package's Image
       {"turret", "barrelOffsetX_onOddShots", "barrelOffsetX_onOddShots", KeyStatus::Read},
       {"attack", "attackMovementSpeed", "attackMovementSpeed", KeyStatus::Unused},
