@@ -4,7 +4,6 @@
 #include <re2/set.h>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -85,10 +84,11 @@ std::optional<std::string> keyOfKeyLineRule(const std::string& rule) {
   return rule.substr(kHead.size(), rule.size() - kHead.size() - kTail.size());
 }
 
-// The same for a plain key, which the engine looks up in a hash map.
+// The same for a plain key (no pattern characters, blanks or colon), which the
+// engine looks up in a hash map and finds as the expression would.
 std::optional<std::string> plainKeyOfKeyLineRule(const std::string& rule) {
   auto key = keyOfKeyLineRule(rule);
-  if (!key || key->find_first_of(".*+?()[]{}|^$\\") != std::string::npos) return std::nullopt;
+  if (!key || key->find_first_of(".*+?()[]{}|^$\\ \t:") != std::string::npos) return std::nullopt;
   return key;
 }
 
@@ -129,44 +129,33 @@ std::vector<int> matchSet(const RE2::Set* set, std::string_view text) {
   return hits;
 }
 
-// Suffix trie over literal trigger prefixes: walking a text backwards finds
-// every prefix that ends where the text ends.
-class SuffixTrie {
+// The literal trigger prefixes by their text: the prefixes that end where a
+// text ends are found by looking up each of its suffixes up to the longest
+// prefix.
+class LiteralPrefixes {
  public:
   void add(const std::string& prefix, size_t setIndex) {
-    size_t node = 0;
-    for (auto it = prefix.rbegin(); it != prefix.rend(); ++it) {
-      auto& next = nodes_[node].next;
-      auto found = next.find(*it);
-      if (found == next.end()) {
-        nodes_.emplace_back();
-        found = nodes_[node].next.emplace(*it, nodes_.size() - 1).first;
-      }
-      node = found->second;
-    }
-    nodes_[node].sets.push_back(setIndex);
-    nodes_[node].firstIsWordChar = !prefix.empty() && isAsciiWordChar(prefix.front());
+    sets_[prefix].push_back(setIndex);
+    longest_ = std::max(longest_, prefix.size());
   }
+  // A prefix that starts with a word character needs a boundary before it.
   void match(std::string_view text, std::vector<size_t>& out) const {
-    size_t node = 0;
-    for (size_t i = text.size(); i > 0; --i) {
-      auto found = nodes_[node].next.find(text[i - 1]);
-      if (found == nodes_[node].next.end()) return;
-      node = found->second;
-      const Node& n = nodes_[node];
-      if (n.sets.empty()) continue;
-      bool boundary = i == 1 || !n.firstIsWordChar || !isAsciiWordChar(text[i - 2]);
-      if (boundary) out.insert(out.end(), n.sets.begin(), n.sets.end());
+    for (size_t length = 1; length <= std::min(longest_, text.size()); ++length) {
+      size_t start = text.size() - length;
+      auto found = sets_.find(text.substr(start));
+      if (found == sets_.end()) continue;
+      bool boundary = start == 0 || !isAsciiWordChar(text[start]) || !isAsciiWordChar(text[start - 1]);
+      if (boundary) out.insert(out.end(), found->second.begin(), found->second.end());
     }
   }
 
  private:
-  struct Node {
-    std::map<char, size_t> next;
-    std::vector<size_t> sets;
-    bool firstIsWordChar = false;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::vector<Node> nodes_{1};
+  std::unordered_map<std::string, std::vector<size_t>, Hash, std::equal_to<>> sets_;
+  size_t longest_ = 0;
 };
 
 }  // namespace
@@ -208,7 +197,7 @@ struct Engine::Impl {
   // Global keyword sets.
   struct Globals {
     std::vector<size_t> unprefixed;
-    SuffixTrie literalPrefixes;
+    LiteralPrefixes literalPrefixes;
     std::unique_ptr<RE2::Set> patternPrefixes;
     std::vector<size_t> patternOwner;
     std::unordered_map<std::string, std::vector<size_t>> setsByPrefix;  // literal prefixes

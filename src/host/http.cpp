@@ -1,6 +1,7 @@
 #include "host/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +15,65 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened at the first request rather than bound at start-up: it
+// brings some thirty shared libraries (TLS, SSH, LDAP, Kerberos...) that every
+// one-shot command would otherwise map and relocate without sending anything.
+#define UNITPACK_CURL_FUNCTIONS(X) \
+  X(easy_cleanup) \
+  X(easy_escape) \
+  X(easy_getinfo) \
+  X(easy_init) \
+  X(easy_setopt) \
+  X(easy_strerror) \
+  X(free) \
+  X(global_init) \
+  X(mime_addpart) \
+  X(mime_data) \
+  X(mime_filedata) \
+  X(mime_free) \
+  X(mime_init) \
+  X(mime_name) \
+  X(mime_type) \
+  X(multi_add_handle) \
+  X(multi_cleanup) \
+  X(multi_info_read) \
+  X(multi_init) \
+  X(multi_perform) \
+  X(multi_poll) \
+  X(multi_remove_handle) \
+  X(multi_wakeup) \
+  X(slist_append) \
+  X(slist_free_all)
+
+struct CurlApi {
+#define UNITPACK_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+  UNITPACK_CURL_FUNCTIONS(UNITPACK_CURL_MEMBER)
+#undef UNITPACK_CURL_MEMBER
+  std::string problem;  // why libcurl could not be opened; empty when it was
+};
+
+const CurlApi& loadCurl() {
+  static const CurlApi api = [] {
+    CurlApi a;
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = ::dlerror();
+      a.problem = std::string("HTTP is not available: ") + (why ? why : "libcurl.so.4 cannot be opened");
+      return a;
+    }
+#define UNITPACK_CURL_LOAD(name) \
+  a.name = reinterpret_cast<decltype(a.name)>(::dlsym(lib, "curl_" #name)); \
+  if (!a.name && a.problem.empty()) a.problem = "HTTP is not available: libcurl lacks curl_" #name;
+    UNITPACK_CURL_FUNCTIONS(UNITPACK_CURL_LOAD)
+#undef UNITPACK_CURL_LOAD
+    if (a.problem.empty()) a.global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  return api;
 }
+
+// The loaded functions; only called once loadCurl() reported no problem.
+const CurlApi& curl() { return loadCurl(); }
 
 std::string trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -27,9 +83,9 @@ std::string trim(std::string_view s) {
 }
 
 std::string escapeComponent(CURL* easy, const std::string& s) {
-  char* out = curl_easy_escape(easy, s.c_str(), static_cast<int>(s.size()));
+  char* out = curl().easy_escape(easy, s.c_str(), static_cast<int>(s.size()));
   std::string r = out ? out : "";
-  curl_free(out);
+  curl().free(out);
   return r;
 }
 
@@ -72,9 +128,9 @@ struct HttpClient::Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headerList) curl_slist_free_all(headerList);
-    if (mime) curl_mime_free(mime);
+    if (easy) curl().easy_cleanup(easy);
+    if (headerList) curl().slist_free_all(headerList);
+    if (mime) curl().mime_free(mime);
   }
 
   static size_t onBody(char* data, size_t size, size_t n, void* self) {
@@ -125,16 +181,15 @@ struct HttpClient::Transfer {
 };
 
 HttpClient::HttpClient(Completion onDone) : onDone_(std::move(onDone)) {
-  globalInit();
-  multi_ = curl_multi_init();
+  if (loadCurl().problem.empty()) multi_ = curl().multi_init();
   worker_ = std::thread([this] { run(); });
 }
 
 HttpClient::~HttpClient() {
   stop_ = true;
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  if (multi_) curl().multi_wakeup(static_cast<CURLM*>(multi_));
   if (worker_.joinable()) worker_.join();
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::uint64_t HttpClient::start(HttpRequestRecord request) {
@@ -144,7 +199,7 @@ std::uint64_t HttpClient::start(HttpRequestRecord request) {
     id = nextId_++;
     incoming_.emplace_back(id, std::move(request));
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  if (multi_) curl().multi_wakeup(static_cast<CURLM*>(multi_));
   return id;
 }
 
@@ -166,42 +221,42 @@ bool setUp(CURL* easy, const HttpRequestRecord& r, curl_slist*& headerList, curl
   std::string url = encodeUrl(r.url);
   if (!query.empty() && !hasBody) url += (url.find('?') == std::string::npos ? "?" : "&") + query;
 
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
   // Only web addresses: a notice or package cannot reach files or other schemes.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs.value_or(kDefaultConnectTimeoutMs)));
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs.value_or(kDefaultConnectTimeoutMs)));
 
   bool hasContentType = false;
   for (const auto& [name, value] : r.headers) {
     if (iequals(name, "Content-Type")) hasContentType = true;
-    headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+    headerList = curl().slist_append(headerList, (name + ": " + value).c_str());
   }
   auto contentType = [&](const std::string& fallback) {
     if (hasContentType) return;
-    headerList = curl_slist_append(headerList, ("Content-Type: " + r.mediaType.value_or(fallback)).c_str());
+    headerList = curl().slist_append(headerList, ("Content-Type: " + r.mediaType.value_or(fallback)).c_str());
   };
 
   if (!r.fileParams.empty()) {
-    mime = curl_mime_init(easy);
+    mime = curl().mime_init(easy);
     for (const auto& [k, v] : r.params) {
-      curl_mimepart* part = curl_mime_addpart(mime);
-      curl_mime_name(part, k.c_str());
-      curl_mime_data(part, v.c_str(), CURL_ZERO_TERMINATED);
+      curl_mimepart* part = curl().mime_addpart(mime);
+      curl().mime_name(part, k.c_str());
+      curl().mime_data(part, v.c_str(), CURL_ZERO_TERMINATED);
     }
     for (const auto& [name, path] : r.fileParams) {
-      curl_mimepart* part = curl_mime_addpart(mime);
-      curl_mime_name(part, name.c_str());
-      if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) {
+      curl_mimepart* part = curl().mime_addpart(mime);
+      curl().mime_name(part, name.c_str());
+      if (curl().mime_filedata(part, path.c_str()) != CURLE_OK) {
         error = "cannot read the file " + path;
         return false;
       }
-      if (r.mediaType) curl_mime_type(part, r.mediaType->c_str());
+      if (r.mediaType) curl().mime_type(part, r.mediaType->c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+    curl().easy_setopt(easy, CURLOPT_MIMEPOST, mime);
   } else if (r.jsonParams) {
     postFields = *r.jsonParams;
     contentType("application/json; charset=utf-8");
@@ -210,27 +265,31 @@ bool setUp(CURL* easy, const HttpRequestRecord& r, curl_slist*& headerList, curl
     contentType("application/x-www-form-urlencoded");
   }
   if (!mime && (hasBody || method == "POST" || method == "PUT" || method == "PATCH")) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postFields.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postFields.c_str());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postFields.size()));
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, postFields.c_str());
   }
   if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (method != "GET" && method != "POST") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "GET" && hasBody) {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
   }
-  if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+  if (headerList) curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
   return true;
 }
 
 }  // namespace
 
 void HttpClient::run() {
+  if (!multi_) {
+    failAll();
+    return;
+  }
   auto* multi = static_cast<CURLM*>(multi_);
   std::map<CURL*, std::unique_ptr<Transfer>> active;
   auto finish = [&](std::unique_ptr<Transfer> t) {
-    if (t->easy) curl_multi_remove_handle(multi, t->easy);
+    if (t->easy) curl().multi_remove_handle(multi, t->easy);
     std::uint64_t id = t->id;
     HttpOutcome outcome = std::move(t->outcome);
     t.reset();
@@ -251,23 +310,23 @@ void HttpClient::run() {
       auto t = std::make_unique<Transfer>();
       t->id = id;
       t->readTimeout = std::chrono::milliseconds(request.readTimeoutMs.value_or(kDefaultReadTimeoutMs));
-      t->easy = curl_easy_init();
+      t->easy = curl().easy_init();
       std::string error;
       if (!t->easy) {
         t->outcome.error = "the request could not be made";
       } else if (setUp(t->easy, request, t->headerList, t->mime, t->postFields, error)) {
-        curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(t->easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
-        curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-        curl_easy_setopt(t->easy, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(t->easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-        curl_easy_setopt(t->easy, CURLOPT_HEADERDATA, t.get());
-        curl_easy_setopt(t->easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
-        curl_easy_setopt(t->easy, CURLOPT_PREREQDATA, t.get());
-        curl_easy_setopt(t->easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(t->easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-        curl_easy_setopt(t->easy, CURLOPT_XFERINFODATA, t.get());
-        if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+        curl().easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
+        curl().easy_setopt(t->easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl().easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl().easy_setopt(t->easy, CURLOPT_WRITEDATA, t.get());
+        curl().easy_setopt(t->easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl().easy_setopt(t->easy, CURLOPT_HEADERDATA, t.get());
+        curl().easy_setopt(t->easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
+        curl().easy_setopt(t->easy, CURLOPT_PREREQDATA, t.get());
+        curl().easy_setopt(t->easy, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(t->easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl().easy_setopt(t->easy, CURLOPT_XFERINFODATA, t.get());
+        if (curl().multi_add_handle(multi, t->easy) == CURLM_OK) {
           CURL* key = t->easy;
           active.emplace(key, std::move(t));
           continue;
@@ -278,14 +337,14 @@ void HttpClient::run() {
       }
       CURL* easy = t->easy;
       t->easy = nullptr;  // never added to the multi handle
-      if (easy) curl_easy_cleanup(easy);
+      if (easy) curl().easy_cleanup(easy);
       finish(std::move(t));
     }
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl().multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       auto it = active.find(msg->easy_handle);
       if (it == active.end()) continue;
@@ -294,7 +353,7 @@ void HttpClient::run() {
       CURLcode result = msg->data.result;
       if (result == CURLE_OK) {
         long code = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+        curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
         if (code > 0) {
           t->outcome.response.code = static_cast<int>(code);
           if (!t->outcome.response.body) t->outcome.response.body.emplace();
@@ -304,7 +363,7 @@ void HttpClient::run() {
       } else if (t->tooLarge) {
         t->outcome.error = "the response is larger than " + std::to_string(kMaxResponseBytes >> 20) + " MiB";
       } else {
-        t->outcome.error = t->errorBuffer[0] ? std::string(t->errorBuffer) : curl_easy_strerror(result);
+        t->outcome.error = t->errorBuffer[0] ? std::string(t->errorBuffer) : curl().easy_strerror(result);
       }
       finish(std::move(t));
     }
@@ -323,10 +382,27 @@ void HttpClient::run() {
       }
     }
     if (stop_) break;
-    curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 20, nullptr);
+    curl().multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 20, nullptr);
   }
-  for (auto& [easy, t] : active) curl_multi_remove_handle(multi, easy);
+  for (auto& [easy, t] : active) curl().multi_remove_handle(multi, easy);
   active.clear();
+}
+
+// Without libcurl every request ends at once with the reason.
+void HttpClient::failAll() {
+  while (!stop_) {
+    std::vector<std::pair<std::uint64_t, HttpRequestRecord>> fresh;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fresh.swap(incoming_);
+    }
+    for (auto& request : fresh) {
+      HttpOutcome outcome;
+      outcome.error = loadCurl().problem;
+      onDone_(request.first, std::move(outcome));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace unitpack::host

@@ -73,6 +73,7 @@ class HttpClient {
  private:
   struct Transfer;
   void run();
+  void failAll();
   Completion onDone_;
   void* multi_ = nullptr;  // CURLM*
   std::mutex mutex_;
