@@ -1,38 +1,48 @@
-// The language server over pipes, as an editor drives it: the time from a
-// didChange to the diagnostics it publishes, and completion round trips, on a
-// unit file of 10,000 lines.
+// The language server over pipes, as an editor drives it, on unit files of
+// 1,000, 10,000 and 100,000 lines made from the shared corpus by
+// scripts/bench_inputs.py (the folder is given by UNITPACK_BENCH_INPUTS):
+// keystroke to diagnostics (with the repeated headers and keys the corpus
+// holds, and without), completion, semantic tokens and the outline; beside
+// them the floor's single pass (bench/floor.h) over the same text.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "floor.h"
+#include "lsp/features/features.h"
 #include "lsp/server/server.h"
 #include "lsp/transport/fd_stream.h"
 #include "lsp/transport/transport.h"
+#include "package/open.h"
 
 namespace {
 
 using json = nlohmann::json;
 using namespace unitpack;
 
+constexpr int kSizes[] = {1000, 10000, 100000};
 
-// A unit file of about 10,000 lines: [core] once, then sections of several
-// kinds with their keys.
-std::string tenThousandLines() {
-  std::string out = "[core]\nname: bench\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n\n"
-                    "[graphics]\nimage: a.png\n\n[attack]\ncanAttack: true\n\n[movement]\nmovementType: LAND\n\n";
-  int lines = 16;
-  for (int i = 0; lines < 10000; ++i) {
-    out += "[turret_t" + std::to_string(i) + "]\nx: 0\ny: " + std::to_string(i) +
-           "\ncanShoot: true\nprojectile: p1\nbarrelX: 0\nbarrelY: 5\nturnSpeed: 2.5\n\n";
-    out += "[action_a" + std::to_string(i) + "]\ntext: 按钮 " + std::to_string(i) +
-           "\nprice: 50\nisVisible: if self.hp(lessThan=10)\nbuildSpeed: 2s\n\n";
-    lines += 15;
-  }
-  return out;
+std::string inputFile(int lines, bool unique) {
+  const char* dir = std::getenv("UNITPACK_BENCH_INPUTS");
+  if (!dir) return {};
+  std::string name = "lines-" + std::to_string(lines) + (unique ? "-unique" : "") + ".ini";
+  std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string uriOf(int lines, bool unique) {
+  return "file:///bench-" + std::to_string(lines) + (unique ? "-unique" : "") + ".ini";
 }
 
 class Client {
@@ -57,14 +67,13 @@ class Client {
     clientBuf_ = std::make_unique<lsp::FdStreamBuf>(toServer_);
     clientOutStream_ = std::make_unique<std::ostream>(clientBuf_.get());
     client_ = std::make_unique<lsp::Transport>(*clientIn_, *clientOutStream_, size_t{1} << 30);
-    send(request("initialize", {{"capabilities", {{"textDocument", {{"completion", {{"completionItem", {{"snippetSupport", true}}}}}}}}},
-                                {"initializationOptions", {{"diagnosticsDelay", 0}}}}));
+    json caps = {{"textDocument",
+                  {{"completion", {{"completionItem", {{"snippetSupport", true}}}}},
+                   {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}};
+    // A fixed delay of 0: the figures are the work, not the wait before it.
+    send(request("initialize", {{"capabilities", caps}, {"initializationOptions", {{"diagnosticsDelay", 0}}}}));
     await(id_);
     send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
-    send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/didOpen"},
-          {"params", {{"textDocument", {{"uri", kUri}, {"languageId", "ini"}, {"version", version_}, {"text", tenThousandLines()}}}}}});
-    awaitDiagnostics(version_);
   }
   ~Client() {
     send(request("shutdown", nullptr));
@@ -77,7 +86,17 @@ class Client {
     ::close(serverFds_[1]);
   }
 
-  static constexpr const char* kUri = "file:///bench.ini";
+  // Opens the document once; false when the input is missing.
+  bool open(const std::string& uri, const std::string& text) {
+    if (text.empty()) return false;
+    if (!opened_.insert(uri).second) return true;
+    int v = nextVersion();
+    send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/didOpen"},
+          {"params", {{"textDocument", {{"uri", uri}, {"languageId", "ini"}, {"version", v}, {"text", text}}}}}});
+    awaitDiagnostics(uri, v);
+    return true;
+  }
 
   json request(const std::string& method, json params) {
     return {{"jsonrpc", "2.0"}, {"id", ++id_}, {"method", method}, {"params", std::move(params)}};
@@ -93,11 +112,12 @@ class Client {
       }
     }
   }
-  json awaitDiagnostics(int version) {
+  json awaitDiagnostics(const std::string& uri, int version) {
     while (true) {
       auto m = client_->read();
       if (m.kind == lsp::Transport::Message::Kind::End) throw std::runtime_error("the server stopped");
-      if (m.value.value("method", "") == "textDocument/publishDiagnostics" && m.value["params"]["version"] == version) {
+      if (m.value.value("method", "") == "textDocument/publishDiagnostics" && m.value["params"]["uri"] == uri &&
+          m.value["params"]["version"] == version) {
         return m.value;
       }
     }
@@ -114,6 +134,7 @@ class Client {
   std::unique_ptr<lsp::Transport> serverTransport_, client_;
   std::unique_ptr<lsp::Server> server_;
   std::thread thread_;
+  std::set<std::string> opened_;
   int id_ = 0, version_ = 1;
 };
 
@@ -126,39 +147,158 @@ json range(int line, int from, int to) {
   return {{"start", {{"line", line}, {"character", from}}}, {"end", {{"line", line}, {"character", to}}}};
 }
 
-// One keystroke in the middle of the file, then the diagnostics of that version.
-void BM_LspDidChangeToDiagnostics(benchmark::State& state) {
+// Opens the document of the benchmark's size; false (and the benchmark skipped) without inputs.
+bool openFor(benchmark::State& state, int lines, bool unique, std::string* uri) {
+  *uri = uriOf(lines, unique);
+  if (client().open(*uri, inputFile(lines, unique))) return true;
+  state.SkipWithError("no bench inputs (run make bench, which makes them)");
+  return false;
+}
+
+// One keystroke in the middle of the file (a "#" typed at the start of a line
+// and erased again), then the diagnostics of that version.
+void BM_LspKeystrokeToDiagnostics(benchmark::State& state) {
+  int lines = static_cast<int>(state.range(0));
+  bool unique = state.range(1) != 0;
+  std::string uri;
+  if (!openFor(state, lines, unique, &uri)) return;
   Client& c = client();
   bool flip = false;
   for (auto _ : state) {
     int v = c.nextVersion();
-    // Line 5000 is inside some section; typing and erasing one character keeps the file as it was.
-    json change = flip ? json{{"range", range(5000, 0, 1)}, {"text", ""}} : json{{"range", range(5000, 0, 0)}, {"text", "#"}};
+    json change = flip ? json{{"range", range(lines / 2, 0, 1)}, {"text", ""}} : json{{"range", range(lines / 2, 0, 0)}, {"text", "#"}};
     flip = !flip;
     c.send({{"jsonrpc", "2.0"},
             {"method", "textDocument/didChange"},
-            {"params", {{"textDocument", {{"uri", Client::kUri}, {"version", v}}}, {"contentChanges", json::array({change})}}}});
-    benchmark::DoNotOptimize(c.awaitDiagnostics(v));
+            {"params", {{"textDocument", {{"uri", uri}, {"version", v}}}, {"contentChanges", json::array({change})}}}});
+    benchmark::DoNotOptimize(c.awaitDiagnostics(uri, v));
   }
+  state.SetLabel(unique ? "no repeats" : "corpus repeats");
 }
-BENCHMARK(BM_LspDidChangeToDiagnostics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LspKeystrokeToDiagnostics)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
-// An explicit request on an empty line (every key of the node) and the popup after "canShoot:".
-void BM_LspCompletionRoundTrip(benchmark::State& state) {
+// A round trip of one request on the document of the benchmark's size (the
+// client's parse of the answer included).
+void roundTrip(benchmark::State& state, const std::string& method, json extra) {
+  std::string uri;
+  if (!openFor(state, static_cast<int>(state.range(0)), true, &uri)) return;
   Client& c = client();
-  bool explicitRequest = state.range(0) == 0;
-  // Line 24 is the blank line that ends the first turret section; line 19 is "canShoot: true".
-  json params = {{"textDocument", {{"uri", Client::kUri}}},
-                 {"position", {{"line", explicitRequest ? 24 : 19}, {"character", explicitRequest ? 0 : 9}}},
-                 {"context", explicitRequest ? json{{"triggerKind", 1}} : json{{"triggerKind", 2}, {"triggerCharacter", ":"}}}};
-  size_t items = 0;
+  json params = std::move(extra);
+  params["textDocument"] = {{"uri", uri}};
+  size_t bytes = 0;
   for (auto _ : state) {
-    c.send(c.request("textDocument/completion", params));
-    json r = c.await(c.lastId());
-    items = r["result"]["items"].size();
+    c.send(c.request(method, params));
+    bytes = c.await(c.lastId())["result"].dump().size();
   }
-  state.counters["items"] = static_cast<double>(items);
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_LspCompletionRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// An explicit completion request at the end of the last key line of the
+// file's first half: the values of that key.
+void BM_LspCompletion(benchmark::State& state) {
+  int lines = static_cast<int>(state.range(0));
+  engine::Document doc(inputFile(lines, true));
+  int line = lines / 2;
+  while (line > 0 && doc.line(line).kind != engine::Document::LineKind::Key) --line;
+  auto k = engine::splitKeyLine(doc.line(line).text);
+  int column = k ? static_cast<int>(k->colon + 1) : 0;
+  roundTrip(state, "textDocument/completion",
+            {{"position", {{"line", line}, {"character", column}}}, {"context", {{"triggerKind", 1}}}});
+}
+BENCHMARK(BM_LspCompletion)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The server's own work for the answers that are large: the feature from the
+// open document to the JSON text it sends (a client's parse of 17 MB of JSON
+// would otherwise be most of the figure).
+struct InProcess {
+  host::RecordingSink ui;
+  lsp::Package package{UNITPACK_BENCH_ARCHIVE,
+                       (std::filesystem::temp_directory_path() / "unitpack-lsp-bench-prefs.json").string(), 60, {}, ui};
+  lsp::ClientCapabilities caps;
+  lsp::Settings settings;
+  std::map<int, lsp::OpenDocument> docs;
+  InProcess() { caps.hierarchicalSymbols = true; }
+  lsp::OpenDocument* doc(int lines) {
+    auto [it, fresh] = docs.try_emplace(lines);
+    if (fresh) {
+      std::string text = inputFile(lines, true);
+      if (text.empty()) return nullptr;
+      it->second.uri = uriOf(lines, true);
+      it->second.doc = engine::Document(text);
+    }
+    return &it->second;
+  }
+};
+
+InProcess& inProcess() {
+  static InProcess p;
+  return p;
+}
+
+void BM_LspSemanticTokens(benchmark::State& state) {
+  InProcess& p = inProcess();
+  lsp::OpenDocument* d = p.doc(static_cast<int>(state.range(0)));
+  if (!d) {
+    state.SkipWithError("no bench inputs (run make bench, which makes them)");
+    return;
+  }
+  lsp::features::Context ctx{p.package, p.caps, p.settings, {}};
+  size_t bytes = 0;
+  for (auto _ : state) bytes = lsp::features::semanticTokensFull(ctx, *d).dump().size();
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_LspSemanticTokens)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LspOutline(benchmark::State& state) {
+  InProcess& p = inProcess();
+  lsp::OpenDocument* d = p.doc(static_cast<int>(state.range(0)));
+  if (!d) {
+    state.SkipWithError("no bench inputs (run make bench, which makes them)");
+    return;
+  }
+  lsp::features::Context ctx{p.package, p.caps, p.settings, {}};
+  size_t bytes = 0;
+  for (auto _ : state) bytes = lsp::features::documentSymbols(ctx, *d).size();
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_LspOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor's single pass over the same text: split, classify, look every
+// header and key up, RE2 set included.
+void BM_FloorPass(benchmark::State& state) {
+  int lines = static_cast<int>(state.range(0));
+  bool unique = state.range(1) != 0;
+  std::string text = inputFile(lines, unique);
+  if (text.empty()) {
+    state.SkipWithError("no bench inputs (run make bench, which makes them)");
+    return;
+  }
+  static const floorloop::Table* table = [] {
+    package::OpenOptions o;
+    o.archive = std::filesystem::path(UNITPACK_BENCH_ARCHIVE);
+    static auto host = package::open(std::move(o)).host;
+    std::vector<floorloop::KeyEntry> keys;
+    for (const auto& k : host->registry().keyTranslations()) keys.push_back({k.english, k.chinese, k.regex});
+    std::vector<floorloop::ValueEntry> values;
+    for (const auto& v : host->registry().valueTranslations()) {
+      floorloop::ValueEntry e{v.keys, v.keyRegex, v.valueRegex, {}};
+      for (const auto& p : v.pairs) {
+        size_t colon = p.find(':');
+        if (colon != std::string::npos) e.pairs.emplace_back(p.substr(0, colon), p.substr(colon + 1));
+      }
+      values.push_back(std::move(e));
+    }
+    return new floorloop::Table(keys, values);
+  }();
+  for (auto _ : state) {
+    size_t out = 0;
+    table->translate(text, [&](std::string_view piece) { out += piece.size(); });
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FloorPass)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,37 +1,32 @@
 #!/bin/sh
-# Runs the benchmarks and prints each figure beside its baseline, run by `make bench`.
+# make bench: the product's own paths, each beside its floor in the same run,
+# with the ratios printed and written to BUILD/performance.md.
+#   - translate, diagnose, highlight and check as whole processes beside the
+#     floor programs of bench/ (a tight translation loop, a plain byte copy) on
+#     10 MB and 100 MB made from the shared corpus;
+#   - details and complete beside a program that only opens the archive;
+#   - the language server at 1,000, 10,000 and 100,000 lines (bench/lsp_bench.cpp)
+#     beside the floor's single pass over the same text, and the engine figures.
+# The inputs are made at bench time from the corpus (UNITPACK_CORPUS_DIR, default
+# ../shared/corpus) and never committed.
 set -eu
 BUILD=${1:-build}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+CORPUS=${UNITPACK_CORPUS_DIR:-$ROOT/../shared/corpus}
+INPUTS="$BUILD/bench-inputs"
 BENCH="$BUILD/bench/unitpack_bench"
-if [ ! -x "$BENCH" ]; then
+if [ ! -x "$BENCH" ] || [ ! -x "$BUILD/bench/floor_translate" ]; then
   echo "no benchmarks built (is Google Benchmark installed?)" >&2
   exit 1
 fi
+if [ ! -d "$CORPUS/units" ]; then
+  echo "no corpus at $CORPUS (set UNITPACK_CORPUS_DIR)" >&2
+  exit 1
+fi
+PREFS=$(mktemp -d)
 OUT=$(mktemp)
-"$BENCH" --benchmark_format=console --benchmark_out="$OUT" --benchmark_out_format=json
-python3 - "$OUT" <<'PY'
-import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-def seconds(name):
-    b = runs.get(name)
-    if not b: return None
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[b["time_unit"]]
-    return b["real_time"] * scale
-def rate(name):
-    b = runs.get(name)
-    return b.get("bytes_per_second") if b else None
-print()
-print("Ratios to the baselines")
-for fast, naive, what in [("BM_Complete", "BM_CompleteNaive", "completion query"),
-                          ("BM_Details", "BM_DetailsNaive", "details look-up")]:
-    f, n = seconds(fast), seconds(naive)
-    if f and n: print(f"  {what:<34} {n / f:>10.0f}x faster than the naive way")
-t, naive, copy = rate("BM_TranslateRoundTrip"), rate("BM_TranslateNaive"), rate("BM_CopyBytes")
-if t and naive: print(f"  {'translation throughput':<34} {t / naive:>10.0f}x the naive way")
-if t and copy: print(f"  {'translation against a plain copy':<34} {copy / t:>10.0f}x slower than copying the bytes")
-c, floor = seconds("BM_ModCheckCorpus"), seconds("BM_ModReadAndParseCorpus")
-if c and floor: print(f"  {'checking the corpus':<34} {c / floor:>10.1f}x reading and parsing its files once ({c * 1e3:.0f} ms against {floor * 1e3:.0f} ms)")
-for name in sorted(runs):
-    if name.startswith("BM_Lsp"): print(f"  {name:<34} {seconds(name) * 1e3:>10.3f} ms")
-PY
-rm -f "$OUT"
+trap 'rm -rf "$PREFS" "$OUT"' EXIT
+"$BUILD/unitpack" --prefs "$PREFS/prefs.json" dump > "$PREFS/dump.json"
+python3 "$ROOT/scripts/bench_inputs.py" "$CORPUS" "$INPUTS" "$PREFS/dump.json"
+UNITPACK_BENCH_INPUTS="$INPUTS" "$BENCH" --benchmark_format=console --benchmark_out="$OUT" --benchmark_out_format=json
+python3 "$ROOT/scripts/bench_report.py" "$BUILD" "$INPUTS" "$PREFS/prefs.json" "$OUT" "$CORPUS" | tee "$BUILD/performance.md"

@@ -648,6 +648,58 @@ TEST(LspOutline, SemanticTokensSymbolsAndFolding) {
                                           {{"startLine", 5}, {"endLine", 6}, {"kind", "region"}}}));
 }
 
+// A range answers the tokens of its lines as the whole file would, and a delta
+// from the last result rebuilds the new tokens; an unknown previous result
+// gets the whole answer again.
+TEST(LspOutline, SemanticTokensByRangeAndByDelta) {
+  const std::string uri = "file:///u.ini";
+  const std::string text = "# c\n[core]\nname: a\nisBio: true\n\n[movement]\nmovementType: LAND\n";
+  auto doc = json{{"textDocument", {{"uri", uri}}}};
+  json change = {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                 {"contentChanges", {{{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
+                                      {"text", "maxHp: 5\n"}}}}};
+  json rangeParams = doc;
+  rangeParams["range"] = {{"start", {{"line", 5}, {"character", 0}}}, {"end", {{"line", 6}, {"character", 20}}}};
+  Served r = serve({didOpen(text), request(1, "textDocument/semanticTokens/full", doc),
+                    request(2, "textDocument/semanticTokens/range", rangeParams),
+                    notification("textDocument/didChange", change),
+                    request(3, "textDocument/semanticTokens/full/delta", [&] {
+                      json p = doc;
+                      p["previousResultId"] = "1";
+                      return p;
+                    }()),
+                    request(4, "textDocument/semanticTokens/full", doc),
+                    request(5, "textDocument/semanticTokens/full/delta", [&] {
+                      json p = doc;
+                      p["previousResultId"] = "stale";
+                      return p;
+                    }())});
+  const json& full = r.response(1)["result"];
+  ASSERT_EQ(full["resultId"], "1");
+  // Lines 5 and 6 of the whole answer, the first made relative to line 0.
+  std::vector<int> wanted;
+  int line = 0;
+  for (size_t i = 0; i + 4 < full["data"].size(); i += 5) {
+    line += full["data"][i].get<int>();
+    if (line < 5) continue;
+    for (size_t k = 0; k < 5; ++k) wanted.push_back(full["data"][i + k]);
+    if (wanted.size() == 5) wanted[0] = line;
+  }
+  EXPECT_EQ(r.response(2)["result"]["data"], json(wanted));
+
+  std::vector<int> tokens = full["data"].get<std::vector<int>>();
+  const json& delta = r.response(3)["result"];
+  ASSERT_TRUE(delta.contains("edits"));
+  for (const auto& e : delta["edits"]) {
+    auto at = tokens.begin() + e["start"].get<std::ptrdiff_t>();
+    at = tokens.erase(at, at + e["deleteCount"].get<std::ptrdiff_t>());
+    auto data = e["data"].get<std::vector<int>>();
+    tokens.insert(at, data.begin(), data.end());
+  }
+  EXPECT_EQ(json(tokens), r.response(4)["result"]["data"]);
+  EXPECT_EQ(r.response(5)["result"]["data"], r.response(4)["result"]["data"]);
+}
+
 }  // namespace
 }  // namespace unitpack::lsp
 

@@ -72,8 +72,15 @@ std::optional<engine::Direction> directionOf(const std::string& word);  // "zh",
 
 // --- semantic tokens, symbols, folding (outline.cpp)
 extern const std::vector<std::string> kTokenTypes, kTokenModifiers;
-json semanticTokens(const Context& ctx, const OpenDocument& d);
-json documentSymbols(const Context& ctx, const OpenDocument& d);
+// The encoded tokens of lines first..last (0-based, inclusive), relative to line 0.
+std::vector<int> semanticTokens(const Context& ctx, const OpenDocument& d, int first, int last);
+// semanticTokens/full: every line, remembered with a result id for /full/delta.
+json semanticTokensFull(const Context& ctx, OpenDocument& d);
+// semanticTokens/full/delta: the edit from the tokens of `previousResultId`
+// (the whole answer again when that is not the last one given).
+json semanticTokensDelta(const Context& ctx, OpenDocument& d, const std::string& previousResultId);
+// The outline, already written as JSON (see Server: answers given as text).
+std::string documentSymbols(const Context& ctx, const OpenDocument& d);
 json foldingRanges(const Context& ctx, const OpenDocument& d);
 // The highlight group's style and colour in the chosen theme, for editors that
 // colour the highlight words themselves.

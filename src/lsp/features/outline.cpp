@@ -25,14 +25,23 @@ int sectionEnd(const engine::Document& doc, size_t headerIndex) {
 
 }  // namespace
 
-json semanticTokens(const Context& ctx, const OpenDocument& d) {
+std::vector<int> semanticTokens(const Context& ctx, const OpenDocument& d, int first, int last) {
   const auto& doc = d.doc;
-  auto spans = ctx.package.highlighter().spans(doc.text(), ctx.settings.theme);
+  first = std::max(first, 0);
+  last = std::min(last, doc.lineCount() - 1);
+  // The highlighter reads the bytes of these lines as the whole text holds them.
+  std::string text = first == 0 && doc.hasBom() ? "\xEF\xBB\xBF" : "";
+  for (int i = first; i <= last; ++i) {
+    text += doc.line(i).text;
+    text += doc.line(i).end;
+  }
+  auto spans = ctx.package.highlighter().spans(text, ctx.settings.theme);
+  for (auto& span : spans) span.line += first;
   size_t next = 0;
   std::vector<int> data;
   int lastLine = 0, lastStart = 0;
   std::vector<int> paint;
-  for (int i = 0; i < doc.lineCount(); ++i) {
+  for (int i = first; i <= last; ++i) {
     if ((i & 1023) == 0) ctx.checkCancelled();
     const auto& l = doc.line(i);
     const std::string& t = l.text;
@@ -80,44 +89,154 @@ json semanticTokens(const Context& ctx, const OpenDocument& d) {
       k = e;
     }
   }
-  return {{"data", data}};
+  return data;
 }
 
-json documentSymbols(const Context& ctx, const OpenDocument& d) {
+namespace {
+
+// Writes the outline's JSON straight into one string: an outline of a large
+// file holds hundreds of thousands of symbols, and a JSON tree of them costs
+// far more than the text it becomes.
+class JsonText {
+ public:
+  std::string out;
+  void raw(std::string_view s) { out += s; }
+  void string(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : s) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (u < 0x20) {
+        out += "\\u00";
+        out += kHex[u >> 4];
+        out += kHex[u & 15];
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  void number(long long n) { out += std::to_string(n); }
+  void position(const Position& p) {
+    raw("{\"line\":");
+    number(p.line);
+    raw(",\"character\":");
+    number(p.character);
+    raw("}");
+  }
+  void range(const Range& r) {
+    raw("{\"start\":");
+    position(r.start);
+    raw(",\"end\":");
+    position(r.end);
+    raw("}");
+  }
+};
+
+// The detail of a key symbol: its value, cut after 60 characters when long.
+std::string valueDetail(std::string_view value) {
+  if (value.size() <= 80) return std::string(value);
+  return std::string(value.substr(0, engine::byteOffsetOfColumn(value, 60).value_or(80))) + "…";
+}
+
+void keySymbols(const OpenDocument& d, int start, int end, JsonText& j) {
+  const auto& doc = d.doc;
+  bool first = true;
+  for (int i = start + 1; i <= end; ++i) {
+    if (doc.line(i).kind != engine::Document::LineKind::Key) continue;
+    const std::string& t = doc.line(i).text;
+    auto k = engine::splitKeyLine(t);
+    if (!k) continue;
+    j.raw(first ? "{\"name\":" : ",{\"name\":");
+    first = false;
+    j.string(std::string_view(t).substr(k->keyBegin, k->keyEnd - k->keyBegin));
+    j.raw(",\"kind\":");
+    j.number(static_cast<int>(SymbolKind::Property));
+    j.raw(",\"range\":");
+    j.range(d.lineRange(i));
+    j.raw(",\"selectionRange\":");
+    j.range({d.position(i, k->keyBegin), d.position(i, k->keyEnd)});
+    std::string_view value = std::string_view(t).substr(k->valueBegin, k->valueEnd - k->valueBegin);
+    if (!value.empty()) {
+      j.raw(",\"detail\":");
+      j.string(valueDetail(value));
+    }
+    j.raw("}");
+  }
+}
+
+}  // namespace
+
+json semanticTokensFull(const Context& ctx, OpenDocument& d) {
+  d.tokens = semanticTokens(ctx, d, 0, d.doc.lineCount() - 1);
+  d.tokensResultId = std::to_string(++d.tokensVersion);
+  return {{"resultId", d.tokensResultId}, {"data", d.tokens}};
+}
+
+json semanticTokensDelta(const Context& ctx, OpenDocument& d, const std::string& previousResultId) {
+  std::vector<int> before = std::move(d.tokens);
+  bool known = !d.tokensResultId.empty() && previousResultId == d.tokensResultId;
+  json full = semanticTokensFull(ctx, d);
+  if (!known) return full;
+  // One edit: what lies between the common beginning and the common end.
+  const std::vector<int>& after = d.tokens;
+  size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+    ++tail;
+  }
+  json edits = json::array();
+  if (head != before.size() || head != after.size()) {
+    edits.push_back({{"start", head},
+                     {"deleteCount", before.size() - head - tail},
+                     {"data", std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(head),
+                                               after.end() - static_cast<std::ptrdiff_t>(tail))}});
+  }
+  return {{"resultId", d.tokensResultId}, {"edits", edits}};
+}
+
+std::string documentSymbols(const Context& ctx, const OpenDocument& d) {
   const auto& doc = d.doc;
   const auto& engine = ctx.package.engine();
-  json out = json::array();
   const auto& headers = doc.headers();
+  JsonText j;
+  j.raw("[");
   for (size_t h = 0; h < headers.size(); ++h) {
     if ((h & 255) == 0) ctx.checkCancelled();
     int start = headers[h].line, end = sectionEnd(doc, h);
-    auto node = engine.nodeOfHeader(headers[h].text);
     Range whole{d.position(start, 0), d.position(end, doc.line(end).text.size())};
+    j.raw(h == 0 ? "{\"name\":" : ",{\"name\":");
+    j.string(headers[h].text);
+    j.raw(",\"kind\":");
+    j.number(static_cast<int>(SymbolKind::Namespace));
     if (!ctx.caps.hierarchicalSymbols) {
-      json s = {{"name", headers[h].text}, {"kind", SymbolKind::Namespace},
-                {"location", {{"uri", d.uri}, {"range", whole}}}};
-      out.push_back(std::move(s));
+      j.raw(",\"location\":{\"uri\":");
+      j.string(d.uri);
+      j.raw(",\"range\":");
+      j.range(whole);
+      j.raw("}}");
       continue;
     }
-    json children = json::array();
-    for (int i = start + 1; i <= end; ++i) {
-      if (doc.line(i).kind != engine::Document::LineKind::Key) continue;
-      const std::string& t = doc.line(i).text;
-      auto k = engine::splitKeyLine(t);
-      if (!k) continue;
-      Range keyRange{d.position(i, k->keyBegin), d.position(i, k->keyEnd)};
-      json child = {{"name", t.substr(k->keyBegin, k->keyEnd - k->keyBegin)}, {"kind", SymbolKind::Property},
-                    {"range", d.lineRange(i)}, {"selectionRange", keyRange}};
-      std::string value = t.substr(k->valueBegin, k->valueEnd - k->valueBegin);
-      if (!value.empty()) child["detail"] = value.size() > 80 ? value.substr(0, engine::byteOffsetOfColumn(value, 60).value_or(80)) + "…" : value;
-      children.push_back(std::move(child));
+    j.raw(",\"range\":");
+    j.range(whole);
+    j.raw(",\"selectionRange\":");
+    j.range(d.lineRange(start));
+    j.raw(",\"children\":[");
+    keySymbols(d, start, end, j);
+    j.raw("]");
+    if (auto node = engine.nodeOfHeader(headers[h].text)) {
+      j.raw(",\"detail\":");
+      j.string(*node);
     }
-    json s = {{"name", headers[h].text}, {"kind", SymbolKind::Namespace}, {"range", whole},
-              {"selectionRange", d.lineRange(start)}, {"children", std::move(children)}};
-    if (node) s["detail"] = *node;
-    out.push_back(std::move(s));
+    j.raw("}");
   }
-  return out;
+  j.raw("]");
+  return std::move(j.out);
 }
 
 json foldingRanges(const Context&, const OpenDocument& d) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/document.h"
 #include "lsp/protocol/protocol.h"
@@ -16,6 +17,10 @@ struct OpenDocument {
   std::string uri;
   int version = 0;
   engine::Document doc{""};
+  // The semantic tokens last given, for semanticTokens/full/delta.
+  std::vector<int> tokens;
+  std::string tokensResultId;
+  int tokensVersion = 0;
 
   // A protocol position as a line and a byte offset into that line's text:
   // nullopt when the line is past the end; a column past the line's end stands

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ struct Settings {
   nlohmann::json notices = nlohmann::json::object();
   // The configured notice settings with the editor's on top.
   host::NoticeSettings noticeSettings(const host::NoticeSettings& configured) const;
-  int diagnosticsDelayMs = 200;
+  // The wait before diagnostics after a change; unset: it adapts to what the check costs.
+  std::optional<int> diagnosticsDelayMs;
   bool english = false;  // "language": "en" gives the checker's messages in English ("zh", the default)
 
   // Takes the members it knows from `j`: the object itself or its "unitpack"

@@ -1,5 +1,8 @@
 #include "lsp/server/server.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <ostream>
 #include <thread>
 
@@ -8,6 +11,12 @@
 namespace unitpack::lsp {
 
 namespace {
+
+// After an answer this large the freed memory goes back to the system, so
+// that one big outline does not keep the server's footprint up.
+constexpr size_t kLargeAnswer = 1 << 20;  // bytes of JSON text
+constexpr size_t kLargeAnswerItems = 10000;
+void returnMemory() { ::malloc_trim(0); }
 
 std::string idKey(const json& id) { return id.dump(); }
 
@@ -132,9 +141,23 @@ Server::Server(ServerOptions options, Channel& channel)
     return features::hover(c, d, p.at("position").get<Position>());
   });
   requests_["textDocument/semanticTokens/full"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json&) { return features::semanticTokens(c, d); });
-  requests_["textDocument/documentSymbol"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json&) { return features::documentSymbols(c, d); });
+      [](const features::Context& c, OpenDocument& d, const json&) { return features::semanticTokensFull(c, d); });
+  requests_["textDocument/semanticTokens/full/delta"] = withDoc([](const features::Context& c, OpenDocument& d, const json& p) {
+    return features::semanticTokensDelta(c, d, p.value("previousResultId", std::string()));
+  });
+  requests_["textDocument/semanticTokens/range"] = withDoc([](const features::Context& c, const OpenDocument& d, const json& p) {
+    Range r = p.at("range").get<Range>();
+    return json{{"data", features::semanticTokens(c, d, r.start.line, r.end.line)}};
+  });
+  textRequests_["textDocument/documentSymbol"] = [this](const json& params) -> std::string {
+    OpenDocument* d = document(params);
+    if (!d) return "null";
+    features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+                            std::lock_guard<std::mutex> lock(mutex_);
+                            return cancelled_.count(key) > 0;
+                          }, &workspace_};
+    return features::documentSymbols(ctx, *d);
+  };
   requests_["textDocument/foldingRange"] = withDoc(
       [](const features::Context& c, const OpenDocument& d, const json&) { return features::foldingRanges(c, d); });
   requests_["textDocument/codeAction"] = withDoc(
@@ -178,7 +201,7 @@ Server::Server(ServerOptions options, Channel& channel)
       d->version = params["textDocument"]["version"];
     }
     workspace_.touched(d->uri);
-    scheduleWithDependants(d->uri, settings_.diagnosticsDelayMs);
+    scheduleWithDependants(d->uri, diagnosticsDelay(d->uri));
   };
   notifications_["textDocument/didClose"] = [this](const json& params) {
     std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -188,6 +211,7 @@ Server::Server(ServerOptions options, Channel& channel)
     workspace_.closed(uri);
     due_.erase(uri);
     for (const auto& r : readers) schedule(r, 0);
+    checkCost_.erase(uri);
     notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
   };
   notifications_["textDocument/didSave"] = [](const json&) {};
@@ -354,13 +378,22 @@ void Server::handleRequest(const json& id, const std::string& method, const json
     } else if (method == "shutdown") {
       state_ = State::ShutDown;
       due_.clear();
+    } else if (auto text = textRequests_.find(method); text != textRequests_.end()) {
+      std::string answer = text->second(params);
+      forget();
+      transport_.sendResult(id, answer);
+      if (answer.size() > kLargeAnswer) returnMemory();
+      flushPackageLog();
+      return;
     } else {
       auto it = requests_.find(method);
       if (it == requests_.end()) throw ResponseError(kMethodNotFound, "unknown method " + method);
       result = it->second(params);
     }
     forget();
+    bool large = (result.is_array() || result.is_object()) && result.size() > kLargeAnswerItems;
     transport_.send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+    if (large) returnMemory();
   } catch (const ResponseError& e) {
     forget();
     sendError(id, e.code, e.what());
@@ -429,8 +462,8 @@ json Server::initialize(const json& params) {
       {"foldingRangeProvider", true},
       {"semanticTokensProvider",
        {{"legend", {{"tokenTypes", features::kTokenTypes}, {"tokenModifiers", features::kTokenModifiers}}},
-        {"full", true},
-        {"range", false}}},
+        {"full", {{"delta", true}}},
+        {"range", true}}},
       {"codeActionProvider", {{"codeActionKinds", {"refactor.rewrite.unitpack", "source.unitpack"}}}},
       {"definitionProvider", true},
       {"referencesProvider", true},
@@ -538,6 +571,15 @@ void Server::scheduleWithDependants(const std::string& uri, int delayMs) {
   for (const auto& reader : workspace_.openDependants(uri)) schedule(reader, delayMs);
 }
 
+int Server::diagnosticsDelay(const std::string& uri) const {
+  if (settings_.diagnosticsDelayMs) return *settings_.diagnosticsDelayMs;
+  // Twice what the last check took, from 20 ms (keystrokes in a row share
+  // one check) up to 500 ms.
+  auto cost = checkCost_.find(uri);
+  long long ms = cost == checkCost_.end() ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(cost->second).count();
+  return static_cast<int>(std::clamp(2 * ms, 20LL, 500LL));
+}
+
 void Server::schedule(const std::string& uri, int delayMs) {
   due_[uri] = Clock::now() + std::chrono::milliseconds(delayMs);
 }
@@ -559,7 +601,9 @@ void Server::publish(OpenDocument& d) {
   features::Context ctx{*package_, caps_, settings_, {}, &workspace_};
   json list = json::array();
   try {
+    auto started = Clock::now();
     for (const auto& diag : features::diagnose(ctx, d)) list.push_back(toJson(diag, d.uri));
+    checkCost_[d.uri] = Clock::now() - started;
   } catch (const std::exception& e) {
     logMessage(MessageType::Error, "diagnostics: " + std::string(e.what()));
     return;

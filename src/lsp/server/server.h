@@ -54,6 +54,7 @@ class Server {
  private:
   using Clock = std::chrono::steady_clock;
   using Handler = std::function<json(const json& params)>;
+  using TextHandler = std::function<std::string(const json& params)>;  // answers written as JSON text
   using NotificationHandler = std::function<void(const json& params)>;
   class ClientSink;
 
@@ -75,6 +76,9 @@ class Server {
   OpenDocument* document(const json& params);
   void schedule(const std::string& uri, int delayMs);
   void scheduleWithDependants(const std::string& uri, int delayMs);
+  // The wait before diagnostics after a change: the configured delay, else
+  // one that grows with what the document's check costs (as clangd's does).
+  int diagnosticsDelay(const std::string& uri) const;
   void publishDue();
   void publish(OpenDocument& d);
 
@@ -100,6 +104,8 @@ class Server {
   Workspace workspace_{documents_};
   std::map<std::string, Clock::time_point> due_;  // diagnostics waiting for their delay
   std::unordered_map<std::string, Handler> requests_;
+  std::unordered_map<std::string, TextHandler> textRequests_;
+  std::map<std::string, Clock::duration> checkCost_;  // what the last diagnostics of a document cost
   std::unordered_map<std::string, NotificationHandler> notifications_;
   std::map<std::string, std::function<void(const json&, bool)>> awaiting_;  // our requests, by id
   int nextId_ = 1;

@@ -171,4 +171,11 @@ void Transport::send(const nlohmann::json& message) {
   out_.flush();
 }
 
+void Transport::sendResult(const nlohmann::json& id, const std::string& resultJson) {
+  std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":";
+  std::lock_guard<std::mutex> lock(sendMutex_);
+  out_ << "Content-Length: " << head.size() + resultJson.size() + 1 << "\r\n\r\n" << head << resultJson << '}';
+  out_.flush();
+}
+
 }  // namespace unitpack::lsp

@@ -67,6 +67,11 @@ class Channel {
   virtual Message read() = 0;
   // Sends one message; safe from any thread.
   virtual void send(const nlohmann::json& message) = 0;
+  // Sends the answer to request `id` whose result is already JSON text (a
+  // large outline), so that no JSON tree is built for it.
+  virtual void sendResult(const nlohmann::json& id, const std::string& resultJson) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"result", nlohmann::json::parse(resultJson)}});
+  }
   // Makes a blocked read() give up and report the end.
   virtual void stopReading() = 0;
 };
@@ -81,6 +86,7 @@ class Transport : public Channel {
   Message read() override;
   // Writes one framed message and flushes.
   void send(const nlohmann::json& message) override;
+  void sendResult(const nlohmann::json& id, const std::string& resultJson) override;
   void stopReading() override { in_.stop(); }
 
  private:

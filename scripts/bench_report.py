@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The second half of make bench: times the commands as whole processes beside
+their floors, reads the Google Benchmark figures, and prints the report (Markdown).
+
+    bench_report.py BUILD INPUTS PREFS BENCH_JSON CORPUS
+"""
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+
+BUILD, INPUTS, PREFS, BENCH_JSON, CORPUS = sys.argv[1:6]
+UNITPACK = os.path.join(BUILD, "unitpack")
+FLOOR = os.path.join(BUILD, "bench")
+MB = 1 << 20
+
+
+def best(cmd, runs, out=subprocess.DEVNULL):
+    """The fastest of `runs` runs of a process, in seconds (output to a scratch file)."""
+    times = []
+    for _ in range(runs):
+        with open(os.path.join(os.path.dirname(PREFS), "out"), "wb") as sink:
+            start = time.perf_counter()
+            subprocess.run(cmd, stdout=sink, stderr=subprocess.DEVNULL, check=False)
+            times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def product(*args):
+    return [UNITPACK, "--prefs", PREFS] + list(args)
+
+
+lines = []
+say = lines.append
+say(f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make bench` on {platform.node()} "
+    f"({os.cpu_count()} cores), {platform.platform()}; each process figure is the fastest of several runs.")
+say("")
+
+table = os.path.join(INPUTS, "translations.tsv")
+say("## Whole commands beside their floors")
+say("")
+say("| input | command | time | MB/s | floor: tight loop | floor: byte copy | command / tight loop |")
+say("|---|---|---|---|---|---|---|")
+rates = {}
+for name, runs in (("corpus-10mb.ini", 5), ("corpus-100mb.ini", 3)):
+    path = os.path.join(INPUTS, name)
+    size = os.path.getsize(path) / MB
+    loop = best([os.path.join(FLOOR, "floor_translate"), table, path], runs)
+    copy = best([os.path.join(FLOOR, "floor_copy"), path], runs)
+    for label, cmd in (("translate", product("translate", path)),
+                       ("diagnose", product("diagnose", path)),
+                       ("highlight", product("highlight", path)),
+                       ("check", product("check", path))):
+        t = best(cmd, runs)
+        rates[(label, name)] = size / t
+        say(f"| {size:.0f} MB | `{label}` | {t * 1e3:.0f} ms | {size / t:.0f} | {loop * 1e3:.0f} ms ({size / loop:.0f} MB/s) "
+            f"| {copy * 1e3:.0f} ms | {t / loop:.2f}× |")
+say("")
+say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
+    f"`{c}` {rates[(c, 'corpus-100mb.ini')] / rates[(c, 'corpus-10mb.ini')]:.2f}"
+    for c in ("translate", "diagnose", "highlight", "check")) + ".")
+say("")
+
+say("## One-shot start-up beside a program that only opens the archive")
+say("")
+small = os.path.join(INPUTS, "lines-1000.ini")
+archive = best([os.path.join(FLOOR, "floor_archive"), os.path.join(BUILD, "unitpack.zip")], 30)
+say("| command | time | floor (archive only) | ratio |")
+say("|---|---|---|---|")
+for label, cmd in (("details core maxHp", product("details", "core", "maxHp")),
+                   ("complete FILE:2:1 --invoked", product("complete", small + ":2:1", "--invoked")),
+                   ("complete FILE:2:1", product("complete", small + ":2:1"))):
+    t = best(cmd, 30)
+    say(f"| `{label}` | {t * 1e3:.1f} ms | {archive * 1e3:.1f} ms | {t / archive:.1f}× |")
+say("")
+
+runs = {b["name"]: b for b in json.load(open(BENCH_JSON))["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+
+
+def ms(name):
+    b = runs.get(name)
+    if not b or b.get("error_occurred"):
+        return None
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+
+
+say("## The language server at 1,000, 10,000 and 100,000 lines")
+say("")
+say("| path | 1,000 | 10,000 | 100,000 | growth ×10 | growth ×100 | ÷ floor pass at 100,000 |")
+say("|---|---|---|---|---|---|---|")
+rows = [("keystroke to diagnostics, corpus repeats", "BM_LspKeystrokeToDiagnostics/{n}/0", "BM_FloorPass/{n}/0"),
+        ("keystroke to diagnostics, no repeats", "BM_LspKeystrokeToDiagnostics/{n}/1", "BM_FloorPass/{n}/1"),
+        ("completion (explicit)", "BM_LspCompletion/{n}", None),
+        ("semantic tokens (full)", "BM_LspSemanticTokens/{n}", None),
+        ("outline", "BM_LspOutline/{n}", None),
+        ("floor: single pass, corpus repeats", "BM_FloorPass/{n}/0", None),
+        ("floor: single pass, no repeats", "BM_FloorPass/{n}/1", None)]
+for label, pattern, floor in rows:
+    t = [ms(pattern.format(n=n)) for n in (1000, 10000, 100000)]
+    if None in t:
+        say(f"| {label} | (not run) | | | | | |")
+        continue
+    ratio = f"{t[2] / ms(floor.format(n=100000)):.2f}×" if floor else ""
+    say(f"| {label} | {t[0]:.2f} ms | {t[1]:.2f} ms | {t[2]:.2f} ms | {t[1] / t[0]:.1f} | {t[2] / t[1]:.1f} | {ratio} |")
+say("")
+
+c, parse = ms("BM_ModCheckCorpus"), ms("BM_ModReadAndParseCorpus")
+if c and parse:
+    say("## Checking a mod (in process)")
+    say("")
+    say(f"Checking the corpus takes {c:.0f} ms, {c / parse:.1f}× reading and parsing its files once ({parse:.0f} ms).")
+    say("")
+
+say("## Engine figures (in process)")
+say("")
+say("| benchmark | time |")
+say("|---|---|")
+for name in sorted(runs):
+    if name.startswith("BM_Lsp") or name.startswith("BM_Floor"):
+        continue
+    b = runs[name]
+    extra = f" ({b['bytes_per_second'] / MB:.0f} MB/s)" if b.get("bytes_per_second") else ""
+    say(f"| {name} | {ms(name):.3f} ms{extra} |")
+print("\n".join(lines))
