@@ -36,9 +36,10 @@ size_t terminalColumns();
 
 class Session {
  public:
-  // Opens the archive, preferences and settings and loads the package (unless
-  // `loadPackage` is false: the scripts beside the archive run without it); the
-  // editor holds `editorText` under the name `editorName`. Throws UsageError.
+  // Reads the settings and opens the package through package::open (loaded
+  // unless `loadPackage` is false: the scripts beside the archive run without
+  // it); its warnings go to `err`. The editor holds `editorText` under the name
+  // `editorName`. Throws UsageError.
   // A one-shot command does not wait for the package notice: a request still
   // under way when the session ends is dropped.
   Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName = {},
