@@ -1,7 +1,9 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -17,9 +19,17 @@ namespace unitpack::cli {
 
 namespace {
 
+// The version code is a whole number the host could have: 0 to INT_MAX.
+std::string versionCodeProblem(const std::string& text) {
+  int value = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc() && p == text.data() + text.size() && value >= 0) return {};
+  return "takes a whole number from 0 to " + std::to_string(std::numeric_limits<int>::max()) + ", not " + text;
+}
+
 int dump(const CommonOptions& options, std::ostream& out, std::ostream& err) {
   Session session(options, out, err);
-  out << dumpHost(session.host()).dump(2) << '\n';
+  printJson(out, dumpHost(session.host()));
   return 0;
 }
 
@@ -93,7 +103,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.add_option("--package", options.packageFile, "package archive (default: unitpack.zip beside the program)");
   app.add_option("--prefs", options.prefsFile, "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)");
   app.add_option("--version-code", options.versionCode, "host editor version code the package sees")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(versionCodeProblem, "N"));
   app.add_flag("--json", options.json, "print machine-readable JSON");
   app.add_option("--config", options.configFile, "settings file (default: $XDG_CONFIG_HOME/unitpack/config.toml)");
 
@@ -120,8 +130,11 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   translateCmd->add_option("FILE", translateArgs.file, "the unit file")->required();
   translateCmd->add_option("--to", translateArgs.to, "zh, en or auto (default zh)");
   translateCmd->add_option("--lines", translateArgs.lines, "only lines A or A-B (1-based)");
-  translateCmd->add_option("-o,--output", translateArgs.output, "write to OUT instead of standard output");
+  translateCmd->add_option("-o,--output", translateArgs.output, "write to OUT instead of standard output (- for it)");
   translateCmd->add_flag("--in-place", translateArgs.inPlace, "replace FILE (written atomically)");
+  translateCmd->add_flag("--force", translateArgs.force,
+                         "write even when the file is read-only, changed since it was read, has other names "
+                         "(hard links) or would change owner");
   std::string highlightFile, theme = "dark";
   auto* highlightCmd = app.add_subcommand("highlight", "show the highlighted words of a unit file");
   highlightCmd->add_option("FILE", highlightFile, "the unit file")->required();

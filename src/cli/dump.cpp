@@ -45,15 +45,21 @@ ordered_json highlightJson(const host::HighlightGroupData& g) {
   return j;
 }
 
+// The same value with its keys in order; text that is not UTF-8 (what a script
+// stored) becomes U+FFFD instead of stopping the dump.
+ordered_json ordered(const nlohmann::json& value) {
+  return ordered_json::parse(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 }  // namespace
 
 ordered_json dumpHost(const host::Host& host) {
   const auto& reg = host.registry();
   ordered_json out;
-  out["preferences"] = ordered_json::parse(host.preferences().values().dump());
+  out["preferences"] = ordered(host.preferences().values());
   out["modules_run"] = host.modulesRun();
   ordered_json globals = ordered_json::object();
-  for (const auto& [name, value] : host.globals().values()) globals[name] = ordered_json::parse(value.dump());
+  for (const auto& [name, value] : host.globals().values()) globals[name] = ordered(value);
   out["globals"] = globals;
   out["functions"] = host.globals().functionNames();
 

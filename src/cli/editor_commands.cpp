@@ -73,7 +73,7 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
     ordered_json j = {{"section", result.section ? ordered_json(result.section->text) : ordered_json(nullptr)},
                       {"node", optionalJson(result.node)},
                       {"entries", entries}};
-    out << j.dump(2) << '\n';
+    printJson(out, j);
     return 0;
   }
   out << (result.section ? result.section->text : std::string("(no section)"));
@@ -113,7 +113,7 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
   if (o.json) {
     ordered_json j = {{"node", d->node}, {"key", key},         {"regex", d->regex},
                       {"record_key", d->recordKey}, {"lines", *d->lines}};
-    out << j.dump(2) << '\n';
+    printJson(out, j);
     return 0;
   }
   size_t labelWidth = 0;
@@ -153,22 +153,24 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                        : a.to == "auto" ? engine::Direction::Auto
                                         : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
-  std::string text = readInputFile(a.file);
-  engine::LineSpan span = lineSpanOf(a, lineCountOf(text));
+  InputFile file = readInput(a.file);
+  engine::LineSpan span = lineSpanOf(a, lineCountOf(file.text));
   // The editor holds the one copy of the input; the translation streams from it.
-  Session session(o, out, err, a.file, std::move(text));
+  Session session(o, out, err, a.file, std::move(file.text));
   const std::string& input = session.host().editor().getText();
   engine::Translator translator(session.host().registry());
   std::string target = a.inPlace ? a.file : a.output;
-  if (target.empty()) {
-    translator.text(input, to, [&out](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
-                    span);
+  if (target.empty() || target == "-") {
+    translator.text(
+        input, to, [&out](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
+        span);
     return 0;
   }
-  std::string result;
-  result.reserve(input.size() + input.size() / 4);
-  translator.text(input, to, [&result](std::string_view bytes) { result += bytes; }, span);
-  if (auto why = host::writeFileAtomically(target, result); !why.empty()) throw UsageError{why};
+  // Streamed into the new file: no second copy of the translation.
+  writeOutputFile(
+      target,
+      [&](const host::ByteSink& sink) { translator.text(input, to, [&sink](std::string_view bytes) { sink(bytes); }, span); },
+      &file, a.force);
   return 0;
 }
 
@@ -191,7 +193,7 @@ int highlightCommand(const CommonOptions& o, const std::string& file, const std:
                       {"strikethrough", s.strikethrough},
                       {"underline", s.underline}});
     }
-    out << ordered_json{{"spans", list}}.dump(2) << '\n';
+    printJson(out, ordered_json{{"spans", list}});
     return 0;
   }
   // The file with each span in its colour (24-bit ANSI).

@@ -1,16 +1,11 @@
 #include "cli/notice_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "host/files.h"
 #include "host/script.h"
 #include "host/signature.h"
 
@@ -37,28 +32,19 @@ int runHostScript(const CommonOptions& options, const std::string& name, std::os
 }
 
 int keygen(const std::string& outFile, std::ostream& out) {
-  // O_EXCL: an existing file (or a link planted in its place) is never overwritten.
-  int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    int e = errno;
-    if (e == EEXIST) throw UsageError{outFile + ": already exists; not overwritten"};
-    throw UsageError{outFile + ": cannot be created: " + std::strerror(e)};
-  }
   auto pair = host::signature::generate();
-  std::string text = pair.secretKey + "\n";
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) {
-    ::unlink(outFile.c_str());
-    throw UsageError{outFile + ": the secret key could not be written"};
-  }
+  host::WriteOptions options;
+  options.createOnly = true;  // an existing file, or a link planted in its place, is never overwritten
+  options.newFileMode = 0600;
+  host::WriteResult written = host::writeUserFile(outFile, pair.secretKey + "\n", options);
+  if (!written.ok()) throw UsageError{written.message};
   out << pair.publicKey << '\n';
   return 0;
 }
 
 int sign(const std::string& keyFile, const std::string& scriptFile, std::ostream& out) {
-  const std::string key = readInputFile(keyFile);
-  const std::string script = readInputFile(scriptFile);
+  const std::string key = readInputFile(keyFile, "secret key file");
+  const std::string script = readInputFile(scriptFile, "script");
   if (auto problem = host::ScriptEngine::check(script, scriptFile)) {
     throw UsageError{scriptFile + ": does not compile as Lua: " + *problem};
   }
@@ -69,7 +55,7 @@ int sign(const std::string& keyFile, const std::string& scriptFile, std::ostream
     throw UsageError{keyFile + ": " + e.what()};
   }
   nlohmann::ordered_json doc = {{"raw_content", script}, {"signature", signature}};
-  out << doc.dump(2) << '\n';
+  printJson(out, doc);
   return 0;
 }
 

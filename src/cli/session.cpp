@@ -1,6 +1,7 @@
 #include "cli/session.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -14,11 +15,31 @@
 
 namespace unitpack::cli {
 
-std::string readInputFile(const std::string& path) {
-  std::string error;
-  auto text = host::readUserFile(path, error);
-  if (!text) throw UsageError{error};
-  return std::move(*text);
+void printJson(std::ostream& out, const nlohmann::ordered_json& value) {
+  out << value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+InputFile readInput(const std::string& path, const std::string& kind) {
+  host::ReadOptions options;
+  options.kind = kind;
+  host::ReadResult r = host::readUserFile(path, options);
+  if (!r.ok()) throw UsageError{r.message};
+  return {std::move(r.bytes), r.stamp};
+}
+
+std::string readInputFile(const std::string& path, const std::string& kind) { return std::move(readInput(path, kind).text); }
+
+void writeOutputFile(const std::string& path, const host::Producer& produce, const InputFile* input, bool force) {
+  host::WriteOptions options;
+  options.force = force;
+  struct stat st {};
+  if (input && ::stat(path.c_str(), &st) == 0 && st.st_dev == input->stamp.device && st.st_ino == input->stamp.inode) {
+    // The file read is the file written: it must still be what was read.
+    options.unchangedSince = input->stamp;
+  }
+  host::WriteResult r = host::writeUserFile(path, produce, options);
+  if (r.failure == host::WriteResult::Failure::Refused) throw UsageError{r.message + " (--force writes it anyway)"};
+  if (!r.ok()) throw UsageError{r.message};
 }
 
 host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& err) {
@@ -91,7 +112,7 @@ void Session::callPackageFunction(const std::string& name) {
 
 void Session::finish() {
   flushLog();
-  if (recording_) out_ << recording_->toJson().dump(2) << '\n';
+  if (recording_) printJson(out_, recording_->toJson());
 }
 
 }  // namespace unitpack::cli

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "host/files.h"
 #include "host/host.h"
 
 namespace unitpack::cli {
@@ -26,9 +28,28 @@ struct UsageError {
   int exitCode = 2;
 };
 
-// The whole text of a file named on the command line; throws UsageError
-// naming the file when it is missing, a directory, unreadable or not UTF-8.
-std::string readInputFile(const std::string& path);
+// A file named on the command line: its text, and what it was when read.
+struct InputFile {
+  std::string text;
+  host::FileStamp stamp;
+};
+
+// Reads a file named on the command line (`kind` names it in messages); throws
+// UsageError naming the file when it is missing, a directory, not a regular
+// file, unreadable, too large or not UTF-8.
+InputFile readInput(const std::string& path, const std::string& kind = "unit file");
+// Its text only.
+std::string readInputFile(const std::string& path, const std::string& kind = "unit file");
+
+// Prints JSON as every command does: indented, one value per run; bytes that
+// are not UTF-8 (a damaged archive, a script's text) become U+FFFD.
+void printJson(std::ostream& out, const nlohmann::ordered_json& value);
+
+// Writes the bytes `produce` gives into a command's output file by the host's
+// write rules (host/files.h);
+// throws UsageError when it cannot or may not. When the file is the one read
+// as `input`, it must not have changed since. `force` replaces it anyway.
+void writeOutputFile(const std::string& path, const host::Producer& produce, const InputFile* input, bool force);
 
 // The width of the terminal that standard output shows on: COLUMNS when set,
 // else the terminal's own; 0 when output goes elsewhere.

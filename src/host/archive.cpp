@@ -4,7 +4,23 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "host/text.h"
+
 namespace unitpack::host {
+
+namespace {
+
+constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t{64} << 20;
+
+// Entries the package reads as text: they must be UTF-8.
+bool isTextEntry(std::string_view name) {
+  for (std::string_view ext : {".txt", ".lua", ".json", ".ini", ".toml", ".md"}) {
+    if (name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 struct Archive::Impl {
   zip_t* zip = nullptr;
@@ -12,7 +28,7 @@ struct Archive::Impl {
 
 Archive::Archive(const std::filesystem::path& zipFile) : file_(zipFile), impl_(std::make_unique<Impl>()) {
   int error = 0;
-  impl_->zip = zip_open(zipFile.c_str(), ZIP_RDONLY, &error);
+  impl_->zip = zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!impl_->zip) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, error);
@@ -20,6 +36,24 @@ Archive::Archive(const std::filesystem::path& zipFile) : file_(zipFile), impl_(s
     zip_error_fini(&ze);
     throw std::runtime_error(zipFile.string() + ": cannot open the package archive: " + why);
   }
+  if (auto damage = firstDamage()) {
+    throw std::runtime_error(zipFile.string() + ": the package archive is damaged: " + *damage +
+                             " (make builds it again)");
+  }
+}
+
+std::optional<std::string> Archive::firstDamage() const {
+  for (const auto& name : entries()) {
+    if (!name.empty() && name.back() == '/') continue;  // a folder
+    auto bytes = read(name);
+    if (!bytes) return name + " cannot be read (a bad checksum, a cut-off entry or over 64 MiB)";
+    if (isTextEntry(name)) {
+      if (auto bad = firstInvalidUtf8(*bytes)) {
+        return name + ":" + std::to_string(bad->line) + ":" + std::to_string(bad->column) + " is not UTF-8 text";
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 Archive::~Archive() {
@@ -30,6 +64,7 @@ std::optional<std::string> Archive::read(const std::string& path) const {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat(impl_->zip, path.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+  if (st.size > kMaxEntryBytes) return std::nullopt;  // no real entry is that large: a zip bomb
   zip_file_t* f = zip_fopen(impl_->zip, path.c_str(), 0);
   if (!f) return std::nullopt;
   std::string bytes(st.size, '\0');

@@ -12,13 +12,15 @@ namespace unitpack::host {
 
 class Archive {
  public:
-  // Opens the zip; throws std::runtime_error naming the file when it cannot.
+  // Opens the zip and checks every entry (its checksum; a text entry is UTF-8);
+  // throws std::runtime_error naming the file, and the entry, when it cannot.
   explicit Archive(const std::filesystem::path& zipFile);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // readZipFile: the whole content of one entry, nullopt when it is absent.
+  // readZipFile: the whole content of one entry, nullopt when it is absent
+  // (or cannot be read, or is over 64 MiB).
   std::optional<std::string> read(const std::string& path) const;
   bool contains(const std::string& path) const;
   std::vector<std::string> entries() const;
@@ -28,6 +30,7 @@ class Archive {
   static std::filesystem::path defaultFile();
 
  private:
+  std::optional<std::string> firstDamage() const;
   std::filesystem::path file_;
   struct Impl;
   std::unique_ptr<Impl> impl_;

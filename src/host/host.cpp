@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <stdexcept>
-#include <sstream>
+
+#include "host/files.h"
 
 namespace unitpack::host {
 
@@ -212,15 +212,15 @@ bool Host::runCode(const std::string& text, const std::string& chunkName) {
 }
 
 bool Host::runScriptFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec)) {
-    log("script " + file.string() + " cannot be read");
+  ReadOptions options;
+  options.utf8 = false;  // Lua reads bytes
+  options.kind = "script";
+  ReadResult script = readUserFile(file, options);
+  if (!script.ok()) {
+    log("script " + script.message);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return runCode(text.str(), file.filename().string());
+  return runCode(script.bytes, file.filename().string());
 }
 
 }  // namespace unitpack::host

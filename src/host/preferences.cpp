@@ -1,56 +1,33 @@
 #include "host/preferences.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
-#include <sstream>
-#include <unistd.h>
+
+#include <cstdlib>
 
 namespace unitpack::host {
 
 namespace fs = std::filesystem;
 
-std::string writeFileAtomically(const fs::path& file, const std::string& bytes) {
-  std::error_code ec;
-  fs::path dir = file.parent_path();
-  if (!dir.empty()) fs::create_directories(dir, ec);
-  if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
-  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/." + file.filename().string() + ".XXXXXX";
-  std::string tmp = tmpl;
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return "cannot create a temporary file beside " + file.string() + ": " + std::strerror(errno);
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return "cannot write " + tmp + ": " + why;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  // Keep the mode of the file we replace; a new file gets the usual 0644.
-  struct stat st {};
-  mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return "cannot flush " + tmp + ": " + std::strerror(errno);
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return "cannot replace " + file.string() + ": " + why;
-  }
-  return {};
+namespace {
+
+constexpr size_t kMaxPreferencesBytes = size_t{16} << 20;
+constexpr int kMaxCorruptCopies = 100;
+
+ReadResult readPreferences(const fs::path& file) {
+  ReadOptions options;
+  options.maxBytes = kMaxPreferencesBytes;
+  options.utf8 = false;  // the JSON parser judges the text
+  options.kind = "preferences file";
+  return readUserFile(file, options);
 }
+
+std::optional<FileStamp> stampNow(const fs::path& file) {
+  ReadResult r = readPreferences(file);
+  if (!r.ok()) return std::nullopt;
+  return r.stamp;
+}
+
+}  // namespace
 
 fs::path Preferences::defaultFile() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -65,27 +42,50 @@ fs::path Preferences::defaultFile() {
   return base / "unitpack" / "preferences.json";
 }
 
+std::optional<nlohmann::json> Preferences::parse(const std::string& bytes) {
+  auto parsed = nlohmann::json::parse(bytes, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+std::optional<fs::path> Preferences::keepAside(const std::string& bytes, std::string& why) const {
+  WriteOptions options;
+  options.createOnly = true;  // an earlier copy is never overwritten
+  options.newFileMode = 0600;
+  for (int n = 0; n < kMaxCorruptCopies; ++n) {
+    fs::path aside = file_.string() + ".corrupt" + (n == 0 ? "" : "." + std::to_string(n));
+    WriteResult r = writeUserFile(aside, bytes, options);
+    if (r.ok()) return aside;
+    why = r.message;
+    if (r.failure != WriteResult::Failure::Refused) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 Preferences::Preferences(fs::path file) : file_(std::move(file)) {
   if (file_.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (!in && !in.eof()) {
-    loadProblem_ = file_.string() + ": cannot read the preferences file";
+  ReadResult r = readPreferences(file_);
+  if (r.failure == ReadResult::Failure::Missing) return;
+  if (!r.ok()) {
+    keepInMemory_ = true;
+    loadProblem_ = r.message + "; it is left as it is and nothing is saved";
     return;
   }
-  auto parsed = nlohmann::json::parse(buf.str(), nullptr, false);
-  if (!parsed.is_discarded() && parsed.is_object()) {
-    values_ = std::move(parsed);
+  stamp_ = r.stamp;
+  if (auto values = parse(r.bytes)) {
+    values_ = std::move(*values);
     stored_ = true;
     return;
   }
-  fs::path aside = file_.string() + ".corrupt";
-  fs::rename(file_, aside, ec);
-  loadProblem_ = file_.string() + ": the preferences file is not a JSON object; " +
-                 (ec ? "it will be replaced" : "moved it to " + aside.string() + " and started afresh");
+  std::string why;
+  if (auto aside = keepAside(r.bytes, why)) {
+    loadProblem_ = file_.string() + ": the preferences file is not a JSON object; kept it as " + aside->string() +
+                   " and started afresh";
+  } else {
+    keepInMemory_ = true;
+    loadProblem_ = file_.string() + ": the preferences file is not a JSON object, and no copy could be kept (" + why +
+                   "); it is left as it is and nothing is saved";
+  }
 }
 
 std::optional<int> Preferences::getInt(const std::string& key) const {
@@ -94,11 +94,50 @@ std::optional<int> Preferences::getInt(const std::string& key) const {
   return it->get<int>();
 }
 
-bool Preferences::store() {
+bool Preferences::store(const nlohmann::json& puts) {
   if (file_.empty()) return true;
-  lastError_ = writeFileAtomically(file_, values_.dump(2) + "\n");
-  stored_ = lastError_.empty();
-  return stored_;
+  if (keepInMemory_) {
+    lastError_ = file_.string() + ": not saved (" + loadProblem_.value_or("the file is not ours to write") + ")";
+    return false;
+  }
+  // The folder of the preferences is ours: made when missing, as a first run needs.
+  std::error_code ec;
+  if (fs::path dir = file_.parent_path(); !dir.empty()) fs::create_directories(dir, ec);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ReadResult now = readPreferences(file_);
+    WriteOptions options;
+    if (now.ok()) {
+      options.unchangedSince = now.stamp;
+      if (!stamp_ || !(now.stamp == *stamp_)) {
+        // Another program wrote the file: its values, with ours on top.
+        std::optional<nlohmann::json> theirs = parse(now.bytes);
+        std::string why;
+        if (!theirs && !keepAside(now.bytes, why)) {
+          lastError_ = file_.string() + ": changed into something that is not a JSON object and could not be kept (" +
+                       why + "); not saved";
+          return false;
+        }
+        values_ = theirs.value_or(nlohmann::json::object());
+        for (auto& [k, v] : puts.items()) values_[k] = v;
+      }
+    } else if (now.failure == ReadResult::Failure::Missing) {
+      options.createOnly = true;
+    } else {
+      lastError_ = now.message + "; not saved";
+      return false;
+    }
+    WriteResult written = writeUserFile(file_, values_.dump(2) + "\n", options);
+    if (written.ok()) {
+      stamp_ = stampNow(file_);
+      lastError_.clear();
+      stored_ = true;
+      return true;
+    }
+    lastError_ = written.message;
+    // Refused: another program wrote the file just now; take its values again.
+    if (written.failure != WriteResult::Failure::Refused) return false;
+  }
+  return false;
 }
 
 Preferences::Edit& Preferences::Edit::putInt(const std::string& key, int value) {
@@ -119,11 +158,12 @@ bool Preferences::Edit::commit() {
     prefs_.values_[k] = v;
     changed = true;
   }
+  nlohmann::json puts = std::move(puts_);
   puts_ = nlohmann::json::object();
   // As the host does, a commit that changes nothing leaves the file alone
   // (every load stores the package's version stamp).
   if (!changed && prefs_.stored_) return true;
-  return prefs_.store();
+  return prefs_.store(puts);
 }
 
 }  // namespace unitpack::host

@@ -1,15 +1,21 @@
 // The host's SharedPreferences, persisted as one JSON object in a file.
 //
-// Writes go through a temporary file in the same folder and a rename, so a
-// crash leaves either the old file or the new one. A file that does not hold a
-// JSON object is reported, moved aside to FILE.corrupt and replaced.
+// The file is written by the host's one file writer (host/files.h): through a
+// symbolic link to its target, keeping its owner and mode, atomically. It is
+// never destroyed: a file that does not hold a JSON object is kept as
+// FILE.corrupt (FILE.corrupt.1, .2… when that name is taken) before it is
+// replaced; a file that cannot be read, a directory, a FIFO or a device given
+// as the file is reported and left alone (the values live in memory only).
+// When another program changed the file since it was read, a commit takes the
+// file's values again and puts its own on top.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "host/files.h"
 
 namespace unitpack::host {
 
@@ -47,16 +53,19 @@ class Preferences {
   static std::filesystem::path defaultFile();
 
  private:
-  bool store();
+  // The values of a text read from the file, or nullopt when it is no JSON object.
+  static std::optional<nlohmann::json> parse(const std::string& bytes);
+  // Keeps the bytes of a corrupt file under the first free FILE.corrupt name;
+  // the name, or nullopt with the reason in `why`.
+  std::optional<std::filesystem::path> keepAside(const std::string& bytes, std::string& why) const;
+  bool store(const nlohmann::json& puts);
   std::filesystem::path file_;
   nlohmann::json values_ = nlohmann::json::object();
+  std::optional<FileStamp> stamp_;  // the file as last read or written; none when it was missing
+  bool keepInMemory_ = false;       // the file is not ours to write
   std::optional<std::string> loadProblem_;
   std::string lastError_;
   bool stored_ = false;  // the file holds values_
 };
-
-// Writes the bytes to the file through a temporary file and rename.
-// Returns an empty string on success, else the reason.
-std::string writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace unitpack::host

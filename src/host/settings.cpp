@@ -1,8 +1,8 @@
 #include "host/settings.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "host/files.h"
 
 namespace unitpack::host {
 
@@ -128,10 +128,26 @@ std::optional<std::string> key(Line& l, std::string& error) {
   }
 }
 
+constexpr size_t kMaxConfigBytes = size_t{1} << 20;
+
+// Sets `out` from the string setting `key`, if present; false with `problem`
+// ("LINE: ...") when the value is not a string.
+bool takeString(const std::map<std::string, TomlValue>& values, const std::string& key,
+                std::optional<std::string>& out, std::string& problem) {
+  auto it = values.find(key);
+  if (it == values.end()) return true;
+  if (it->second.type != TomlValue::Type::String) {
+    problem = std::to_string(it->second.line) + ": " + key + " takes a string in quotes, not " + it->second.text;
+    return false;
+  }
+  out = it->second.text;
+  return true;
+}
+
 }  // namespace
 
-std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view text, std::string& error) {
-  std::map<std::string, std::string> out;
+std::optional<std::map<std::string, TomlValue>> parseFlatToml(std::string_view text, std::string& error) {
+  std::map<std::string, TomlValue> out;
   std::string table;
   int number = 0;
   size_t pos = 0;
@@ -166,18 +182,23 @@ std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view
     ++l.i;
     l.blanks();
     if (l.end()) return fail("a key without a value");
-    std::string value;
+    TomlValue value;
+    value.line = number;
     if (l.s[l.i] == '"' || l.s[l.i] == '\'') {
       if (l.s.substr(l.i, 3) == "\"\"\"" || l.s.substr(l.i, 3) == "'''") return fail("multi-line strings are not supported");
       auto q = quoted(l, why);
       if (!q) return fail(why);
-      value = *q;
+      value.text = *q;
     } else {
       size_t b = l.i;
       while (!l.end() && l.s[l.i] != '#' && l.s[l.i] != ' ' && l.s[l.i] != '\t') ++l.i;
-      value = std::string(l.s.substr(b, l.i - b));
-      bool number_ = value.find_first_not_of("+-0123456789_") == std::string::npos && value.find_first_of("0123456789") != std::string::npos;
-      if (value != "true" && value != "false" && !number_) return fail("only strings, integers and booleans are supported");
+      value.text = std::string(l.s.substr(b, l.i - b));
+      bool integer = value.text.find_first_not_of("+-0123456789_") == std::string::npos &&
+                     value.text.find_first_of("0123456789") != std::string::npos;
+      if (value.text != "true" && value.text != "false" && !integer) {
+        return fail("only strings, integers and booleans are supported");
+      }
+      value.type = integer ? TomlValue::Type::Integer : TomlValue::Type::Boolean;
     }
     if (!l.restIsComment()) return fail("text after a value");
     std::string full = table.empty() ? *k : table + "." + *k;
@@ -206,23 +227,25 @@ NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& fi
   NoticeSettings s;
   problem.clear();
   std::filesystem::path path = file ? *file : defaultConfigFile();
-  std::error_code ec;
-  bool exists = std::filesystem::exists(path, ec);
-  if (!exists && file) {
-    problem = path.string() + ": config file not found";
-  } else if (exists) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in || std::filesystem::is_directory(path, ec)) {
-      problem = path.string() + ": config file cannot be read";
-    } else if (auto values = parseFlatToml(text.str(), error)) {
-      if (auto it = values->find("notice.base_address"); it != values->end()) s.baseAddress = it->second;
-      if (auto it = values->find("notice.publisher_key"); it != values->end()) s.publisherKey = it->second;
+  ReadOptions options;
+  options.maxBytes = kMaxConfigBytes;
+  options.kind = "config file";
+  ReadResult read = readUserFile(path, options);
+  if (read.failure == ReadResult::Failure::Missing) {
+    if (file) problem = path.string() + ": config file not found";
+  } else if (!read.ok()) {
+    problem = read.message;
+  } else if (auto values = parseFlatToml(read.bytes, problem)) {
+    problem.clear();
+    NoticeSettings fromFile;
+    if (takeString(*values, "notice.base_address", fromFile.baseAddress, problem) &&
+        takeString(*values, "notice.publisher_key", fromFile.publisherKey, problem)) {
+      s = fromFile;
     } else {
-      problem = path.string() + ": " + error;
+      problem = path.string() + ":" + problem;
     }
+  } else {
+    problem = path.string() + ": " + problem;
   }
   if (auto v = env("UNITPACK_NOTICE_BASE")) s.baseAddress = *v;
   if (auto v = env("UNITPACK_PUBLISHER_KEY")) s.publisherKey = *v;

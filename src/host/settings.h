@@ -26,12 +26,21 @@ struct NoticeSettings {
   std::optional<std::string> publisherKey;  // none: no notice text ever runs
 };
 
+// One value of the config file, as written.
+struct TomlValue {
+  enum class Type { String, Integer, Boolean };
+  Type type = Type::String;
+  std::string text;  // a string's content; an integer or boolean as written
+  int line = 0;      // 1-based
+  bool operator==(const TomlValue&) const = default;
+};
+
 // Reads the flat subset of TOML that the config file uses: comments, [table]
 // headers, and key = value lines whose keys are bare, dotted or quoted and whose
 // values are strings (basic or literal), integers or booleans. Keys come back
-// dotted ("notice.base_address"), values as text. nullopt with `error` set
-// ("line 3: ...") on anything else.
-std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view text, std::string& error);
+// dotted ("notice.base_address"). nullopt with `error` set ("line 3: ...") on
+// anything else.
+std::optional<std::map<std::string, TomlValue>> parseFlatToml(std::string_view text, std::string& error);
 
 std::filesystem::path defaultConfigFile();
 
@@ -39,8 +48,9 @@ using EnvLookup = std::function<std::optional<std::string>(const char*)>;
 std::optional<std::string> processEnvironment(const char* name);
 
 // The settings from `file` (none: the default file, which may be absent) and the
-// environment. A file that cannot be read or parsed is described in `problem`
-// and contributes nothing; an explicitly named file that is missing is one too.
+// environment. A file that cannot be read or parsed, or that gives a setting a
+// value of the wrong type, is described in `problem` and contributes nothing;
+// an explicitly named file that is missing is one too.
 NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& file, std::string& problem,
                                   const EnvLookup& env = processEnvironment);
 

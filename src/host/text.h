@@ -1,24 +1,33 @@
-// Small text utilities shared by the host and the front ends.
+// Small text utilities shared by the host and the front ends: where a text
+// stops being UTF-8, counted in lines and columns as the game counts them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace unitpack::host {
 
-// Where a text stops being valid UTF-8.
+// A place in a text.
 struct TextPosition {
-  int line;    // 1-based
+  int line;    // 1-based; a line ends at LF, CR or CRLF
   int column;  // 1-based, in code points
+};
+
+// Checks UTF-8 text that arrives in pieces, so that a reader can stop at the
+// first bad byte instead of reading everything first.
+class Utf8Scanner {
+ public:
+  // Checks `text` from where the previous call stopped (`text` holds all the
+  // bytes so far). A sequence cut off at the end waits for more bytes unless
+  // `final`. Returns the position of the first byte that is not UTF-8.
+  std::optional<TextPosition> scan(std::string_view text, bool final);
+
+ private:
+  size_t checked_ = 0;  // bytes known to be whole valid sequences
 };
 
 // The position of the first byte that is not valid UTF-8, or nullopt.
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text);
-
-// Reads a whole file given on the command line. On failure returns nullopt
-// and sets `error` to one line naming the file and what is wrong with it
-// (missing, a directory, unreadable, not UTF-8 with file:line:column).
-std::optional<std::string> readUserFile(const std::string& path, std::string& error);
 
 }  // namespace unitpack::host

@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <sys/stat.h>
+#include <zip.h>
 
 #include "host/ui.h"
 #include "support/annotations.h"
@@ -20,6 +26,18 @@ using Result = testing::CliResult;
 
 class Cli : public ::testing::Test {
  protected:
+  // The package archive with a text entry that is not UTF-8.
+  std::string damagedArchive() {
+    std::string copy = (dir_ / "damaged.zip").string();
+    fs::copy_file(UNITPACK_TEST_ARCHIVE, copy);
+    int error = 0;
+    zip_t* zip = zip_open(copy.c_str(), 0, &error);
+    static const char kBad[] = "\xFF\xFE not text";
+    zip_source_t* source = zip_source_buffer(zip, kBad, sizeof kBad - 1, 0);
+    EXPECT_GE(zip_file_add(zip, "其他/使用方法.txt", source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
+    EXPECT_EQ(zip_close(zip), 0);
+    return copy;
+  }
   Result run(std::vector<std::string> args, bool withPackage = true) {
     std::vector<std::string> all;
     if (withPackage) all.insert(all.end(), {"--package", UNITPACK_TEST_ARCHIVE});
@@ -143,6 +161,14 @@ TEST_F(Cli, ToastOfACompleteFile) {
 TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   std::string bad = file("latin1.ini", "[core]\nname: caf\xE9\n");
   fs::create_directories(dir_ / "folder.ini");
+  std::string fifo = (dir_ / "fifo.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: reading it would wait for ever
+  std::string loop = (dir_ / "loop.ini").string();
+  fs::create_symlink("loop.ini", loop);
+  std::string huge = file("huge.ini", "");
+  fs::resize_file(huge, 100u << 20);  // sparse: nothing is written to disk
+  std::string numberKey = file("key.toml", "notice.publisher_key = 5\n");
+  std::string damaged = damagedArchive();
   struct Case {
     std::vector<std::string> args;
     std::string mentions;
@@ -151,7 +177,18 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   const Case cases[] = {
       {{"diagnose", (dir_ / "missing.ini").string()}, "missing.ini: no such file"},
       {{"diagnose", (dir_ / "folder.ini").string()}, "folder.ini: is a directory"},
-      {{"diagnose", bad}, "latin1.ini:2:10: the file is not UTF-8"},
+      {{"diagnose", bad}, "latin1.ini:2:10: the unit file is not UTF-8"},
+      {{"diagnose", fifo}, "fifo.ini: is a FIFO, not a regular file"},
+      {{"diagnose", "/dev/zero"}, "/dev/zero: is a character device, not a regular file"},
+      {{"diagnose", loop}, "loop.ini: cannot read the unit file: a loop of symbolic links"},
+      {{"diagnose", huge}, "huge.ini: is 100.0 MiB, over the limit of 64.0 MiB for a unit file"},
+      {{"--version-code", "abc", "dump"}, "--version-code: takes a whole number from 0 to 2147483647, not abc"},
+      {{"--version-code", "-1", "dump"}, "not -1"},
+      {{"--version-code", "99999999999", "dump"}, "not 99999999999"},
+      {{"--config", fifo, "dump"}, "fifo.ini: is a FIFO, not a regular file; give a regular config file"},
+      {{"--config", "/dev/zero", "dump"}, "/dev/zero: is a character device"},
+      {{"--config", numberKey, "dump"}, "key.toml:1: notice.publisher_key takes a string in quotes, not 5"},
+      {{"--package", damaged, "dump"}, "damaged.zip: the package archive is damaged: 其他/使用方法.txt", false},
       {{"--package", (dir_ / "none.zip").string(), "dump"}, "none.zip: package archive not found", false},
       {{"--package", bad, "dump"}, "latin1.ini: cannot open the package archive", false},
       {{"frobnicate"}, "unknown command frobnicate; the commands are dump, diagnose"},
@@ -286,6 +323,120 @@ TEST_F(Cli, TranslateToStdoutToAFileAndInPlace) {
   ASSERT_EQ(run({"translate", chinese, "--to", "auto", "--in-place"}).code, 0);
   std::ifstream back(chinese, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(back)), {}), english);
+}
+
+// The write rules of --in-place and -o, one kind of path each.
+TEST_F(Cli, TranslateWritesByTheRulesOfEachKindOfPath) {
+  const std::string english = "[core]\nisBio: true\n";
+  const std::string chinese = "[核心]\n生物单位: 真\n";
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto modeOf = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;  // after "translate"; FILE is unit.ini
+    std::function<void()> before;
+    int code;
+    std::string says;                // on stderr
+    std::function<void()> after;     // further checks
+  };
+  const fs::path unit = dir_ / "unit.ini";
+  const Case cases[] = {
+      {"-o - is standard output", {unit.string(), "-o", "-"}, [] {}, 0, "",
+       [&] { EXPECT_FALSE(fs::exists("-")); }},
+      {"in place through a link", {(dir_ / "link.ini").string(), "--in-place"},
+       [&] { fs::create_symlink("unit.ini", dir_ / "link.ini"); }, 0, "",
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
+         EXPECT_EQ(slurp(unit), chinese);
+       }},
+      {"in place with a second name", {unit.string(), "--in-place"},
+       [&] { fs::create_hard_link(unit, dir_ / "other.ini"); }, 2,
+       "unit.ini: has 2 names (hard links), which would keep the old text; not written (--force writes it anyway)",
+       [&] { EXPECT_EQ(slurp(unit), english); }},
+      {"a second name, forced", {unit.string(), "--in-place", "--force"},
+       [&] { fs::create_hard_link(unit, dir_ / "other.ini"); }, 0, "",
+       [&] {
+         EXPECT_EQ(slurp(unit), chinese);
+         EXPECT_EQ(slurp(dir_ / "other.ini"), english);
+       }},
+      {"a read-only file", {unit.string(), "--in-place"}, [&] { ::chmod(unit.c_str(), 0444); }, 2,
+       "unit.ini: is read-only; not written (--force writes it anyway)", [&] { EXPECT_EQ(slurp(unit), english); }},
+      {"a read-only file, forced", {unit.string(), "--in-place", "--force"}, [&] { ::chmod(unit.c_str(), 0444); }, 0,
+       "", [&] {
+         EXPECT_EQ(slurp(unit), chinese);
+         EXPECT_EQ(modeOf(unit), 0444u);
+       }},
+      {"the mode is kept", {unit.string(), "--in-place"}, [&] { ::chmod(unit.c_str(), 0640); }, 0, "",
+       [&] { EXPECT_EQ(modeOf(unit), 0640u); }},
+      {"-o into a missing folder", {unit.string(), "-o", (dir_ / "no" / "out.ini").string()}, [] {}, 2,
+       "the folder " + (dir_ / "no").string() + " does not exist; nothing written",
+       [&] { EXPECT_FALSE(fs::exists(dir_ / "no")); }},
+      {"-o onto a device", {unit.string(), "-o", "/dev/null"}, [] {}, 0, "",
+       [] { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+      {"-o onto a full device", {unit.string(), "-o", "/dev/full"}, [] {}, 2,
+       "/dev/full: cannot be written: No space left on device",
+       [] { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+      {"-o onto the file read", {unit.string(), "-o", unit.string()}, [] {}, 0, "",
+       [&] { EXPECT_EQ(slurp(unit), chinese); }},
+      {"-o onto a directory", {unit.string(), "-o", dir_.path().string()}, [] {}, 2, "is a directory; nothing written",
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+    file("unit.ini", english);
+    c.before();
+    auto before = std::set<std::string>();
+    for (const auto& e : fs::directory_iterator(dir_.path())) before.insert(e.path().filename().string());
+    std::vector<std::string> args = {"translate"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = run(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.code == 2) {
+      EXPECT_EQ(r.out, "");
+    }
+    c.after();
+    // No temporary file, and every name still what it was (the preferences may appear).
+    std::set<std::string> now;
+    for (const auto& e : fs::directory_iterator(dir_.path())) now.insert(e.path().filename().string());
+    now.erase("prefs.json");
+    EXPECT_EQ(now, before);
+  }
+  // -o - prints the translation.
+  file("unit.ini", english);
+  EXPECT_EQ(run({"translate", unit.string(), "-o", "-"}).out, chinese);
+}
+
+TEST_F(Cli, TranslateWritesStraightIntoAFifoAndGivesNewFilesTheUmask) {
+  auto unit = file("unit.ini", "[core]\nisBio: true\n");
+  fs::path fifo = dir_ / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    got.assign((std::istreambuf_iterator<char>(in)), {});
+  });
+  auto r = run({"translate", unit, "-o", fifo.string()});
+  reader.join();
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(got, "[核心]\n生物单位: 真\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  mode_t old = ::umask(077);
+  r = run({"translate", unit, "-o", (dir_ / "new.ini").string()});
+  ::umask(old);
+  EXPECT_EQ(r.code, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "new.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(Cli, HighlightSpansAsJson) {

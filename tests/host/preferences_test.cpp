@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,12 +76,76 @@ TEST_F(PreferencesFile, CorruptFileIsReportedKeptAsideAndReplaced) {
   }
 }
 
-TEST_F(PreferencesFile, AtomicWriteLeavesNoTemporaryFilesAndKeepsTheMode) {
+TEST_F(PreferencesFile, ASecondCorruptFileKeepsTheFirstCopy) {
+  fs::path file = dir_ / "prefs.json";
+  write(file, "first");
+  Preferences(file).edit().putInt("a", 1).commit();
+  write(file, "second");
+  Preferences second(file);
+  EXPECT_NE(second.loadProblem()->find("prefs.json.corrupt.1"), std::string::npos) << *second.loadProblem();
+  EXPECT_EQ(read(file.string() + ".corrupt"), "first");
+  EXPECT_EQ(read(file.string() + ".corrupt.1"), "second");
+}
+
+TEST_F(PreferencesFile, WhatIsNotOursToWriteIsLeftAsItIs) {
+  fs::create_directory(dir_ / "folder");
+  write(dir_ / "folder" / "inside", "x");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  write(dir_ / "readonly.json", "{\"a\": 1}");
+  fs::permissions(dir_ / "readonly.json", fs::perms::owner_read);
+  struct Case {
+    fs::path file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir_ / "folder", "is a directory"},
+      {dir_ / "fifo", "is a FIFO"},
+      {"/dev/zero", "is a character device"},
+      {dir_ / "readonly.json", "is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Preferences prefs(c.file);
+    EXPECT_FALSE(prefs.edit().putInt("b", 2).commit());
+    std::string said = prefs.loadProblem().value_or("") + prefs.lastError();
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(prefs.getInt("b"), 2);  // kept in memory for this run
+  }
+  EXPECT_EQ(read(dir_ / "folder" / "inside"), "x");
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_EQ(read(dir_ / "readonly.json"), "{\"a\": 1}");
+  EXPECT_FALSE(fs::exists(dir_ / "folder.corrupt"));
+}
+
+TEST_F(PreferencesFile, ALinkedFileIsWrittenThroughItsLink) {
+  fs::create_directory(dir_ / "dotfiles");
+  write(dir_ / "dotfiles" / "prefs.json", "{\"a\": 1}");
+  fs::create_symlink(dir_ / "dotfiles" / "prefs.json", dir_ / "prefs.json");
+  Preferences prefs(dir_ / "prefs.json");
+  EXPECT_EQ(prefs.getInt("a"), 1);
+  ASSERT_TRUE(prefs.edit().putInt("b", 2).commit()) << prefs.lastError();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "prefs.json"));
+  EXPECT_EQ(Preferences(dir_ / "dotfiles" / "prefs.json").getInt("b"), 2);
+}
+
+TEST_F(PreferencesFile, ACommitKeepsWhatAnotherProgramWroteMeanwhile) {
+  fs::path file = dir_ / "prefs.json";
+  write(file, "{\"a\": 1}");
+  Preferences mine(file);
+  ASSERT_TRUE(Preferences(file).edit().putInt("theirs", 7).commit());
+  ASSERT_TRUE(mine.edit().putInt("mine", 8).commit());
+  Preferences after(file);
+  EXPECT_EQ(after.getInt("a"), 1);
+  EXPECT_EQ(after.getInt("theirs"), 7);
+  EXPECT_EQ(after.getInt("mine"), 8);
+}
+
+TEST_F(PreferencesFile, TheWriteKeepsTheModeAndLeavesNoTemporaryFiles) {
   fs::path file = dir_ / "prefs.json";
   write(file, "{}");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(writeFileAtomically(file, "{\"a\": 1}\n"), "");
-  EXPECT_EQ(read(file), "{\"a\": 1}\n");
+  ASSERT_TRUE(Preferences(file).edit().putInt("a", 1).commit());
+  EXPECT_EQ(Preferences(file).getInt("a"), 1);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++entries;

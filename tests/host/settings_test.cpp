@@ -1,6 +1,8 @@
 // Notice settings (the config file and the environment), notice signatures and their base64.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -34,8 +36,16 @@ TEST(FlatToml, ReadsTheSubsetTheConfigUses) {
     std::string error;
     auto values = parseFlatToml(c.text, error);
     ASSERT_TRUE(values) << c.text << ": " << error;
-    EXPECT_EQ(*values, c.values) << c.text;
+    std::map<std::string, std::string> texts;
+    for (const auto& [k, v] : *values) texts[k] = v.text;
+    EXPECT_EQ(texts, c.values) << c.text;
   }
+  // Each value keeps its type and line.
+  std::string error;
+  auto values = *parseFlatToml("a = \"1\"\n\nb = 1\nc = false\n", error);
+  EXPECT_EQ(values["a"], (TomlValue{TomlValue::Type::String, "1", 1}));
+  EXPECT_EQ(values["b"], (TomlValue{TomlValue::Type::Integer, "1", 3}));
+  EXPECT_EQ(values["c"], (TomlValue{TomlValue::Type::Boolean, "false", 4}));
 }
 
 TEST(FlatToml, RejectsWhatItDoesNotRead) {
@@ -108,8 +118,24 @@ TEST_F(NoticeSettingsFile, ProblemsAreReportedAndContributeNothing) {
   EXPECT_NE(problem.find("line 2"), std::string::npos) << problem;
   EXPECT_FALSE(s.baseAddress);
 
-  s = loadNoticeSettings(dir_.path(), problem, env({}));
-  EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+  // A setting of the wrong type is refused with its line, not taken as text.
+  s = loadNoticeSettings(write("[notice]\nbase_address = \"https://x/\"\npublisher_key = 5\n"), problem, env({}));
+  EXPECT_NE(problem.find("config.toml:3: notice.publisher_key takes a string in quotes, not 5"), std::string::npos)
+      << problem;
+  EXPECT_FALSE(s.baseAddress);
+  EXPECT_FALSE(s.publisherKey);
+
+  // What is not a regular file is refused before a byte is read.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.toml").c_str(), 0600), 0);
+  const std::pair<fs::path, const char*> unreadable[] = {
+      {dir_.path(), "is a directory, not a config file"},
+      {dir_ / "fifo.toml", "is a FIFO, not a regular file"},
+      {"/dev/zero", "is a character device, not a regular file"},
+  };
+  for (const auto& [path, says] : unreadable) {
+    s = loadNoticeSettings(path, problem, env({}));
+    EXPECT_NE(problem.find(says), std::string::npos) << problem;
+  }
 }
 
 TEST(Base64, StandardAlphabetWithPadding) {

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <sstream>
 
 #include "lsp/protocol/protocol.h"
@@ -205,7 +209,13 @@ TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
       {"negative length", "Content-Length: -5\r\n\r\n" + body, Transport::Message::Kind::BadFraming},
       {"a header line without colon", "Content-Length 12\r\n\r\n" + body, Transport::Message::Kind::BadFraming},
       {"an endless header line", std::string(20000, 'x') + "\r\n\r\n", Transport::Message::Kind::BadFraming},
-      {"too large", "Content-Length: 999999999999\r\n\r\n", Transport::Message::Kind::BadFraming},
+      // Over the limit: answered at once, never waited for; a body that does come is dropped.
+      {"too large, no body", "Content-Length: 999999999999\r\n\r\n", Transport::Message::Kind::BadFraming},
+      {"too large, with its body", "Content-Length: 2000000\r\n\r\n{\"text\": \"" + std::string(1999980, 'a') + "\"}",
+       Transport::Message::Kind::BadFraming},
+      {"too large, a header in a string of its body",
+       "Content-Length: 2000000\r\n\r\n{\"text\": \"Content-Length: 5\", \"more\":\n 1}",
+       Transport::Message::Kind::BadFraming},
       {"invalid JSON", "Content-Length: 9\r\n\r\n{\"a\": tru", Transport::Message::Kind::BadJson},
       {"invalid UTF-8", "Content-Length: 5\r\n\r\n\"\xFF\xFE\xFD\"", Transport::Message::Kind::BadJson},
   };
@@ -217,11 +227,6 @@ TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
     auto first = t.read();
     EXPECT_EQ(first.kind, c.kind) << c.name;
     auto second = t.read();
-    if (std::string(c.name) == "too large") {
-      // The oversized body is skipped as its length says: here it swallows what follows.
-      EXPECT_EQ(second.kind, Transport::Message::Kind::End) << c.name;
-      continue;
-    }
     ASSERT_EQ(second.kind, Transport::Message::Kind::Ok) << c.name;
     EXPECT_EQ(second.value["id"], 7) << c.name;
   }
@@ -236,6 +241,32 @@ TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
   StreamInput cutInput(cut);
   Transport t2(cutInput, out);
   EXPECT_EQ(t2.read().kind, Transport::Message::Kind::End);
+}
+
+TEST(LspTransport, ALengthOverTheLimitNeverWaitsForItsBody) {
+  // A peer that declares a huge message and sends no body keeps its pipe
+  // open: the reader answers and reads the next message all the same.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string bytes = "Content-Length: 999999999999\r\n\r\n" + frame(request(7, "shutdown"));
+  ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  FdInput input(fds[0]);
+  std::ostringstream out;
+  Transport t(input, out);
+  auto reading = std::async(std::launch::async, [&] {
+    auto first = t.read();
+    auto second = t.read();
+    return std::make_pair(first, second);
+  });
+  bool answered = reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  ::close(fds[1]);  // unblocks a wedged reader, so that the test fails instead of hanging
+  auto [first, second] = reading.get();
+  ::close(fds[0]);
+  ASSERT_TRUE(answered) << "the reader waited for a body it would not read";
+  EXPECT_EQ(first.kind, Transport::Message::Kind::BadFraming);
+  EXPECT_NE(first.problem.find("over the limit"), std::string::npos) << first.problem;
+  ASSERT_EQ(second.kind, Transport::Message::Kind::Ok);
+  EXPECT_EQ(second.value["id"], 7);
 }
 
 TEST(LspLifecycle, ErrorsForEveryStageAndTheExitCode) {

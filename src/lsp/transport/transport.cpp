@@ -66,30 +66,6 @@ bool Transport::readLine(std::string& line) {
   }
 }
 
-bool Transport::skip(size_t n) {
-  while (n > 0) {
-    if (pos_ == buf_.size() && !fill()) return false;
-    size_t take = std::min(n, buf_.size() - pos_);
-    pos_ += take;
-    n -= take;
-  }
-  return true;
-}
-
-bool Transport::resync() {
-  static constexpr std::string_view kHeader = "Content-Length";
-  while (true) {
-    size_t at = buf_.find(kHeader, pos_);
-    if (at != std::string::npos) {
-      pos_ = at;
-      return true;
-    }
-    // Keep a tail that might be the start of the header.
-    if (buf_.size() - pos_ > kHeader.size()) pos_ = buf_.size() - kHeader.size();
-    if (!fill()) return false;
-  }
-}
-
 namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -109,11 +85,53 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+enum class HeaderMatch { Yes, No, NeedMore };
+
+// Whether `text` starts with a whole "Content-Length: DIGITS" line. Such a line
+// cannot occur inside a JSON body (a JSON string holds no raw line end, and the
+// name is no JSON outside one), so finding it gets the reader back in step.
+HeaderMatch contentLengthLineAt(std::string_view text) {
+  static constexpr std::string_view kName = "Content-Length";
+  if (text.size() < kName.size()) {
+    return equalsIgnoringCase(text, kName.substr(0, text.size())) ? HeaderMatch::NeedMore : HeaderMatch::No;
+  }
+  if (!equalsIgnoringCase(text.substr(0, kName.size()), kName)) return HeaderMatch::No;
+  size_t i = kName.size();
+  auto blanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  blanks();
+  if (i == text.size()) return HeaderMatch::NeedMore;
+  if (text[i++] != ':') return HeaderMatch::No;
+  blanks();
+  size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - digits < 20) ++i;
+  if (i == text.size()) return HeaderMatch::NeedMore;
+  if (i == digits) return HeaderMatch::No;
+  blanks();
+  if (i < text.size() && text[i] == '\r') ++i;
+  if (i == text.size()) return HeaderMatch::NeedMore;
+  return text[i] == '\n' ? HeaderMatch::Yes : HeaderMatch::No;
+}
+
 }  // namespace
+
+bool Transport::resync() {
+  while (true) {
+    for (; pos_ < buf_.size(); ++pos_) {
+      char c = buf_[pos_];
+      if (c != 'C' && c != 'c') continue;
+      HeaderMatch m = contentLengthLineAt(std::string_view(buf_).substr(pos_));
+      if (m == HeaderMatch::Yes) return true;
+      if (m == HeaderMatch::NeedMore) break;
+    }
+    // pos_ stands at the end or at a header that may be cut off: read more.
+    if (!fill()) return false;
+  }
+}
 
 Transport::Message Transport::read() {
   using Kind = Message::Kind;
-  if (ended_) return {};
   if (lost_) {
     lost_ = false;
     if (!resync()) return {};
@@ -151,8 +169,11 @@ Transport::Message Transport::read() {
     return {Kind::BadFraming, nullptr, problem.empty() ? "no Content-Length header" : problem};
   }
   if (*length > maxBody_) {
-    if (!skip(*length)) ended_ = true;
-    return {Kind::BadFraming, nullptr, "message of " + std::to_string(*length) + " bytes is over the limit"};
+    // Not skipped by its length: a peer that never sends the body would wedge
+    // the reader. The body, if it comes, is dropped while looking for the next header.
+    lost_ = true;
+    return {Kind::BadFraming, nullptr,
+            "message of " + std::to_string(*length) + " bytes is over the limit of " + std::to_string(maxBody_)};
   }
   while (buf_.size() - pos_ < *length) {
     if (!fill()) return {};

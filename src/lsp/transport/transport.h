@@ -8,8 +8,9 @@
 // line ended by CRLF, then an empty line) followed by N bytes of UTF-8 JSON.
 //
 // Reading never trusts the peer: a header block without a usable length, an
-// over-long header line or an oversized body is reported as a framing error
-// and the reader looks for the next "Content-Length" to get back in step; a
+// over-long header line or a length over the limit is reported as a framing
+// error, and the reader drops input up to the next whole "Content-Length: N"
+// line to get back in step (it never waits for a body it will not read); a
 // body that is not JSON is reported as such. Sending is safe from any thread.
 #pragma once
 
@@ -92,15 +93,13 @@ class Transport : public Channel {
  private:
   bool fill();                       // reads more input; false at the end
   bool readLine(std::string& line);  // one header line without its CRLF/LF; false at the end
-  bool skip(size_t n);               // drops n body bytes; false at the end
-  bool resync();                     // drops input up to the next "Content-Length"
+  bool resync();                     // drops input up to the next "Content-Length: N" line
   Input& in_;
   std::ostream& out_;
   size_t maxBody_;
   std::string buf_;
   size_t pos_ = 0;
   bool lost_ = false;   // framing was lost: look for the next header first
-  bool ended_ = false;  // the input ended inside a skipped body
   std::mutex sendMutex_;
 };
 
