@@ -3,11 +3,9 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include "host/preferences.h"
+#include "host/files.h"
 #include "host/text.h"
 #include "serve/url.h"
 
@@ -102,19 +100,19 @@ std::vector<FileEntry> ModFolder::list() const {
 std::optional<FileText> ModFolder::read(std::string_view relative, FileProblem& problem) const {
   auto file = resolve(relative, problem);
   if (!file) return std::nullopt;
-  std::error_code ec;
-  if (fs::file_size(*file, ec) > kMaxFileBytes) {
+  host::ReadOptions options;
+  options.maxBytes = kMaxFileBytes;
+  options.utf8 = false;  // judged below, to name the place by its relative path
+  host::ReadResult r = host::readUserFile(*file, options);
+  if (r.failure == host::ReadResult::Failure::TooLarge) {
     problem = problemOf(FileProblem::Kind::NotText, quoted(relative) + " is too large to edit here");
     return std::nullopt;
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) {
+  if (!r.ok()) {
     problem = problemOf(FileProblem::Kind::Failed, "cannot read " + quoted(relative));
     return std::nullopt;
   }
-  std::string text = std::move(bytes).str();
+  std::string text = std::move(r.bytes);
   if (auto bad = host::firstInvalidUtf8(text)) {
     problem = problemOf(FileProblem::Kind::NotText, std::string(relative) + ":" + std::to_string(bad->line) + ":" +
                                                         std::to_string(bad->column) + ": not UTF-8 text");
@@ -145,8 +143,8 @@ std::optional<std::string> ModFolder::write(std::string_view relative, const std
     }
   }
   // The resolved path: a link inside the folder keeps pointing where it did.
-  if (std::string why = host::writeFileAtomically(*file, bytes); !why.empty()) {
-    problem = problemOf(FileProblem::Kind::Failed, "cannot save " + quoted(relative) + ": " + why);
+  if (host::WriteResult r = host::writeUserFile(*file, bytes); !r.ok()) {
+    problem = problemOf(FileProblem::Kind::Failed, "cannot save " + quoted(relative) + ": " + r.message);
     return std::nullopt;
   }
   return stampOf(bytes);
