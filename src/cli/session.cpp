@@ -10,7 +10,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "host/text.h"
 #include "package/open.h"
 
 namespace unitpack::cli {

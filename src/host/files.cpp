@@ -301,6 +301,17 @@ ReadResult readUserFile(const fs::path& path, const ReadOptions& options) {
   return r;
 }
 
+std::optional<std::string> readUserText(const fs::path& path, std::string& error, const std::string& kind) {
+  ReadOptions options;
+  options.kind = kind;
+  ReadResult r = readUserFile(path, options);
+  if (!r.ok()) {
+    error = r.message;
+    return std::nullopt;
+  }
+  return std::move(r.bytes);
+}
+
 namespace {
 
 using Failure = WriteResult::Failure;

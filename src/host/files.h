@@ -64,6 +64,11 @@ struct ReadResult {
 // Reads a whole regular file, within the bounds of `options`.
 ReadResult readUserFile(const std::filesystem::path& path, const ReadOptions& options = {});
 
+// The text of a unit file (UTF-8, within the usual bound); nullopt with the
+// one-line message in `error`.
+std::optional<std::string> readUserText(const std::filesystem::path& path, std::string& error,
+                                        const std::string& kind = "unit file");
+
 struct WriteOptions {
   // Refuse when the file is no longer the one read (another program wrote it).
   std::optional<FileStamp> unchangedSince;

@@ -9,7 +9,7 @@
 
 #include "engine/translator.h"
 #include "host/registry.h"
-#include "host/text.h"
+#include "host/files.h"
 #include "model/game_names.h"
 #include "model/key_info.h"
 #include "model/references.h"
@@ -70,7 +70,7 @@ bool isModFile(const fs::path& p) {
 
 std::string minVersionOf(const fs::path& modInfo) {
   std::string error;
-  auto text = host::readUserFile(modInfo.string(), error);
+  auto text = host::readUserText(modInfo, error);
   if (!text) return "";
   SourceFile info = parseSource(*text);
   if (const auto* mod = info.find("mod")) {
@@ -84,7 +84,7 @@ std::string minVersionOf(const fs::path& modInfo) {
 }  // namespace
 
 FileReader defaultReader() {
-  return [](const fs::path& path, std::string& error) { return host::readUserFile(path.string(), error); };
+  return [](const fs::path& path, std::string& error) { return host::readUserText(path, error); };
 }
 
 PathRef splitPath(std::string_view written) {
