@@ -146,7 +146,15 @@ bool takeString(const std::map<std::string, TomlValue>& values, const std::strin
 
 }  // namespace
 
-std::optional<std::map<std::string, TomlValue>> parseFlatToml(std::string_view text, std::string& error) {
+std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view text, std::string& error) {
+  auto values = parseToml(text, error);
+  if (!values) return std::nullopt;
+  std::map<std::string, std::string> texts;
+  for (auto& [key, value] : *values) texts[key] = std::move(value.text);
+  return texts;
+}
+
+std::optional<std::map<std::string, TomlValue>> parseToml(std::string_view text, std::string& error) {
   std::map<std::string, TomlValue> out;
   std::string table;
   int number = 0;
@@ -235,7 +243,7 @@ NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& fi
     if (file) problem = path.string() + ": config file not found";
   } else if (!read.ok()) {
     problem = read.message;
-  } else if (auto values = parseFlatToml(read.bytes, problem)) {
+  } else if (auto values = parseToml(read.bytes, problem)) {
     problem.clear();
     NoticeSettings fromFile;
     if (takeString(*values, "notice.base_address", fromFile.baseAddress, problem) &&

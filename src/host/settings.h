@@ -40,7 +40,9 @@ struct TomlValue {
 // values are strings (basic or literal), integers or booleans. Keys come back
 // dotted ("notice.base_address"). nullopt with `error` set ("line 3: ...") on
 // anything else.
-std::optional<std::map<std::string, TomlValue>> parseFlatToml(std::string_view text, std::string& error);
+std::optional<std::map<std::string, TomlValue>> parseToml(std::string_view text, std::string& error);
+// The same, each value as its text only.
+std::optional<std::map<std::string, std::string>> parseFlatToml(std::string_view text, std::string& error);
 
 std::filesystem::path defaultConfigFile();
 

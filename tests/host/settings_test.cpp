@@ -36,13 +36,11 @@ TEST(FlatToml, ReadsTheSubsetTheConfigUses) {
     std::string error;
     auto values = parseFlatToml(c.text, error);
     ASSERT_TRUE(values) << c.text << ": " << error;
-    std::map<std::string, std::string> texts;
-    for (const auto& [k, v] : *values) texts[k] = v.text;
-    EXPECT_EQ(texts, c.values) << c.text;
+    EXPECT_EQ(*values, c.values) << c.text;
   }
   // Each value keeps its type and line.
   std::string error;
-  auto values = *parseFlatToml("a = \"1\"\n\nb = 1\nc = false\n", error);
+  auto values = *parseToml("a = \"1\"\n\nb = 1\nc = false\n", error);
   EXPECT_EQ(values["a"], (TomlValue{TomlValue::Type::String, "1", 1}));
   EXPECT_EQ(values["b"], (TomlValue{TomlValue::Type::Integer, "1", 3}));
   EXPECT_EQ(values["c"], (TomlValue{TomlValue::Type::Boolean, "false", 4}));
