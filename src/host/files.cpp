@@ -312,6 +312,10 @@ std::optional<std::string> readUserText(const fs::path& path, std::string& error
   return std::move(r.bytes);
 }
 
+std::optional<std::string> readUserFile(const std::string& path, std::string& error) {
+  return readUserText(path, error);
+}
+
 namespace {
 
 using Failure = WriteResult::Failure;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace unitpack::host {
@@ -29,5 +30,10 @@ class Utf8Scanner {
 
 // The position of the first byte that is not valid UTF-8, or nullopt.
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text);
+
+// The text of a unit file named by the user, read by the host's bounded reader
+// (host/files.h: regular files only, at most 64 MiB, UTF-8); nullopt with a
+// one-line message in `error`. The same as readUserText.
+std::optional<std::string> readUserFile(const std::string& path, std::string& error);
 
 }  // namespace unitpack::host
