@@ -1,4 +1,4 @@
-# unitpack: make demo | make test | make bench
+# unitpack: make demo | make test | make bench | make fuzz
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -22,6 +22,13 @@ demo: build
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
+
+# The fuzz targets (clang++ and libFuzzer, in their own build folder), each
+# run for FUZZ_SECONDS, at most JOBS at once.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 10
+fuzz: deps
+	@./scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # Refreshes the golden output of `unitpack dump` (tests/golden/dump.json) on purpose,
 # after a change to what the package registers.

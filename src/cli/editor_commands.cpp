@@ -9,6 +9,7 @@
 #include "host/record.h"
 #include "engine/highlighter.h"
 #include "engine/translator.h"
+#include "host/line_ends.h"
 
 namespace unitpack::cli {
 
@@ -130,7 +131,7 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
 namespace {
 
 // The lines of a text as the document model counts them: one more than its line feeds.
-int lineCountOf(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1; }
+int lineCountOf(std::string_view text) { return host::countLines(text); }
 
 engine::LineSpan lineSpanOf(const TranslateArgs& a, int lineCount) {
   if (a.lines.empty()) return {};

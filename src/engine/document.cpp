@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/line_ends.h"
+
 namespace unitpack::engine {
 
 namespace {
@@ -56,21 +58,14 @@ Document::Document(std::string_view text) {
     bom_ = true;
     text.remove_prefix(3);
   }
-  size_t start = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
+  for (size_t start = 0;;) {
+    host::LineEnd e = host::findLineEnd(text, start);
     Line l;
-    if (nl == std::string_view::npos) {
-      l.text = std::string(text.substr(start));
-      lines_.push_back(std::move(l));
-      break;
-    }
-    size_t end = nl;
-    if (end > start && text[end - 1] == '\r') --end;
-    l.text = std::string(text.substr(start, end - start));
-    l.end = std::string(text.substr(end, nl + 1 - end));
+    l.text = std::string(text.substr(start, e.at - start));
+    l.end = std::string(text.substr(e.at, e.length));
     lines_.push_back(std::move(l));
-    start = nl + 1;
+    if (e.length == 0) break;
+    start = e.next();
   }
   index();
 }
@@ -147,31 +142,29 @@ std::string Document::text() const {
 void Document::replace(int firstLine, size_t firstByte, int lastLine, size_t lastByte, std::string_view text) {
   const Line& first = lines_[static_cast<size_t>(firstLine)];
   const Line& last = lines_[static_cast<size_t>(lastLine)];
+  // The new bytes with the last line's end, split as a fresh text would be:
+  // a CR the edit leaves before an LF is one line end with it.
   std::string joined = first.text.substr(0, std::min(firstByte, first.text.size()));
   joined += text;
   joined += std::string_view(last.text).substr(std::min(lastByte, last.text.size()));
-  std::string end = last.end;
+  joined += last.end;
+  const bool lastOfText = last.end.empty();
   bool quotedAfterOld = last.quotedAfter;
-  std::vector<Line> fresh;
   size_t start = 0;
-  while (true) {
-    size_t nl = joined.find('\n', start);
+  if (firstLine > 0 && lines_[static_cast<size_t>(firstLine - 1)].end == "\r" && !joined.empty() && joined[0] == '\n') {
+    lines_[static_cast<size_t>(firstLine - 1)].end = "\r\n";  // the line before ends at that CR
+    start = 1;
+  }
+  std::vector<Line> fresh;
+  for (;;) {
+    host::LineEnd e = host::findLineEnd(joined, start);
+    if (e.length == 0 && e.at == start && !lastOfText) break;  // nothing after the last line's own end
     Line l;
-    if (nl == std::string::npos) {
-      l.text = joined.substr(start);
-      l.end = std::move(end);
-      if (!l.text.empty() && l.text.back() == '\r' && l.end == "\n") {
-        l.text.pop_back();
-        l.end = "\r\n";
-      }
-      fresh.push_back(std::move(l));
-      break;
-    }
-    size_t e = nl > start && joined[nl - 1] == '\r' ? nl - 1 : nl;
-    l.text = joined.substr(start, e - start);
-    l.end = joined.substr(e, nl + 1 - e);
+    l.text = joined.substr(start, e.at - start);
+    l.end = joined.substr(e.at, e.length);
     fresh.push_back(std::move(l));
-    start = nl + 1;
+    if (e.length == 0) break;
+    start = e.next();
   }
   int replaced = lastLine - firstLine + 1;
   int count = static_cast<int>(fresh.size());
@@ -187,6 +180,11 @@ void Document::replace(int firstLine, size_t firstByte, int lastLine, size_t las
 
 void Document::setLine(int i, std::string text) {
   Line& l = lines_[static_cast<size_t>(i)];
+  bool joinsCr = text.empty() && i > 0 && lines_[static_cast<size_t>(i - 1)].end == "\r" && l.end[0] == '\n';
+  if (joinsCr || text.find_first_of("\r\n") != std::string::npos) {
+    replace(i, 0, i, l.text.size(), text);  // the line ends change: split as a fresh text would be
+    return;
+  }
   l.text = std::move(text);
   reindex(i, 1, 0, l.quotedAfter);
 }

@@ -1,8 +1,9 @@
 // A unit file as the editor engine sees it: its lines, with an index of the
 // section headers so that the section of any line is found by a binary search.
 //
-// Lines keep their bytes; line ends (LF or CRLF) are remembered apart, so that
-// a document can be written back byte for byte. Lines inside a value in triple
+// Lines keep their bytes; line ends (LF, CR or CRLF, as the game and the
+// language server protocol read them) are remembered apart, so that a document
+// can be written back byte for byte. Lines inside a value in triple
 // quotes are marked, so that nothing reads them as keys or headers.
 #pragma once
 
@@ -19,7 +20,7 @@ class Document {
 
   struct Line {
     std::string text;     // without its line end
-    std::string end;      // "\n", "\r\n" or "" for the last line
+    std::string end;      // "\n", "\r\n", "\r" or "" for the last line
     LineKind kind = LineKind::Other;
     bool quotedAfter = false;  // a value in triple quotes is still open after this line
   };
@@ -38,7 +39,8 @@ class Document {
   const Header* sectionOf(int i) const;
   std::string text() const;  // the bytes again
 
-  // Replaces one line's text (its line end stays).
+  // Replaces one line's text (its line end stays, unless the text holds line
+  // ends or leaves a CR before an LF).
   void setLine(int i, std::string text);
   // Replaces the text from byte `firstByte` of line `firstLine` up to byte
   // `lastByte` of line `lastLine` (offsets into the lines' texts, clamped to

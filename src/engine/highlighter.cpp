@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/document.h"
+#include "host/line_ends.h"
 
 namespace unitpack::engine {
 
@@ -68,9 +69,10 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
   std::vector<HighlightSpan> out;
   int lineNo = 0;
   size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+  text = host::withoutBom(text);  // columns count from after it, as the document's lines do
+  for (;;) {
+    host::LineEnd lineEnd = host::findLineEnd(text, start);
+    std::string_view line = text.substr(start, lineEnd.at - start);
     ++lineNo;
     for (const auto& g : impl_->groups) {
       auto scan = [&](const RE2* re, bool whole) {
@@ -92,8 +94,8 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
       scan(g.words.get(), true);
       scan(g.patterns.get(), false);
     }
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
+    if (lineEnd.length == 0) break;
+    start = lineEnd.next();
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/line_ends.h"
+
 namespace unitpack::engine {
 
 namespace {
@@ -160,6 +162,32 @@ struct Translator::Impl {
     return false;
   }
 
+  // A Chinese text in plain ASCII ("X" for the key x) could also be a key of an
+  // English file. Such a key translates into the English key that starts the
+  // chain of translations ending at it (X into x, as x into X), so that no two
+  // keys translate into the same text and every translated line comes back.
+  void closeAsciiChains() {
+    auto ascii = [](std::string_view s) {
+      return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    std::vector<std::pair<std::string, std::string>> closing;  // the chain's end, its start
+    for (const auto& [english, entry] : toChinese) {
+      if (toEnglish.count(english)) continue;  // another key translates into it: not a start
+      std::string end = entry.other;
+      for (int hop = 0; hop < 64; ++hop) {
+        auto next = toChinese.find(end);
+        if (next == toChinese.end()) break;
+        end = next->second.other;
+      }
+      if (end != english && ascii(end) && !toChinese.count(end)) closing.emplace_back(end, english);
+    }
+    for (auto& [end, start] : closing) {
+      auto rules = rulesFor(end);
+      toChinese.emplace(end, ExactEntry{start, rules});
+      toEnglish.emplace(start, ExactEntry{end, std::move(rules)});
+    }
+  }
+
   std::optional<std::string> key(std::string_view text, bool chinese) const {
     std::string out;
     if (!appendKey(text, chinese, out)) return std::nullopt;
@@ -277,6 +305,7 @@ Translator::Translator(const host::Registry& registry) : impl_(std::make_unique<
       impl_->toEnglish.emplace(k.chinese, ExactEntry{k.english, std::move(rules)});
     }
   }
+  impl_->closeAsciiChains();
   if (!impl_->regex.empty()) {
     RE2::Options o;
     o.set_log_errors(false);
@@ -336,15 +365,10 @@ void Translator::text(std::string_view text, Direction to, const ByteSink& write
     start = 3;
   }
   for (int lineNo = 0; start < text.size(); ++lineNo) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-    std::string_view body = text.substr(start, end - start);
-    std::string_view lineEnd;
-    if (!body.empty() && body.back() == '\n') {
-      size_t cut = body.size() >= 2 && body[body.size() - 2] == '\r' ? 2 : 1;
-      lineEnd = body.substr(body.size() - cut);
-      body.remove_suffix(cut);
-    }
+    host::LineEnd e = host::findLineEnd(text, start);
+    size_t end = e.next();
+    std::string_view body = text.substr(start, e.at - start);
+    std::string_view lineEnd = text.substr(e.at, e.length);
     KeyLine parts{};
     auto kind = classifyLine(body, inQuotes, &parts);
     bool wanted = lineNo >= span.first && lineNo <= span.last;

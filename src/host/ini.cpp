@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "host/line_ends.h"
+
 namespace unitpack::host {
 
 namespace {
@@ -13,18 +15,16 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
-// Splits the text into lines without their line ends; a BOM is dropped.
+// Splits the text into lines without their line ends (LF, CR or CRLF, as the
+// game reads them); a BOM is dropped.
 std::vector<std::string_view> lines(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  text = withoutBom(text);
   std::vector<std::string_view> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
+  for (size_t start = 0;;) {
+    LineEnd e = findLineEnd(text, start);
+    out.push_back(text.substr(start, e.at - start));
+    if (e.length == 0) break;
+    start = e.next();
   }
   return out;
 }

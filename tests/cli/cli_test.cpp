@@ -439,6 +439,22 @@ TEST_F(Cli, TranslateWritesStraightIntoAFifoAndGivesNewFilesTheUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// A lone CR ends a line and a BOM is no character, as the game reads files.
+TEST_F(Cli, LoneCrsAndABomAreReadAsTheGameReadsThem) {
+  auto unit = file("cr.ini",
+                   "[core]\rname: a\rprice: 1\rmaxHp: 1\rmass: 1\rradius: 1\r[graphics]\rimage: a.png\r"
+                   "[attack]\rcanAttack: true\r[movement]\rmovementType: LAND\r");
+  auto r = run({"--json", "diagnose", unit});
+  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
+  auto bom = file("bom.ini", "\xEF\xBB\xBFx OVER_CLIFF_WATER\n");
+  auto spans = run({"--json", "highlight", bom});
+  ASSERT_EQ(spans.code, 0) << spans.err;
+  EXPECT_EQ(nlohmann::json::parse(spans.out)["spans"][0]["column"], 3);
+  auto coloured = run({"highlight", bom});
+  ASSERT_EQ(coloured.code, 0) << coloured.err;
+  EXPECT_NE(coloured.out.find("x \x1b[1;38;2;10;223;228mOVER_CLIFF_WATER\x1b[0m"), std::string::npos) << coloured.out;
+}
+
 TEST_F(Cli, HighlightSpansAsJson) {
   auto unit = file("unit.ini", "[movement]\nmovementType: OVER_CLIFF_WATER\n");
   auto r = run({"--json", "highlight", unit, "--theme", "light"});

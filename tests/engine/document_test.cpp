@@ -29,7 +29,7 @@ void expectSameAsFresh(const Document& doc, const std::string& context) {
 // comments, triple quotes that open and close values, line ends of both kinds.
 TEST(DocumentEdits, EditedDocumentsEqualFreshOnes) {
   const std::vector<std::string> pieces = {"[core]", "[turret_a]", "name: x", "text: \"\"\"", "\"\"\"", "# c",
-                                           "\n",     "\r\n",       "  ",      ":",           "v",   ""};
+                                           "\n",     "\r\n",       "\r",      "  ",          ":",   "v", ""};
   std::mt19937 random(16);
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
   for (int run = 0; run < 200; ++run) {
@@ -40,7 +40,7 @@ TEST(DocumentEdits, EditedDocumentsEqualFreshOnes) {
       int a = static_cast<int>(pick(static_cast<size_t>(doc.lineCount())));
       int b = std::min(doc.lineCount() - 1, a + static_cast<int>(pick(3)));
       std::string context = "run " + std::to_string(run) + " edit " + std::to_string(edit);
-      if (pick(4) == 0 && text.find('\n') == std::string::npos) {
+      if (pick(4) == 0 && text.find_first_of("\r\n") == std::string::npos) {
         doc.setLine(a, text);
       } else {
         doc.replace(a, pick(doc.line(a).text.size() + 1), b, pick(doc.line(b).text.size() + 1), text);
@@ -48,6 +48,57 @@ TEST(DocumentEdits, EditedDocumentsEqualFreshOnes) {
       expectSameAsFresh(doc, context);
       if (testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+// A line ends at LF, CR or CRLF, as the game and the protocol read it; the
+// bytes stay as they were.
+TEST(DocumentLines, CrLfAndCrAloneEndLines) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines, ends;
+  };
+  const Case cases[] = {
+      {"a\rb\r\nc\nd", {"a", "b", "c", "d"}, {"\r", "\r\n", "\n", ""}},
+      {"a\r", {"a", ""}, {"\r", ""}},
+      {"\r\r\n\n\r", {"", "", "", "", ""}, {"\r", "\r\n", "\n", "\r", ""}},
+      {"\xEF\xBB\xBF[core]\rprice: 5", {"[core]", "price: 5"}, {"\r", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Document doc(c.text);
+    ASSERT_EQ(doc.lineCount(), static_cast<int>(c.lines.size()));
+    for (int i = 0; i < doc.lineCount(); ++i) {
+      EXPECT_EQ(doc.line(i).text, c.lines[static_cast<size_t>(i)]);
+      EXPECT_EQ(doc.line(i).end, c.ends[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(doc.text(), c.text);
+  }
+  EXPECT_EQ(Document("[core]\rname: a\rprice: 5").sectionOf(2)->text, "[core]");
+}
+
+TEST(DocumentLines, AnEditThatPutsAnLfAfterALoneCrMakesOneLineEnd) {
+  struct Case {
+    const char* name;
+    std::string before;
+    int firstLine;
+    size_t firstByte;
+    int lastLine;
+    size_t lastByte;
+    std::string text, after;
+  };
+  const Case cases[] = {
+      {"an LF typed after the CR", "a\rb", 1, 0, 1, 0, "\n", "a\r\nb"},
+      {"the text between CR and LF removed", "a\rx\nb", 1, 0, 1, 1, "", "a\r\nb"},
+      {"a CR typed before an LF", "a\nb", 0, 1, 0, 1, "\r", "a\r\nb"},
+      {"a CR alone typed", "ab", 0, 1, 0, 1, "\r", "a\rb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc(c.before);
+    doc.replace(c.firstLine, c.firstByte, c.lastLine, c.lastByte, c.text);
+    EXPECT_EQ(doc.text(), c.after);
+    expectSameAsFresh(doc, c.name);
   }
 }
 

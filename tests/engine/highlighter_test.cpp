@@ -30,6 +30,31 @@ TEST(Highlighting, WholeWordsOnlyWithTheThemeColour) {
   EXPECT_EQ(h.spans(text, Theme::Light)[0].colour, "#259939");
 }
 
+// A BOM is no character of line 1, and a lone CR ends a line.
+TEST(Highlighting, ABomShiftsNoColumnAndCrEndsALine) {
+  testing::LoadedPackage newer(53);
+  Highlighter h(newer.registry());
+  struct Case {
+    std::string text;
+    int line;
+    size_t column;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBFx NONE", 1, 3},
+      {"\xEF\xBB\xBFNONE", 1, 1},
+      {"x: 1\rmovementType: NONE", 2, 15},
+      {"\xEF\xBB\xBF[movement]\r\nmovementType: NONE", 2, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto spans = h.spans(c.text, Theme::Dark);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].line, c.line);
+    EXPECT_EQ(spans[0].column, c.column);
+    EXPECT_EQ(spans[0].length, 4u);
+  }
+}
+
 TEST(Highlighting, TheOldFormHasOneColourForBothThemes) {
   testing::LoadedPackage older(52);
   Highlighter h(older.registry());

@@ -48,6 +48,28 @@ TEST(Translation, LinesIntoChineseAndBack) {
   EXPECT_NE(translator().line("isBio:false", Direction::ToChinese).find(":假"), std::string::npos);
 }
 
+// x translates into X: a key X of the file must not come back as x.
+TEST(Translation, EveryLineComesBackWhateverItsKeysCase) {
+  const std::string text = "X: 0\n[turret_1]\nY: 5\nx: 1\ny: 2\n[attachment_a]\nx: 3\nX: 4\n";
+  for (Direction to : {Direction::ToChinese, Direction::Auto}) {
+    std::string zh = translator().text(text, to);
+    EXPECT_NE(zh, text);
+    EXPECT_EQ(translator().text(zh, Direction::ToEnglish), text);
+    EXPECT_EQ(translator().text(zh, Direction::Auto), text);
+  }
+  EXPECT_EQ(translator().line("x: 1", Direction::ToChinese), "X: 1");
+  EXPECT_EQ(translator().line("X: 1", Direction::ToChinese), "x: 1");
+  EXPECT_EQ(translator().line("X: 1", Direction::ToEnglish), "x: 1");
+}
+
+TEST(Translation, ALoneCrEndsALineAndStays) {
+  std::string text = "[core]\risBio: true\r\n[attack]\rcanAttack: false";
+  std::string zh = translator().text(text, Direction::ToChinese);
+  EXPECT_NE(zh.find("[核心]\r"), std::string::npos) << zh;
+  EXPECT_NE(zh.find("[攻击]\r"), std::string::npos) << zh;
+  EXPECT_EQ(translator().text(zh, Direction::ToEnglish), text);
+}
+
 TEST(Translation, ValuesChangeOnlyWhenTheWholeValueMatchesUnderAListedKey) {
   for (const char* line : {"isBio: trueish", "isBio: if self.isTrue", "isBio: 1", "maxHp: true"}) {
     SCOPED_TRACE(line);
