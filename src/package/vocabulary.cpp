@@ -157,9 +157,9 @@ std::optional<GameVersion> parseGameVersion(std::string_view text) {
 }
 
 bool KeyFacts::empty() const {
-  return type == ValueType::Unknown && section.empty() && defaultValue.empty() && defaultFrom.empty() &&
-         unit.empty() && accepted.empty() && !min && !max && since.empty() && status == KeyStatus::Read &&
-         replacedBy.empty() && related.empty() && note.empty();
+  return type == ValueType::Unknown && section.empty() && defaultValue.empty() && defaultFrom.empty() && unit.empty() &&
+         accepted.empty() && !min && !max && since.empty() && status == KeyStatus::Read && replacedBy.empty() &&
+         related.empty() && note.empty();
 }
 
 namespace {
@@ -197,7 +197,12 @@ std::string_view typeText(ValueType type) {
 
 std::string unitText(std::string_view unit) {
   static const std::array<std::pair<std::string_view, std::string_view>, 6> kUnits = {{
-      {"s", "秒"}, {"degrees", "度"}, {"pixels", "像素"}, {"tiles", "格"}, {"slots", "格位"}, {"frames", "帧"},
+      {"s", "秒"},
+      {"degrees", "度"},
+      {"pixels", "像素"},
+      {"tiles", "格"},
+      {"slots", "格位"},
+      {"frames", "帧"},
   }};
   for (const auto& [name, text] : kUnits) {
     if (name == unit) return std::string(text);

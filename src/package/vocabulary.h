@@ -115,17 +115,17 @@ std::optional<GameVersion> parseGameVersion(std::string_view text);
 
 struct KeyFacts {
   ValueType type = ValueType::Unknown;
-  std::string_view section = {};       // SectionRef(s): the section type named ("turret", "projectile")
-  std::string_view defaultValue = {};  // the default, written as in a unit file and of `type`
-  std::string_view defaultFrom = {};   // or the key whose value is the default (displayRadius: radius)
-  std::string_view unit = {};          // "s", "degrees", "pixels", "tiles", "frames"…
+  std::string_view section = {};                    // SectionRef(s): the section type named ("turret", "projectile")
+  std::string_view defaultValue = {};               // the default, written as in a unit file and of `type`
+  std::string_view defaultFrom = {};                // or the key whose value is the default (displayRadius: radius)
+  std::string_view unit = {};                       // "s", "degrees", "pixels", "tiles", "frames"…
   std::span<const std::string_view> accepted = {};  // Enum, EnumList: every value the game accepts
   std::optional<double> min = {}, max = {};         // the accepted range of a number, when known
-  std::string_view since = {};         // the game version that added the key (parseGameVersion)
+  std::string_view since = {};                      // the game version that added the key (parseGameVersion)
   KeyStatus status = KeyStatus::Read;
-  std::string_view replacedBy = {};    // Old: the form to write instead
-  std::span<const std::string_view> related = {};   // keys that work together with this one
-  std::string_view note = {};          // one short Chinese sentence for the card, where the facts need it
+  std::string_view replacedBy = {};                // Old: the form to write instead
+  std::span<const std::string_view> related = {};  // keys that work together with this one
+  std::string_view note = {};                      // one short Chinese sentence for the card, where the facts need it
 
   bool empty() const;  // nothing is known
 };
@@ -147,11 +147,11 @@ struct KeyRow {
   std::string_view title;  // Chinese title: keyword tip and "中文:" line
   std::string_view edit;   // "编辑类型:" line, exactly as written
   ValueCompletion value;
-  std::string_view hint;           // "提示:" line, Chinese prose
-  std::string_view record = {};    // details key when it differs from `key`
-  bool regex = false;              // details key is a regular expression
-  std::string_view english = {};   // "英文:" line when it differs from the details key
-  bool offered = true;             // in the node keyword set
+  std::string_view hint;          // "提示:" line, Chinese prose
+  std::string_view record = {};   // details key when it differs from `key`
+  bool regex = false;             // details key is a regular expression
+  std::string_view english = {};  // "英文:" line when it differs from the details key
+  bool offered = true;            // in the node keyword set
   std::span<const ExtraLine> extra = {};
   std::string_view translation = {};  // key translation's Chinese text when it is not `title`
   bool translated = true;             // in this node's group of the key translation table

@@ -56,7 +56,8 @@ TEST(HintFacts, EachCorrectedHintStatesItsFact) {
 // The value lists follow the game's lists too.
 TEST(HintFacts, ValueListsOfferOnlyWhatTheGameAccepts) {
   const auto& reg = testing::sharedLoad().registry();
-  for (const auto& [prefix, value] : {std::pair{"shoot_sound:", "'attack'"}, {"convertTo_keepCurrentFields:", "'shield'"}}) {
+  for (const auto& [prefix, value] :
+       {std::pair{"shoot_sound:", "'attack'"}, {"convertTo_keepCurrentFields:", "'shield'"}}) {
     for (const auto& set : reg.globalKeywordSets()) {
       if (set.prefix != prefix) continue;
       for (const auto& e : set.entries) {

@@ -17,13 +17,13 @@ struct Lookup {
 TEST(FindKey, FindsRowsByKeyDetailsKeyPlaceholderOrExpression) {
   const Lookup cases[] = {
       {"core", "maxHp", "maxHp"},
-      {"core", "builtFrom_#_name", "builtFrom_#_name"},    // as offered
-      {"core", "builtFrom_.*_name", "builtFrom_#_name"},   // its details record
-      {"core", "builtFrom_3_name", "builtFrom_#_name"},    // as the game reads it
+      {"core", "builtFrom_#_name", "builtFrom_#_name"},   // as offered
+      {"core", "builtFrom_.*_name", "builtFrom_#_name"},  // its details record
+      {"core", "builtFrom_3_name", "builtFrom_#_name"},   // as the game reads it
       {"core", "builtFrom_12_isLockedMessage", "builtFrom_#_isLockedMessage"},
-      {"action", "text_en", "text_.*"},                    // a language variant
+      {"action", "text_en", "text_.*"},  // a language variant
       {"action", "text", "text"},
-      {"animation", "arm2_10s", "arm_{time}"},             // arm#_[time]
+      {"animation", "arm2_10s", "arm_{time}"},  // arm#_[time]
       {"animation", "body_0.5s", "body_{time}"},
       {"legorarm", "x", "x"},
       {"turret", "barrelOffsetX_onOddShots ", "barrelOffsetX_onOddShots "},  // the package's own trailing blank

@@ -41,7 +41,8 @@ TEST(LanguageVariantCorpus, EveryChineseVariantKeyHasADetailsRecord) {
       const auto parts = engine::splitKeyLine(doc.line(i).text);
       const auto* header = doc.sectionOf(i);
       if (!parts || !header) continue;
-      const std::string_view key = std::string_view(doc.line(i).text).substr(parts->keyBegin, parts->keyEnd - parts->keyBegin);
+      const std::string_view key =
+          std::string_view(doc.line(i).text).substr(parts->keyBegin, parts->keyEnd - parts->keyBegin);
       const auto node = engine.nodeOfHeader(header->text);
       if (!hasChineseCode(key) || !node) continue;
       ++keys;

@@ -83,8 +83,10 @@ TEST(VocabularyFacts, EveryFactIsWellFormed) {
 // names its memory.
 std::string asWritten(std::string key) {
   if (key == "@memory") return "@memory hp";
-  const std::pair<const char*, const char*> placeholders[] = {
-      {"{NUM}", "2"}, {"#", "2"}, {"[time]", "10s"}, {"{LANG}", "zh"}, {"TYPE", "idle"}, {"NAME", "main"}, {"mutatorX", "mutator1"}};
+  const std::pair<const char*, const char*> placeholders[] = {{"{NUM}", "2"},          {"#", "2"},
+                                                              {"[time]", "10s"},       {"{LANG}", "zh"},
+                                                              {"TYPE", "idle"},        {"NAME", "main"},
+                                                              {"mutatorX", "mutator1"}};
   for (const auto& [from, to] : placeholders) {
     for (size_t at; (at = key.find(from)) != std::string::npos;) key.replace(at, std::string(from).size(), to);
   }
