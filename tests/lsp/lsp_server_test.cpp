@@ -524,6 +524,30 @@ TEST(LspHover, AKeyTheGameAlsoReadsShowsItsTitleAndFacts) {
   EXPECT_TRUE(r.response(2)["result"].is_null()) << "an unknown key has no hover";
 }
 
+TEST(LspDiagnostics, ATranslatedFileIsJudgedAsItsEnglishForm) {
+  const std::string english =
+      "[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
+      "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n";
+  auto command = [](int id, const std::string& name, json args) {
+    return request(id, "workspace/executeCommand", {{"command", name}, {"arguments", std::move(args)}});
+  };
+  // Into Chinese by the server's own command, then the diagnosis at once:
+  // the editor has not yet reported the edit, and the file is now Chinese.
+  Served r = serve({didOpen(english, "file:///c.ini"), command(1, "unitpack.translate", {"file:///c.ini", "zh"}),
+                    command(2, "unitpack.diagnosis", {"file:///c.ini"}),
+                    didOpen("[核心]\n单位名称: a\n[腿_1]\n", "file:///z.ini")});
+  auto shown = r.sent("window/showMessage");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["params"]["message"], "没有问题");
+  for (const auto& p : r.sent("textDocument/publishDiagnostics")) {
+    if (p["params"]["uri"] != "file:///z.ini") continue;
+    std::vector<std::string> messages;
+    for (const auto& d : p["params"]["diagnostics"]) messages.push_back(d["message"]);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "缺少 [core] 节点"), 0) << ::testing::PrintToString(messages);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "[core] 节点缺少 price 参数"), messages.end());
+  }
+}
+
 TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   Served r = serve({didOpen("# unit\n[core]\nname: a\n\n[attack]\ncanAttack: true\n", "file:///a.ini"),
                  didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "lsp/features/features.h"
 #include "lsp/server/workspace.h"
 #include "model/checks.h"
@@ -53,6 +55,12 @@ std::vector<model::Finding> findingsOf(const Context& ctx, const OpenDocument& d
 }
 
 }  // namespace
+
+std::string diagnosisText(const Context& ctx, const OpenDocument& d) {
+  std::string text = d.sentText ? *d.sentText : d.doc.text();
+  bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return !(static_cast<unsigned char>(c) & 0x80); });
+  return ascii ? text : ctx.package.translator().text(text, engine::Direction::ToEnglish);
+}
 
 std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
   std::vector<Diagnostic> out;

@@ -60,6 +60,10 @@ json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last);
 json showMerged(const Context& ctx, const OpenDocument& d);
 // unitpack.checkWorkspace: what `unitpack check --json` gives for the workspace folder.
 json checkWorkspace(const Context& ctx);
+// The text as the diagnosis reads it: a file written (partly) in Chinese in its
+// English form, line for line; the text the server's last edit gives while the
+// editor has not yet reported it.
+std::string diagnosisText(const Context& ctx, const OpenDocument& d);
 
 // --- translation, code actions and commands (actions.cpp)
 extern const std::vector<std::string> kCommands;
@@ -85,6 +89,15 @@ json foldingRanges(const Context& ctx, const OpenDocument& d);
 // The highlight group's style and colour in the chosen theme, for editors that
 // colour the highlight words themselves.
 json highlightStyle(const Context& ctx);
+
+// --- inlay hints (inlay_hints.cpp): the Chinese title beside each key (the
+// English key beside a key written in Chinese), the node beside each header;
+// lines first..last of the request's range.
+json inlayHints(const Context& ctx, const OpenDocument& d, const json& params);
+
+// --- signature help for the logic functions (signature_help.cpp)
+extern const std::vector<std::string> kSignatureTriggers;
+json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p);
 
 // --- navigation over the mod (navigation.cpp)
 json definition(const Context& ctx, const OpenDocument& d, const Position& p);

@@ -88,6 +88,7 @@ ClientCapabilities ClientCapabilities::from(const json& c) {
   caps.applyEdit = flag(c, {"workspace", "applyEdit"});
   caps.workDoneProgress = flag(c, {"window", "workDoneProgress"});
   caps.semanticTokensRefresh = flag(c, {"workspace", "semanticTokens", "refreshSupport"});
+  caps.inlayHintRefresh = flag(c, {"workspace", "inlayHint", "refreshSupport"});
   caps.showDocument = flag(c, {"window", "showDocument", "support"});
   caps.documentChanges = flag(c, {"workspace", "workspaceEdit", "documentChanges"});
   return caps;

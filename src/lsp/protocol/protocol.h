@@ -89,6 +89,7 @@ struct ClientCapabilities {
   bool showMessageActions = true;
   bool workDoneProgress = false;
   bool semanticTokensRefresh = false;
+  bool inlayHintRefresh = false;
   bool showDocument = false;
   bool documentChanges = false;  // versioned workspace edits
   static ClientCapabilities from(const json& capabilities);

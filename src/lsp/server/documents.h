@@ -21,6 +21,9 @@ struct OpenDocument {
   std::vector<int> tokens;
   std::string tokensResultId;
   int tokensVersion = 0;
+  // The text after an edit the server has sent (a translation) until the
+  // editor reports a change: a diagnosis asked for in between sees it.
+  std::optional<std::string> sentText;
 
   // A protocol position as a line and a byte offset into that line's text:
   // nullopt when the line is past the end; a column past the line's end stands

@@ -21,6 +21,7 @@ void Settings::update(const nlohmann::json& j) {
     if (*it == "light") theme = engine::Theme::Light;
   }
   if (auto it = s.find("notices"); it != s.end() && it->is_object()) notices = *it;
+  if (auto it = s.find("inlayHints"); it != s.end() && it->is_boolean()) inlayHints = it->get<bool>();
   if (auto it = s.find("diagnosticsDelay"); it != s.end() && it->is_number_integer()) {
     long long v = it->get<long long>();
     if (v >= 0 && v <= 10000) diagnosticsDelayMs = static_cast<int>(v);

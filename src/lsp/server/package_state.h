@@ -33,6 +33,9 @@ struct Settings {
   // The wait before diagnostics after a change; unset: it adapts to what the check costs.
   std::optional<int> diagnosticsDelayMs;
   bool english = false;  // "language": "en" gives the checker's messages in English ("zh", the default)
+  // Inlay hints: each key's Chinese title (the English key beside a key
+  // written in Chinese) and each section's node.
+  bool inlayHints = true;
 
   // Takes the members it knows from `j`: the object itself or its "unitpack"
   // member. Members of the wrong type are left as they were.

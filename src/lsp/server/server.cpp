@@ -163,6 +163,8 @@ Server::Server(ServerOptions options, Channel& channel)
   requests_["textDocument/codeAction"] = withDoc(
       [](const features::Context& c, const OpenDocument& d, const json& p) { return features::codeActions(c, d, p); });
   requests_["workspace/executeCommand"] = [this](const json& params) { return executeCommand(params); };
+  requests_["textDocument/inlayHint"] = withDoc(
+      [](const features::Context& c, const OpenDocument& d, const json& p) { return features::inlayHints(c, d, p); });
   // Navigation over the mod.
   auto atPosition = [](json (*feature)(const features::Context&, const OpenDocument&, const Position&)) {
     return [feature](const features::Context& c, const OpenDocument& d, const json& p) {
@@ -170,6 +172,7 @@ Server::Server(ServerOptions options, Channel& channel)
     };
   };
   requests_["textDocument/definition"] = withDoc(atPosition(features::definition));
+  requests_["textDocument/signatureHelp"] = withDoc(atPosition(features::signatureHelp));
   requests_["textDocument/prepareRename"] = withDoc(atPosition(features::prepareRename));
   requests_["textDocument/references"] = withDoc(features::references);
   requests_["textDocument/rename"] = withDoc(features::rename);
@@ -197,6 +200,7 @@ Server::Server(ServerOptions options, Channel& channel)
     const json& changes = params.at("contentChanges");
     if (!changes.is_array()) throw ResponseError(kInvalidParams, "contentChanges is an array");
     for (const auto& change : changes) DocumentStore::apply(*d, change);
+    d->sentText.reset();
     if (params["textDocument"].contains("version") && params["textDocument"]["version"].is_number_integer()) {
       d->version = params["textDocument"]["version"];
     }
@@ -465,6 +469,8 @@ json Server::initialize(const json& params) {
         {"full", {{"delta", true}}},
         {"range", true}}},
       {"codeActionProvider", {{"codeActionKinds", {"refactor.rewrite.unitpack", "source.unitpack"}}}},
+      {"inlayHintProvider", true},
+      {"signatureHelpProvider", {{"triggerCharacters", features::kSignatureTriggers}, {"retriggerCharacters", {"="}}}},
       {"definitionProvider", true},
       {"referencesProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
@@ -504,6 +510,9 @@ void Server::changeConfiguration(const json& settings) {
   } else if (settings_.theme != before.theme && caps_.semanticTokensRefresh) {
     request("workspace/semanticTokens/refresh", nullptr, [](const json&, bool) {});
   }
+  if (settings_.inlayHints != before.inlayHints && caps_.inlayHintRefresh) {
+    request("workspace/inlayHint/refresh", nullptr, [](const json&, bool) {});
+  }
 }
 
 json Server::executeCommand(const json& params) {
@@ -531,12 +540,16 @@ json Server::executeCommand(const json& params) {
     auto edits = features::translationEdits(ctx, d, *to, lines);
     if (!edits.empty()) {
       if (!caps_.applyEdit) throw ResponseError(kRequestFailed, "the editor cannot apply edits");
+      engine::Document after = d.doc;  // each edit replaces one whole line
+      for (const auto& e : edits) after.setLine(e.range.start.line, e.newText);
+      d.sentText = after.text();
       // Versioned where the editor takes it, so that edits made for an older text are refused.
       json edit = caps_.documentChanges
                       ? json{{"documentChanges", {{{"textDocument", {{"uri", d.uri}, {"version", d.version}}}, {"edits", edits}}}}}
                       : json{{"changes", {{d.uri, edits}}}};
-      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}}, [this](const json& result, bool failed) {
+      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}}, [this, uri = d.uri](const json& result, bool failed) {
         if (failed || !result.is_object() || result.value("applied", true)) return;
+        if (OpenDocument* refused = documents_.find(uri)) refused->sentText.reset();
         std::string why = result.contains("failureReason") && result["failureReason"].is_string()
                               ? "：" + result["failureReason"].get<std::string>()
                               : std::string();
@@ -547,7 +560,7 @@ json Server::executeCommand(const json& params) {
   }
   if (command == "unitpack.diagnosis") {
     OpenDocument& d = doc();
-    if (!package_->call("diagnosis", d.doc.text())) throw ResponseError(kRequestFailed, "the package defines no diagnosis");
+    if (!package_->call("diagnosis", features::diagnosisText(ctx, d))) throw ResponseError(kRequestFailed, "the package defines no diagnosis");
     return nullptr;
   }
   if (command == "unitpack.tips") {

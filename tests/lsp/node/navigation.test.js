@@ -206,3 +206,63 @@ test('completion at a value position: the package first, then the mod\'s section
   assert.deepEqual(paths.filter((p) => p.endsWith('.template') || p.endsWith('.ini')), ['base.template', 'factory.ini']);
   await stop(s);
 });
+
+test('signature help names a logic function\'s arguments and the one being written', async () => {
+  const s = await start(['units/tank.ini']);
+  const uri = uriOf('units/tank.ini');
+  const line = 'canShoot: if self.numberOfUnitsInTeam(withTag=tank, lessThan=3) and distance(1, 2, ';
+  await s.conn.sendNotification(proto.DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 2 },
+    contentChanges: [{ text: `${s.texts['units/tank.ini']}[turret_third]\n${line}\n` }],
+  });
+  const row = s.texts['units/tank.ini'].split('\n').length;
+  const help = async (character) =>
+    s.conn.sendRequest(proto.SignatureHelpRequest.type, { textDocument: { uri }, position: { line: row, character } });
+  const named = await help(line.indexOf('lessThan=') + 9);
+  assert.equal(named.signatures[0].label.startsWith('numberOfUnitsInTeam(withTag=, greaterThan=, lessThan='), true, named.signatures[0].label);
+  const p = named.signatures[0].parameters[named.activeParameter];
+  assert.equal(named.signatures[0].label.slice(p.label[0], p.label[1]), 'lessThan=');
+  assert.match(p.documentation, /小于/);
+  const positional = await help(line.length);
+  assert.equal(positional.signatures[0].label, 'distance(x1, y1, x2, y2)');
+  assert.equal(positional.activeParameter, 2);
+  assert.equal(await help(line.indexOf('and')), null, 'outside any call');
+  await stop(s);
+});
+
+test('inlay hints give each key its Chinese title and each header its node, and a setting turns them off', async () => {
+  const s = await start(['units/tank.ini']);
+  const uri = uriOf('units/tank.ini');
+  const tank = s.texts['units/tank.ini'];
+  const hints = async () =>
+    (await s.conn.sendRequest(proto.InlayHintRequest.type, {
+      textDocument: { uri },
+      range: { start: { line: 0, character: 0 }, end: { line: 12, character: 0 } },
+    })).map((h) => `${h.position.line}:${h.position.character} ${h.label}`);
+  const shown = await hints();
+  assert.ok(shown.includes('0:6 core · [核心]'), shown.join('\n'));
+  assert.ok(shown.includes(`${lineOf(tank, 'name: fixtureTank')}:4 名字`) || shown.some((h) => h.startsWith(`${lineOf(tank, 'name: fixtureTank')}:4 `)), shown.join('\n'));
+  assert.ok(shown.includes(`${lineOf(tank, 'movementType: LAND')}:12 运动类型`), shown.join('\n'));
+  await s.conn.sendNotification(proto.DidChangeConfigurationNotification.type, { settings: { unitpack: { inlayHints: false } } });
+  assert.deepEqual(await hints(), []);
+  await stop(s);
+});
+
+test('a translated file is known as its English form: [腿_1] is a legorarm section, Chinese keys have values and hints', async () => {
+  const s = await start([]);
+  const uri = uriOf('units/chinese.ini');
+  const text = '[核心]\n单位名称: 中文坦克\n生物单位: \n[腿_1]\n\n';
+  await s.conn.sendNotification(proto.DidOpenTextDocumentNotification.type, { textDocument: { uri, languageId: 'ini', version: 1, text } });
+  const complete = (line, character, context) =>
+    s.conn.sendRequest(proto.CompletionRequest.type, { textDocument: { uri }, position: { line, character }, context });
+  const values = await complete(2, 6, { triggerKind: 2, triggerCharacter: ' ' });
+  assert.deepEqual(values.items.map((i) => i.label), ['真', '假']);
+  const leg = await complete(4, 0, { triggerKind: 1 });
+  assert.ok(leg.items.some((i) => i.labelDetails?.description === 'legorarm'), 'the leg keys are offered');
+  const hints = await s.conn.sendRequest(proto.InlayHintRequest.type, {
+    textDocument: { uri },
+    range: { start: { line: 0, character: 0 }, end: { line: 4, character: 0 } },
+  });
+  assert.deepEqual(hints.map((h) => h.label), ['core · [core]', 'name', 'isBio', 'legorarm · [leg_1]']);
+  await stop(s);
+});

@@ -1,0 +1,97 @@
+// Signature help inside logic expressions: the innermost open call before the
+// cursor, its function's arguments and which one is being written (by its
+// name for a unit function's named arguments, by position for the others).
+#include "lsp/features/features.h"
+#include "lsp/features/logic_functions.h"
+
+namespace unitpack::lsp::features {
+
+namespace {
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+struct OpenCall {
+  std::string_view name;      // the function, without what stands before its dot
+  std::string_view argsSoFar;  // from after the bracket to the cursor
+};
+
+// The innermost call whose bracket is still open at the end of `before`.
+std::optional<OpenCall> openCall(std::string_view before) {
+  int depth = 0;
+  for (size_t i = before.size(); i > 0; --i) {
+    char c = before[i - 1];
+    if (c == ')') ++depth;
+    if (c != '(') continue;
+    if (depth > 0) {
+      --depth;
+      continue;
+    }
+    size_t end = i - 1, start = end;
+    while (start > 0 && isNameChar(before[start - 1])) --start;
+    if (start == end) return std::nullopt;  // a bracket of grouping
+    return OpenCall{before.substr(start, end - start), before.substr(i)};
+  }
+  return std::nullopt;
+}
+
+// Which argument is being written: commas at the call's own depth count, and a
+// named argument counts by its name.
+int activeArgument(const LogicFunction& f, std::string_view args) {
+  int index = 0, depth = 0;
+  size_t argStart = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == '(') ++depth;
+    if (args[i] == ')') --depth;
+    if (args[i] == ',' && depth == 0) {
+      ++index;
+      argStart = i + 1;
+    }
+  }
+  std::string_view current = args.substr(argStart);
+  size_t eq = current.find('=');
+  if (f.onUnit && eq != std::string_view::npos) {
+    std::string_view name = current.substr(0, eq);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    for (size_t a = 0; a < f.arguments.size(); ++a) {
+      if (f.arguments[a].name == name) return static_cast<int>(a);
+    }
+  }
+  return index;
+}
+
+}  // namespace
+
+const std::vector<std::string> kSignatureTriggers = {"(", ","};
+
+json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p) {
+  (void)ctx;
+  auto at = d.locate(p);
+  if (!at) return nullptr;
+  const std::string& text = d.doc.line(at->first).text;
+  auto k = engine::splitKeyLine(text);
+  if (!k || at->second <= k->colon) return nullptr;
+  std::string_view before = std::string_view(text).substr(0, at->second);
+  auto call = openCall(before.substr(k->colon + 1));
+  if (!call) return nullptr;
+  const LogicFunction* f = findLogicFunction(call->name);
+  if (!f) return nullptr;
+  std::string label = std::string(f->name) + "(";
+  json parameters = json::array();
+  for (size_t a = 0; a < f->arguments.size(); ++a) {
+    if (a) label += ", ";
+    size_t start = utf16Length(label);
+    label += f->arguments[a].name;
+    if (f->onUnit) label += "=";
+    parameters.push_back({{"label", {start, utf16Length(label)}}, {"documentation", std::string(f->arguments[a].meaning)}});
+  }
+  label += ")";
+  json signature = {{"label", label}, {"documentation", std::string(f->meaning)}, {"parameters", parameters}};
+  int active = activeArgument(*f, call->argsSoFar);
+  if (!f->arguments.empty()) active = std::min(active, static_cast<int>(f->arguments.size()) - 1);
+  return {{"signatures", json::array({signature})}, {"activeSignature", 0}, {"activeParameter", active}};
+}
+
+}  // namespace unitpack::lsp::features
