@@ -1,5 +1,6 @@
 -- unitpack for Neovim (0.7 and later): starts `unitpack lsp` for the game's unit
--- files (*.ini) and adds commands for translation, the diagnosis and the usage help.
+-- files (*.ini), their templates (*.template) and mod-info.txt, and adds commands
+-- for translation, the diagnosis and the usage help.
 --
 -- Install: copy this file to ~/.config/nvim/plugin/unitpack.lua (or `require`
 -- it from init.lua). `unitpack` must be on PATH, with unitpack.zip beside it;
@@ -10,7 +11,11 @@
 --
 -- Completion: <C-x><C-o> (omnifunc) or any completion plugin that speaks LSP.
 -- Hover (the key's details card): K. Code actions (translate lines or the file):
--- vim.lsp.buf.code_action(). Diagnostics arrive by themselves.
+-- vim.lsp.buf.code_action(). Diagnostics arrive by themselves. Go to definition,
+-- references and rename: vim.lsp.buf.definition(), .references(), .rename();
+-- signature help inside logic expressions: vim.lsp.buf.signature_help().
+-- Inlay hints (each key's Chinese title): Neovim 0.10 and later show them;
+-- vim.g.unitpack_settings = { inlayHints = false } turns them off.
 --
 -- Commands:
 --   :UnitpackTranslate zh|en|auto   (with a range: only those lines)
@@ -57,6 +62,13 @@ local function start(bufnr)
   if client_id then
     vim.lsp.buf_attach_client(bufnr, client_id)
     vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
+    -- The omnifunc starts its proposals at the keyword before the cursor; with
+    -- [ a keyword character, a section header replaces the bracket typed
+    -- before it instead of doubling it.
+    vim.opt_local.iskeyword:append('[')
+    if vim.lsp.inlay_hint and vim.lsp.inlay_hint.enable and settings().inlayHints ~= false then
+      pcall(vim.lsp.inlay_hint.enable, true, { bufnr = bufnr })
+    end
   end
 end
 
@@ -74,7 +86,7 @@ end
 local group = vim.api.nvim_create_augroup('unitpack', { clear = true })
 vim.api.nvim_create_autocmd({ 'BufReadPost', 'BufNewFile' }, {
   group = group,
-  pattern = '*.ini',
+  pattern = { '*.ini', '*.template', 'mod-info.txt' },
   callback = function(args) start(args.buf) end,
 })
 

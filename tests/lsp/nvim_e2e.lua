@@ -1,8 +1,13 @@
 -- End to end: Neovim (headless) starts `unitpack lsp` with vim.lsp.start_client,
 -- opens a unit file, asks for completion on an empty line of [core] and after
 -- "isBio:", for the details card of a key by hover and by completionItem/resolve,
--- and waits for the diagnostics. Run under `timeout`; any failure ends Neovim
--- with `cquit 1`.
+-- and waits for the diagnostics. Then, with the set-up editors/nvim/unitpack.lua
+-- on a copy of the small mod tests/lsp/fixtures/mod: definition across files,
+-- references, rename with the workspace edit applied and checked again,
+-- completion of section names, unit names and paths and the order at a value
+-- position, signature help, inlay hints, the server attached to .template files
+-- and mod-info.txt, a [ that does not double, and a diagnosis right after a
+-- translation. Run under `timeout`; any failure ends Neovim with `cquit 1`.
 local function env(name)
   local v = os.getenv(name)
   assert(v and v ~= '', name .. ' is not set')
@@ -114,10 +119,136 @@ local function run()
 
   vim.lsp.stop_client(id)
   assert(vim.wait(10000, function() return vim.lsp.get_client_by_id(id) == nil end, 20), 'the server did not stop')
+  log('nvim e2e: the single file passed')
+end
+
+local function request(client, buf, method, params)
+  local r = client.request_sync(method, params, 10000, buf)
+  assert(r and not r.err, method .. ' failed: ' .. vim.inspect(r))
+  return r.result
+end
+
+local function ends_with(s, tail) return s:sub(-#tail) == tail end
+
+local function run_mod()
+  local bin, zip, prefs = env('UNITPACK_BIN'), env('UNITPACK_ZIP'), env('UNITPACK_PREFS')
+  local mod = vim.fn.tempname()
+  vim.fn.system({ 'cp', '-r', env('MOD_FIXTURE'), mod })
+  assert(vim.v.shell_error == 0, 'could not copy the mod fixture')
+  vim.cmd('cd ' .. vim.fn.fnameescape(mod))
+  local messages = {}
+  vim.lsp.handlers['window/showMessage'] = function(_, result) table.insert(messages, result.message) end
+  vim.g.unitpack_cmd = { bin, '--package', zip, '--prefs', prefs, 'lsp' }
+  vim.g.unitpack_settings = { diagnosticsDelay = 50 }
+  vim.cmd('source ' .. vim.fn.fnameescape(env('UNITPACK_NVIM_PLUGIN')))
+
+  vim.cmd('edit units/tank.ini')
+  local tank = vim.api.nvim_get_current_buf()
+  local client
+  assert(vim.wait(20000, function()
+    client = vim.lsp.buf_get_clients(tank)[1] or select(2, next(vim.lsp.buf_get_clients(tank)))
+    return client ~= nil and client.initialized
+  end, 20), 'the set-up did not start the server for a unit file')
+  local uri = vim.uri_from_bufnr(tank)
+  local function at(buf, line, character)
+    return { textDocument = { uri = vim.uri_from_bufnr(buf) }, position = { line = line, character = character } }
+  end
+
+  -- Definition across files: a section that the copied template gives.
+  local shell = find_line(tank, 'projectile: shell')
+  local d = request(client, tank, 'textDocument/definition', at(tank, shell, 13))
+  assert(d and d[1] and ends_with(d[1].uri, '/units/base.template'), 'definition of shell: ' .. vim.inspect(d))
+
+  -- References of the unit's name: its own and the factory's build entry.
+  local name = find_line(tank, 'name: fixtureTank')
+  local refs = request(client, tank, 'textDocument/references',
+    vim.tbl_extend('force', at(tank, name, 8), { context = { includeDeclaration = true } }))
+  assert(#refs == 2, 'references of fixtureTank: ' .. vim.inspect(refs))
+
+  -- Rename: the workspace edit applied as Neovim applies it, then asked again.
+  local edit = request(client, tank, 'textDocument/rename', vim.tbl_extend('force', at(tank, name, 8), { newName = 'heavyTank' }))
+  vim.lsp.util.apply_workspace_edit(edit, 'utf-16')
+  assert(vim.api.nvim_buf_get_lines(tank, name, name + 1, false)[1] == 'name: heavyTank', 'the rename did not apply')
+  local factory = vim.fn.bufnr(mod .. '/units/factory.ini')
+  assert(factory > 0, 'the rename did not reach factory.ini')
+  vim.fn.bufload(factory)
+  local built = find_line(factory, 'name: heavyTank')
+  assert(vim.wait(5000, function()
+    local again = client.request_sync('textDocument/definition', at(factory, built, 8), 10000, factory)
+    return again and again.result and again.result[1] and ends_with(again.result[1].uri, '/units/tank.ini')
+  end, 50), 'after the rename, the factory entry does not lead to the tank')
+
+  -- Completion: the value position's own values first; the mod's names and paths after the package.
+  local function items(buf, line, character)
+    local r = request(client, buf, 'textDocument/completion', vim.tbl_extend('force', at(buf, line, character), { context = { triggerKind = 1 } }))
+    local list = r.items or r
+    table.sort(list, function(a, b) return a.sortText < b.sortText end)
+    return list
+  end
+  local labels = {}
+  for i, item in ipairs(items(tank, find_line(tank, 'movementType: LAND'), 14)) do
+    if i <= 8 then table.insert(labels, item.label) end
+  end
+  assert(vim.deep_equal(labels, { '无', '陆地', '建筑', '空中', '水面', '两栖', '跨悬崖', '跨水和悬崖' }), 'movementType: ' .. vim.inspect(labels))
+  local sections = {}
+  for _, item in ipairs(items(tank, find_line(tank, 'projectile: big'), 12)) do
+    if item.kind == 18 then table.insert(sections, item.label) end
+  end
+  table.sort(sections)
+  assert(vim.deep_equal(sections, { 'big', 'shell' }), 'section names: ' .. vim.inspect(sections))
+  local units, paths = {}, {}
+  for _, item in ipairs(items(factory, built, 6)) do units[item.label] = true end
+  assert(units.heavyTank and units.fixtureFactory and units.builder, 'unit names: ' .. vim.inspect(vim.tbl_keys(units)))
+  for _, item in ipairs(items(tank, find_line(tank, 'copyFrom: base.template'), 10)) do paths[item.label] = true end
+  assert(paths['base.template'] and paths['factory.ini'], 'paths: ' .. vim.inspect(vim.tbl_keys(paths)))
+
+  -- Signature help of a logic function, and inlay hints.
+  local last = vim.api.nvim_buf_line_count(tank)
+  vim.api.nvim_buf_set_lines(tank, last, last, false, { '[turret_third]', 'canShoot: if self.hp(lessThan=' })
+  local help
+  assert(vim.wait(5000, function()
+    local r = client.request_sync('textDocument/signatureHelp', at(tank, last + 1, 30), 10000, tank)
+    help = r and r.result
+    return help ~= nil
+  end, 50), 'no signature help')
+  local sig = help.signatures[1]
+  local p = sig.parameters[help.activeParameter + 1]
+  assert(sig.label:sub(p.label[1] + 1, p.label[2]) == 'lessThan=', 'active argument: ' .. vim.inspect(help))
+  local hints = request(client, tank, 'textDocument/inlayHint',
+    { textDocument = { uri = uri }, range = { start = { line = 0, character = 0 }, ['end'] = { line = last, character = 0 } } })
+  local shown = {}
+  for _, h in ipairs(hints) do shown[h.label] = h.position.line end
+  assert(shown['core · [核心]'] == 0 and shown['运动类型'] == find_line(tank, 'movementType: LAND'), 'inlay hints: ' .. vim.inspect(shown))
+
+  -- Templates and mod-info.txt attach the server too.
+  for _, file in ipairs({ 'units/base.template', 'mod-info.txt' }) do
+    vim.cmd('edit ' .. file)
+    local buf = vim.api.nvim_get_current_buf()
+    assert(vim.wait(5000, function() return next(vim.lsp.buf_get_clients(buf)) ~= nil end, 20), file .. ' has no server')
+  end
+
+  -- [ then completion: the omnifunc's start is the bracket itself, so the header replaces it.
+  vim.cmd('buffer ' .. tank)
+  assert(vim.fn.match('[', '\\k*$') == 0, 'a [ would be doubled: ' .. vim.bo.iskeyword)
+
+  -- A diagnosis right after a translation judges the translated text as the English one.
+  messages = {}
+  vim.cmd('UnitpackDiagnosis')
+  assert(vim.wait(5000, function() return #messages == 1 end, 20), 'no diagnosis before the translation')
+  vim.cmd('UnitpackTranslate zh')
+  vim.cmd('UnitpackDiagnosis')
+  assert(vim.wait(5000, function() return #messages == 2 end, 20), 'no diagnosis after the translation')
+  assert(messages[1] == messages[2], 'the diagnosis changed with the translation: ' .. vim.inspect(messages))
+  assert(vim.wait(5000, function() return vim.api.nvim_buf_get_lines(tank, 0, 1, false)[1] == '[核心]' end, 20),
+    'the translation did not apply')
+
   log('nvim e2e: all checks passed')
 end
 
-local ok, err = xpcall(run, debug.traceback)
+local ok, err = xpcall(function()
+  run()
+  run_mod()
+end, debug.traceback)
 if not ok then
   log('nvim e2e failed: ' .. tostring(err))
   vim.cmd('cquit 1')

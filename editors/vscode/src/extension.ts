@@ -1,4 +1,5 @@
-// Starts `unitpack lsp` for the game's unit files (*.ini) and adds commands
+// Starts `unitpack lsp` for the game's unit files (*.ini), their templates
+// (*.template) and mod-info.txt, and adds commands
 // for translation, the diagnosis and the usage help.
 import * as vscode from 'vscode';
 import {
@@ -17,6 +18,7 @@ function serverSettings(): Record<string, unknown> {
   return {
     versionCode: config.get<number>('versionCode', 60),
     theme: config.get<string>('theme', 'dark'),
+    inlayHints: config.get<boolean>('inlayHints', true),
     notices: config.get<object>('notices', {}),
   };
 }
@@ -56,6 +58,8 @@ export async function activate(context: vscode.ExtensionContext): Promise<void> 
     documentSelector: [
       { scheme: 'file', language: 'ini' },
       { scheme: 'file', pattern: '**/*.ini' },
+      { scheme: 'file', pattern: '**/*.template' },
+      { scheme: 'file', pattern: '**/mod-info.txt' },
     ],
     initializationOptions: serverSettings(),
     synchronize: { configurationSection: 'unitpack' },

@@ -65,6 +65,11 @@ std::string diagnosisText(const Context& ctx, const OpenDocument& d) {
 std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
   std::vector<Diagnostic> out;
   if (!ctx.workspace) return out;
+  // mod-info.txt describes the mod and is no unit: nothing of a unit is asked of it.
+  static constexpr std::string_view kModInfo = "/mod-info.txt";
+  if (d.uri.size() >= kModInfo.size() && d.uri.compare(d.uri.size() - kModInfo.size(), kModInfo.size(), kModInfo) == 0) {
+    return out;
+  }
   Entry e;
   for (const auto& f : findingsOf(ctx, d, e)) {
     Diagnostic diag;
