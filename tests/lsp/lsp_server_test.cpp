@@ -539,13 +539,16 @@ TEST(LspDiagnostics, ATranslatedFileIsJudgedAsItsEnglishForm) {
   auto shown = r.sent("window/showMessage");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0]["params"]["message"], "没有问题");
+  int chinese = 0;
   for (const auto& p : r.sent("textDocument/publishDiagnostics")) {
     if (p["params"]["uri"] != "file:///z.ini") continue;
+    ++chinese;
     std::vector<std::string> messages;
     for (const auto& d : p["params"]["diagnostics"]) messages.push_back(d["message"]);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "缺少 [core] 节点"), 0) << ::testing::PrintToString(messages);
     EXPECT_NE(std::find(messages.begin(), messages.end(), "[core] 节点缺少 price 参数"), messages.end());
   }
+  EXPECT_GT(chinese, 0);
 }
 
 TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
