@@ -3,10 +3,14 @@
 // scripts/bench_inputs.py (the folder is given by UNITPACK_BENCH_INPUTS):
 // keystroke to diagnostics (with the repeated headers and keys the corpus
 // holds, and without), completion, semantic tokens and the outline; beside
-// them the floor's single pass (bench/floor.h) over the same text.
+// them the floor's single pass (bench/floor.h) over the same text. And go to
+// definition and references with the whole shared corpus opened as one
+// workspace folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include "floor.h"
 #include "lsp/features/features.h"
 #include "lsp/server/server.h"
+#include "lsp/server/workspace.h"
 #include "lsp/transport/fd_stream.h"
 #include "lsp/transport/transport.h"
 #include "package/open.h"
@@ -47,7 +52,8 @@ std::string uriOf(int lines, bool unique) {
 
 class Client {
  public:
-  Client() {
+  // `folder` (when given) is the editor's workspace folder.
+  explicit Client(const std::filesystem::path& folder = {}) {
     int a[2], b[2];
     if (::pipe(a) != 0 || ::pipe(b) != 0) throw std::runtime_error("pipe");
     toServer_ = a[1];
@@ -71,7 +77,9 @@ class Client {
                   {{"completion", {{"completionItem", {{"snippetSupport", true}}}}},
                    {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}};
     // A fixed delay of 0: the figures are the work, not the wait before it.
-    send(request("initialize", {{"capabilities", caps}, {"initializationOptions", {{"diagnosticsDelay", 0}}}}));
+    json init = {{"capabilities", caps}, {"initializationOptions", {{"diagnosticsDelay", 0}}}};
+    if (!folder.empty()) init["workspaceFolders"] = {{{"uri", lsp::uriOfPath(folder)}, {"name", "corpus"}}};
+    send(request("initialize", init));
     await(id_);
     send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
   }
@@ -300,5 +308,101 @@ void BM_FloorPass(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_FloorPass)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// --- navigation over the whole shared corpus, one workspace folder
+
+// The corpus's units folder: UNITPACK_CORPUS, else the checkout's neighbour, else the machine's shared folder.
+std::filesystem::path corpusUnits() {
+  const char* named = std::getenv("UNITPACK_CORPUS");
+  std::filesystem::path corpus = named ? std::filesystem::path(named) : std::filesystem::path(UNITPACK_BENCH_CORPUS);
+  if (!std::filesystem::is_directory(corpus)) corpus = "/work/shared/corpus";
+  return (corpus / "units").lexically_normal();
+}
+
+// A unit of the corpus that copies a file and whose turret names a projectile
+// section of its own: the first such file by path, so that every run asks the same.
+struct CorpusUse {
+  std::filesystem::path file;
+  std::string text;
+  int useLine = -1, useColumn = 0, headerLine = -1;
+};
+
+CorpusUse corpusUse() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(corpusUnits(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file() && it->path().extension() == ".ini") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    CorpusUse use{f, std::string((std::istreambuf_iterator<char>(in)), {})};
+    std::vector<std::string> lines;
+    std::istringstream split(use.text);
+    for (std::string l; std::getline(split, l);) lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    for (size_t i = 0; i < lines.size() && use.useLine < 0; ++i) {
+      if (lines[i].rfind("projectile:", 0) != 0) continue;
+      std::string name = lines[i].substr(11);
+      name.erase(0, name.find_first_not_of(' '));
+      if (name.empty() || name.find_first_of(" ,") != std::string::npos) continue;
+      for (size_t h = 0; h < lines.size(); ++h) {
+        if (lines[h] != "[projectile_" + name + "]") continue;
+        use.useLine = static_cast<int>(i);
+        use.useColumn = static_cast<int>(lines[i].size()) - 1;
+        use.headerLine = static_cast<int>(h);
+      }
+    }
+    if (use.useLine >= 0 && use.text.find("copyFrom") != std::string::npos) return use;
+  }
+  throw std::runtime_error("no unit of the corpus names a projectile of its own file");
+}
+
+struct CorpusClient {
+  CorpusUse use = corpusUse();
+  std::string uri = lsp::uriOfPath(use.file);
+  Client client{corpusUnits()};
+  double openMs = 0;  // opening the file to its first diagnostics: the corpus is read and parsed on the way
+
+  CorpusClient() {
+    auto start = std::chrono::steady_clock::now();
+    client.open(uri, use.text);
+    openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  json at(int line, int character) const {
+    return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+  }
+};
+
+CorpusClient& corpus() {
+  static CorpusClient c;
+  return c;
+}
+
+void BM_LspCorpusDefinition(benchmark::State& state) {
+  CorpusClient& c = corpus();
+  size_t found = 0;
+  for (auto _ : state) {
+    c.client.send(c.client.request("textDocument/definition", c.at(c.use.useLine, c.use.useColumn)));
+    found = c.client.await(c.client.lastId())["result"].size();
+  }
+  if (found == 0) state.SkipWithError("the definition was not found");
+  state.counters["open_ms"] = c.openMs;
+}
+BENCHMARK(BM_LspCorpusDefinition)->Unit(benchmark::kMicrosecond);
+
+void BM_LspCorpusReferences(benchmark::State& state) {
+  CorpusClient& c = corpus();
+  size_t found = 0;
+  json params = c.at(c.use.headerLine, 2);
+  params["context"] = {{"includeDeclaration", true}};
+  for (auto _ : state) {
+    c.client.send(c.client.request("textDocument/references", params));
+    found = c.client.await(c.client.lastId())["result"].size();
+  }
+  if (found < 2) state.SkipWithError("the references were not found");
+  state.counters["locations"] = static_cast<double>(found);
+}
+BENCHMARK(BM_LspCorpusReferences)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
