@@ -181,12 +181,15 @@ class FileChecker {
         if (k.separator != Separator::Colon) continue;
         auto [kt, kfresh] = keys.emplace(k.key, &k);
         if (kfresh) continue;
+        // The same value twice is redundant; two values lose one of them.
+        bool same = kt->second->value == k.value;
+        std::string first = std::to_string(kt->second->keySpan.line + 1);
         auto& f = add("duplicate-key", k.keySpan,
-                      "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " +
-                          std::to_string(kt->second->keySpan.line + 1) + " 行已有）",
-                      "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " +
-                          std::to_string(kt->second->keySpan.line + 1) + "); only one takes effect");
-        f.severity = s;
+                      "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " + first + " 行已有）" +
+                          (same ? "，值相同" : ""),
+                      "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " + first + ")" +
+                          (same ? " with the same value" : "; only one value takes effect"));
+        f.severity = strict_ ? E : same ? N : W;
         f.relatedFile = &f_;
         f.related = kt->second->keySpan;
         f.relatedZh = "第一次出现";
@@ -398,10 +401,7 @@ class FileChecker {
     for (const auto& p : merged_.problems) {
       if (p.file != &f_) continue;
       switch (p.kind) {
-        case ResolveProblem::Kind::MissingFile:
-          add("missing-file", p.span, "copyFrom 的文件 " + p.target + " 不存在",
-              "the copyFrom file " + p.target + " does not exist");
-          break;
+        case ResolveProblem::Kind::MissingFile: missingFile(p); break;
         case ResolveProblem::Kind::Cycle:
           add("inheritance-cycle", p.span, "copyFrom " + p.target + " 绕回了自身：继承成环，游戏无法加载",
               "copyFrom " + p.target + " leads back to this file: the inheritance is a cycle");
@@ -416,6 +416,23 @@ class FileChecker {
           break;
       }
     }
+  }
+
+  // A copyFrom file that is not there, or only with other letter case: the
+  // game's file system on phones tells them apart.
+  void missingFile(const ResolveProblem& p) {
+    std::string zh = "copyFrom 的文件 " + p.target + " 不存在", en = "the copyFrom file " + p.target + " does not exist";
+    if (auto at = mod_.resolvePath(f_, splitPath(p.target))) {
+      for (const auto* other : mod_.files()) {
+        if (other->path.parent_path() == at->parent_path() &&
+            lower(other->path.filename().string()) == lower(at->filename().string())) {
+          zh += "（有 " + other->path.filename().string() + "，但大小写不同，手机上读不到）";
+          en += " (" + other->path.filename().string() + " differs in letter case, which phones do not ignore)";
+          break;
+        }
+      }
+    }
+    add("missing-file", p.span, zh, en);
   }
 
   // --- references that do not resolve
@@ -457,8 +474,17 @@ class FileChecker {
   }
 
   void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
-    add("missing-target", r.span, r.key + " 指向的 " + zhWhat + " 不存在",
-        r.key + " names " + enWhat + ", which does not exist");
+    std::string zh = r.key + " 指向的 " + zhWhat + " 不存在", en = r.key + " names " + enWhat + ", which does not exist";
+    // The game finds sections by their exact name: one that differs in case only is not it.
+    for (const auto& s : merged_.sections) {
+      if (lower(s.name) == lower(r.target) || lower(s.name) == "action_" + lower(r.target) ||
+          lower(s.name) == "hiddenaction_" + lower(r.target)) {
+        zh += "（有 [" + s.name + "]，但大小写不同）";
+        en += " ([" + s.name + "] differs in letter case)";
+        break;
+      }
+    }
+    add("missing-target", r.span, zh, en);
   }
 
   void define(const Reference& r) {
@@ -576,7 +602,7 @@ const std::vector<CheckInfo>& checkTable() {
       {"missing-section", E, "合并后的单位缺少必需的节点", "the merged unit lacks a required section"},
       {"missing-key", E, "合并后的单位缺少必需的参数", "the merged unit lacks a required key"},
       {"duplicate-section", W, "节点标题写了两次（strictLevel: 1 时为错误）", "a section header written twice (an error under strictLevel: 1)"},
-      {"duplicate-key", W, "同一节点里参数写了两次（strictLevel: 1 时为错误）", "a key written twice in one section (an error under strictLevel: 1)"},
+      {"duplicate-key", W, "同一节点里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）", "a key written twice in one section (a note when the value is the same, an error under strictLevel: 1)"},
       {"unknown-section", W, "未知的节点类型", "a section type the game does not know"},
       {"unknown-key", W, "节点里游戏不读的参数（附最接近的参数）", "a key the game does not read in that section (with the nearest known key)"},
       {"unknown-directive", W, "未知的 @ 指令", "an @ directive the game does not know"},

@@ -145,6 +145,30 @@ TEST(Checks, RangesFixesAndStrictness) {
             Severity::Error);
 }
 
+TEST(Checks, ANameThatDiffersInCaseIsMissingAndSaysSo) {
+  ModFixture m;
+  m.write("Base.ini", "[core]\ndont_load: true\n");
+  auto found = checkUnit(m, "[core]\ncopyFrom: base.ini\nname: a\n[action_a]\nplayAnimation: Deploy\n[animation_deploy]\n");
+  auto message = [&](const std::string& code) {
+    auto it = std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
+    return it == found.end() ? std::string() : it->en;
+  };
+  EXPECT_NE(message("missing-file").find("Base.ini differs in letter case"), std::string::npos);
+  EXPECT_NE(message("missing-target").find("[animation_deploy] differs in letter case"), std::string::npos);
+  EXPECT_EQ(count(found, "missing-key"), 0u) << "what the missing file gives is not known";
+}
+
+TEST(Checks, ARepeatWithTheSameValueIsANote) {
+  ModFixture m;
+  auto found = checkUnit(m, kComplete + "[turret_1]\nx: 1\nx: 1\ny: 1\ny: 2\n");
+  ASSERT_EQ(count(found, "duplicate-key"), 2u);
+  std::vector<Severity> severities;
+  for (const auto& f : found) {
+    if (f.code == "duplicate-key") severities.push_back(f.severity);
+  }
+  EXPECT_EQ(severities, (std::vector<Severity>{Severity::Note, Severity::Warning}));
+}
+
 TEST(Checks, SettingsTurnCodesOffOrChangeTheirSeverity) {
   CheckSettings s;
   std::vector<std::string> problems;
@@ -153,7 +177,7 @@ TEST(Checks, SettingsTurnCodesOffOrChangeTheirSeverity) {
          problems);
   EXPECT_EQ(problems.size(), 2u);
   ModFixture m;
-  auto path = m.write("u.ini", kComplete + "[turret_1]\ntecLevel: 1\nx: 1\nx: 2\n");
+  auto path = m.write("u.ini", kComplete + "[turret_1]\ntecLevel: 1\nx: 1\nx: 2\n");  // two values: a warning
   Mod mod = m.scan();
   auto found = checkFile(mod, *mod.file(path), s);
   EXPECT_EQ(count(found, "unknown-key"), 0u);
