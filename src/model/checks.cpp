@@ -67,6 +67,7 @@ class FileChecker {
   bool strict_ = false;
   std::vector<Finding> out_;
   std::optional<std::set<std::string, std::less<>>> defined_;
+  std::optional<std::map<std::string, std::string>> byLowerName_;
   std::optional<std::optional<package::GameVersion>> declared_;  // mod-info.txt's minVersion, parsed once
 
   Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
@@ -473,14 +474,24 @@ class FileChecker {
     missingTarget(r, "[" + r.target + "]", "[" + r.target + "]");
   }
 
+  // The merged unit's section named so in lower case, or nullptr; the index is made once.
+  const std::string* sectionInAnyCase(const std::string& lowerName) {
+    if (!byLowerName_) {
+      byLowerName_.emplace();
+      for (const auto& s : merged_.sections) byLowerName_->emplace(lower(s.name), s.name);
+    }
+    auto it = byLowerName_->find(lowerName);
+    return it == byLowerName_->end() ? nullptr : &it->second;
+  }
+
   void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
     std::string zh = r.key + " 指向的 " + zhWhat + " 不存在", en = r.key + " names " + enWhat + ", which does not exist";
     // The game finds sections by their exact name: one that differs in case only is not it.
-    for (const auto& s : merged_.sections) {
-      if (lower(s.name) == lower(r.target) || lower(s.name) == "action_" + lower(r.target) ||
-          lower(s.name) == "hiddenaction_" + lower(r.target)) {
-        zh += "（有 [" + s.name + "]，但大小写不同）";
-        en += " ([" + s.name + "] differs in letter case)";
+    std::string wanted = lower(r.target);
+    for (const std::string& name : {wanted, "action_" + wanted, "hiddenaction_" + wanted}) {
+      if (const std::string* found = sectionInAnyCase(name)) {
+        zh += "（有 [" + *found + "]，但大小写不同）";
+        en += " ([" + *found + "] differs in letter case)";
         break;
       }
     }
