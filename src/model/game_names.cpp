@@ -43,6 +43,8 @@ constexpr std::string_view kGameSounds[] = {
     "laser_deflect", "laser_deflect2", "lighting_burst", "message", "missile_fire", "missile_hit", "move",
     "nuke_explode", "nuke_launch", "plasma_fire", "plasma_fire2", "tank_firing", "unit_explode",
     "unit_explode_old", "warning",
+    // The game's own spelling, which the game's files use (its list of sounds writes building_explode).
+    "buiding_explode",
 };
 
 constexpr std::string_view kGameResources[] = {"credits", "energy", "hp", "shield", "ammo", "setFlag", "unsetFlag",
