@@ -50,6 +50,14 @@ std::string escapeMarkdown(std::string_view text);
 // (starting with a separator); empty when nothing is known.
 std::string factsSection(std::string_view node, std::string_view key, bool markdown);
 
+// What the mod adds to a hover (hover_mod.cpp): the keys a section inherits,
+// a key's merged value and what it overrides (both "" when nothing), and the
+// hover of a value (what a list value means, where a reference leads; null
+// when nothing).
+std::string sectionHoverNotes(const Context& ctx, const OpenDocument& d, int line, bool markdown);
+std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, bool markdown);
+json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
+
 // --- diagnostics (diagnostics.cpp)
 // The checker's findings for a document in its mod (Workspace: the text is
 // parsed once a change, when first read), each at its exact range.

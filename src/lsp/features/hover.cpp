@@ -76,11 +76,13 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
     std::string text = node ? (md ? "**" + escapeMarkdown(header) + "** · 节点 `" + *node + "`"
                                   : header + " · 节点 " + *node)
                             : (md ? "**" + escapeMarkdown(header) + "** · 没有对应的节点" : header + " · 没有对应的节点");
+    text += sectionHoverNotes(ctx, d, line, md);
     json h = {{"contents", contents(ctx, std::move(text))}, {"range", d.lineRange(line)}};
     return h;
   }
   if (l.kind != engine::Document::LineKind::Key) return nullptr;
   auto k = engine::splitKeyLine(l.text);
+  if (k && byte > k->colon) return valueHover(ctx, d, line, byte);
   if (!k || byte < k->keyBegin || byte > k->keyEnd) return nullptr;
   const auto* section = d.doc.sectionOf(line);
   if (!section) return nullptr;
@@ -108,6 +110,7 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
     return nullptr;
   }
   card += factsSection(*node, english, md);
+  card += keyHoverNotes(ctx, d, line, md);
   Range r{d.position(line, k->keyBegin), d.position(line, k->keyEnd)};
   return {{"contents", contents(ctx, std::move(card))}, {"range", r}};
 }

@@ -93,7 +93,7 @@ test('go to definition leads across files: copyFrom, sections a copied file give
   assert.deepEqual(await definition('units/tank.ini', tank, 'projectile: shell', 13), [`units/base.template:${lineOf(textOf('units/base.template'), '[projectile_shell]')}:1`]);
   assert.deepEqual(await definition('units/tank.ini', tank, 'projectile: big', 13), [`units/tank.ini:${lineOf(tank, '[projectile_big]')}:1`]);
   assert.deepEqual(await definition('units/factory.ini', factory, 'name: fixtureTank', 8), [`units/tank.ini:${lineOf(tank, 'name: fixtureTank')}:6`]);
-  assert.deepEqual(await definition('units/tank.ini', tank, 'moveSpeed: ${speedy}', 14), [`units/tank.ini:${lineOf(tank, '@define speedy: 3')}:0`]);
+  assert.deepEqual(await definition('units/tank.ini', tank, 'moveSpeed: ${speedy}', 14), [`units/tank.ini:${lineOf(tank, '@global speedy: 3')}:0`]);
   assert.deepEqual(await definition('units/factory.ini', factory, 'image: ../images/tank.png', 12), ['images/tank.png:0:0']);
 
   const links = await s.conn.sendRequest(proto.DocumentLinkRequest.type, { textDocument: { uri: uriOf('units/factory.ini') } });
@@ -264,5 +264,23 @@ test('a translated file is known as its English form: [腿_1] is a legorarm sect
     range: { start: { line: 0, character: 0 }, end: { line: 4, character: 0 } },
   });
   assert.deepEqual(hints.map((h) => h.label), ['core · [core]', 'name', 'isBio', 'legorarm · [leg_1]']);
+  await stop(s);
+});
+
+test('hover: what a value means, where a reference leads, a section\'s inherited keys, a key\'s merged value and what it overrides', async () => {
+  const s = await start(['units/tank.ini']);
+  const tank = s.texts['units/tank.ini'];
+  const hover = async (line, character) => {
+    const h = await s.conn.sendRequest(proto.HoverRequest.type, s.at('units/tank.ini', line, character));
+    return h ? h.contents.value : null;
+  };
+  assert.match(await hover(lineOf(tank, 'movementType: LAND'), 15), /LAND.*陆地/);
+  assert.match(await hover(lineOf(tank, 'projectile: big'), 13), /projectile\\?_big/);
+  const header = await hover(lineOf(tank, '[turret_main]'), 2);
+  assert.match(header, /继承的键/);
+  assert.match(header, /x: 0/);
+  assert.match(header, /base\.template/);
+  assert.match(await hover(lineOf(tank, 'moveSpeed: ${speedy}'), 2), /合并后的值.*3/);
+  assert.match(await hover(lineOf(tank, 'projectile: shell'), 2), /覆盖.*shell.*base\.template/);
   await stop(s);
 });
