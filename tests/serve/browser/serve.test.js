@@ -112,18 +112,6 @@ async function placeCursor(page, line, column = null) {
   }, line, column);
 }
 
-// Whether the language server offers a feature; a step on a feature it does
-// not offer is reported and left out.
-async function offered(page, t, what) {
-  const yes = await page.evaluate((w) => {
-    const caps = window.unitpack.client.serverCapabilities ?? {};
-    if (w.startsWith("unitpack.")) return (caps.executeCommandProvider?.commands ?? []).includes(w);
-    return !!caps[w];
-  }, what);
-  if (!yes) t.diagnostic(`the language server does not offer ${what} yet: that step is left out`);
-  return yes;
-}
-
 // Waits for the problems list's row about `word` to offer a fix, and marks it #fix-under-test.
 async function markFixOf(page, word) {
   await page.waitForFunction((w) => {
@@ -210,7 +198,7 @@ test("open to the network, the address is also drawn as a QR code", async () => 
   assert.equal((await fetch(s.address, {redirect: "manual"})).status, 303);
 });
 
-test("desktop: complete, hover, quick fix, definition, translate, save", async (t) => {
+test("desktop: complete, hover, quick fix, definition, translate, save", async () => {
   const s = await startServer("desktop");
   servers.push(s);
   const {page, context, errors} = await openPage(s, false);
@@ -245,9 +233,12 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   await waitForText(page, () => /^techLevel: 1$/m.test(window.unitpack.view.state.doc.toString()));
 
   // The Chinese titles beside the keys.
-  if (await offered(page, t, "inlayHintProvider")) {
-    await waitForText(page, () => [...document.querySelectorAll(".cm-inlay-hint")].some((h) => h.textContent.includes("最大生命值")));
-  }
+  await waitForText(page, () => [...document.querySelectorAll(".cm-inlay-hint")].some((h) => h.textContent.includes("最大生命值")));
+  // 中文提示 turns them off, and on again.
+  await page.click("#hints");
+  await waitForText(page, () => !document.querySelector(".cm-inlay-hint"));
+  await page.click("#hints");
+  await waitForText(page, () => !!document.querySelector(".cm-inlay-hint"));
 
   // Go to definition: copyFrom's file opens in its own tab.
   await placeCursor(page, 2, "copyFrom: ba".length);
@@ -309,7 +300,7 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   await context.close();
 });
 
-test("phone: the same with touch, the file drawer and the character row", async (t) => {
+test("phone: the same with touch, the file drawer and the character row", async () => {
   const s = await startServer("phone");
   servers.push(s);
   const {page, context, errors} = await openPage(s, true);
