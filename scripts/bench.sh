@@ -8,11 +8,12 @@
 #   - the language server at 1,000, 10,000 and 100,000 lines (bench/lsp_bench.cpp)
 #     beside the floor's single pass over the same text, and the engine figures.
 # The inputs are made at bench time from the corpus (UNITPACK_CORPUS_DIR, default
-# ../shared/corpus) and never committed.
+# ../shared/corpus beside the checkout) and never committed.
 set -eu
 BUILD=${1:-build}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CORPUS=${UNITPACK_CORPUS_DIR:-$ROOT/../shared/corpus}
+[ -d "$CORPUS" ] || [ -n "${UNITPACK_CORPUS_DIR:-}" ] || CORPUS=$ROOT/../../shared/corpus  # from a worktree under wt/
 INPUTS="$BUILD/bench-inputs"
 BENCH="$BUILD/bench/unitpack_bench"
 if [ ! -x "$BENCH" ] || [ ! -x "$BUILD/bench/floor_translate" ]; then

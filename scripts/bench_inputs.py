@@ -4,8 +4,11 @@
     bench_inputs.py CORPUS_DIR OUT_DIR [DUMP_JSON]
 
 Writes into OUT_DIR (nothing of it is committed):
-  corpus-10mb.ini, corpus-100mb.ini   the corpus files concatenated in path order,
-                                      repeated until the size is reached
+  corpus-10mb/unit.ini, corpus-100mb/unit.ini
+                                      the corpus files concatenated in path order,
+                                      repeated until the size is reached (each in a
+                                      folder of its own: the checks read a file's
+                                      folder as its mod)
   lines-N.ini, lines-N-unique.ini     the first N lines of that text (N = 1,000,
                                       10,000, 100,000); the -unique form renames
                                       every repeated header and drops every repeated
@@ -22,7 +25,7 @@ import os
 import sys
 
 MB = 1 << 20
-SIZES = {"corpus-10mb.ini": 10 * MB, "corpus-100mb.ini": 100 * MB}
+SIZES = {"corpus-10mb": 10 * MB, "corpus-100mb": 100 * MB}
 LINE_COUNTS = (1000, 10000, 100000)
 
 
@@ -118,7 +121,8 @@ def main():
     if not unit:
         sys.exit(f"bench_inputs.py: no unit files under {corpus}")
     for name, size in SIZES.items():
-        write(os.path.join(out_dir, name), repeated(unit, size))
+        os.makedirs(os.path.join(out_dir, name), exist_ok=True)
+        write(os.path.join(out_dir, name, "unit.ini"), repeated(unit, size))
     for count in LINE_COUNTS:
         lines = first_lines(unit, count)
         write(os.path.join(out_dir, f"lines-{count}.ini"), b"\n".join(lines) + b"\n")

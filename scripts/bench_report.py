@@ -18,15 +18,18 @@ FLOOR = os.path.join(BUILD, "bench")
 MB = 1 << 20
 
 
-def best(cmd, runs, out=subprocess.DEVNULL):
-    """The fastest of `runs` runs of a process, in seconds (output to a scratch file)."""
-    times = []
+def best(cmd, runs):
+    """The fastest of `runs` runs of a process, in seconds, and its peak memory in MB
+    (standard output to a scratch file)."""
+    times, peak = [], 0
     for _ in range(runs):
         with open(os.path.join(os.path.dirname(PREFS), "out"), "wb") as sink:
             start = time.perf_counter()
-            subprocess.run(cmd, stdout=sink, stderr=subprocess.DEVNULL, check=False)
+            child = subprocess.Popen(cmd, stdout=sink, stderr=subprocess.DEVNULL)
+            _, _, usage = os.wait4(child.pid, 0)
             times.append(time.perf_counter() - start)
-    return min(times)
+            peak = max(peak, usage.ru_maxrss / 1024)
+    return min(times), peak
 
 
 def product(*args):
@@ -42,38 +45,39 @@ say("")
 table = os.path.join(INPUTS, "translations.tsv")
 say("## Whole commands beside their floors")
 say("")
-say("| input | command | time | MB/s | floor: tight loop | floor: byte copy | command / tight loop |")
-say("|---|---|---|---|---|---|---|")
+say("| input | command | time | MB/s | peak memory | floor: tight loop | floor: byte copy | command / tight loop |")
+say("|---|---|---|---|---|---|---|---|")
 rates = {}
-for name, runs in (("corpus-10mb.ini", 5), ("corpus-100mb.ini", 3)):
-    path = os.path.join(INPUTS, name)
+for name, runs in (("corpus-10mb", 9), ("corpus-100mb", 3)):
+    path = os.path.join(INPUTS, name, "unit.ini")
     size = os.path.getsize(path) / MB
-    loop = best([os.path.join(FLOOR, "floor_translate"), table, path], runs)
-    copy = best([os.path.join(FLOOR, "floor_copy"), path], runs)
+    loop, _ = best([os.path.join(FLOOR, "floor_translate"), table, path], runs)
+    copy, _ = best([os.path.join(FLOOR, "floor_copy"), path], runs)
     for label, cmd in (("translate", product("translate", path)),
                        ("diagnose", product("diagnose", path)),
                        ("highlight", product("highlight", path)),
                        ("check", product("check", path))):
-        t = best(cmd, runs)
+        t, memory = best(cmd, runs)
         rates[(label, name)] = size / t
-        say(f"| {size:.0f} MB | `{label}` | {t * 1e3:.0f} ms | {size / t:.0f} | {loop * 1e3:.0f} ms ({size / loop:.0f} MB/s) "
+        say(f"| {size:.0f} MB | `{label}` | {t * 1e3:.0f} ms | {size / t:.0f} | {memory:.0f} MB ({memory / size:.1f}×) "
+            f"| {loop * 1e3:.0f} ms ({size / loop:.0f} MB/s) "
             f"| {copy * 1e3:.0f} ms | {t / loop:.2f}× |")
 say("")
 say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
-    f"`{c}` {rates[(c, 'corpus-100mb.ini')] / rates[(c, 'corpus-10mb.ini')]:.2f}"
+    f"`{c}` {rates[(c, 'corpus-100mb')] / rates[(c, 'corpus-10mb')]:.2f}"
     for c in ("translate", "diagnose", "highlight", "check")) + ".")
 say("")
 
 say("## One-shot start-up beside a program that only opens the archive")
 say("")
 small = os.path.join(INPUTS, "lines-1000.ini")
-archive = best([os.path.join(FLOOR, "floor_archive"), os.path.join(BUILD, "unitpack.zip")], 30)
+archive, _ = best([os.path.join(FLOOR, "floor_archive"), os.path.join(BUILD, "unitpack.zip")], 30)
 say("| command | time | floor (archive only) | ratio |")
 say("|---|---|---|---|")
 for label, cmd in (("details core maxHp", product("details", "core", "maxHp")),
                    ("complete FILE:2:1 --invoked", product("complete", small + ":2:1", "--invoked")),
                    ("complete FILE:2:1", product("complete", small + ":2:1"))):
-    t = best(cmd, 30)
+    t, _ = best(cmd, 30)
     say(f"| `{label}` | {t * 1e3:.1f} ms | {archive * 1e3:.1f} ms | {t / archive:.1f}× |")
 say("")
 
@@ -124,5 +128,7 @@ for name in sorted(runs):
         continue
     b = runs[name]
     extra = f" ({b['bytes_per_second'] / MB:.0f} MB/s)" if b.get("bytes_per_second") else ""
-    say(f"| {name} | {ms(name):.3f} ms{extra} |")
+    t = ms(name)
+    shown = f"{t:.2f} ms" if t >= 0.1 else f"{t * 1e3:.2f} µs"
+    say(f"| {name} | {shown}{extra} |")
 print("\n".join(lines))
