@@ -22,8 +22,16 @@ bool isTextEntry(std::string_view name) {
 
 }  // namespace
 
+// Owns the open archive: a constructor that throws after zip_open (a damaged
+// archive) still closes it, since the member is destroyed then.
 struct Archive::Impl {
   zip_t* zip = nullptr;
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    if (zip) zip_discard(zip);
+  }
 };
 
 Archive::Archive(const std::filesystem::path& zipFile) : file_(zipFile), impl_(std::make_unique<Impl>()) {
@@ -56,9 +64,7 @@ std::optional<std::string> Archive::firstDamage() const {
   return std::nullopt;
 }
 
-Archive::~Archive() {
-  if (impl_->zip) zip_discard(impl_->zip);
-}
+Archive::~Archive() = default;
 
 std::optional<std::string> Archive::read(const std::string& path) const {
   zip_stat_t st;
