@@ -45,6 +45,9 @@ Archive::Archive(const std::filesystem::path& zipFile) : file_(zipFile), impl_(s
     throw std::runtime_error(zipFile.string() + ": cannot open the package archive: " + why);
   }
   if (auto damage = firstDamage()) {
+    // The destructor does not run for a constructor that throws: close it here.
+    zip_discard(impl_->zip);
+    impl_->zip = nullptr;
     throw std::runtime_error(zipFile.string() + ": the package archive is damaged: " + *damage +
                              " (make builds it again)");
   }
