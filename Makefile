@@ -27,7 +27,8 @@ bench: build
 # run for FUZZ_SECONDS, at most JOBS at once.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
-fuzz: deps
+fuzz:
+	@./scripts/deps.sh --fuzz
 	@./scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # Refreshes the golden output of `unitpack dump` (tests/golden/dump.json) on purpose,

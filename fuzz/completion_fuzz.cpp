@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace unitpack;
-  if (size < 3) return 0;
+  if (size < 3 || !fuzz::isUtf8(fuzz::asText(data + 3, size - 3))) return 0;  // the readers refuse anything else
   static const engine::Engine engine(fuzz::loadedPackage().registry());
   engine::Document doc(fuzz::asText(data + 3, size - 3));
   int line = data[0] % (doc.lineCount() + 1);

@@ -59,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t cut = std::min(in.find('\0'), in.size());
   std::string plain(in.substr(0, cut));
   Document doc(plain);
-  size_t bom = plain.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   size_t at = cut + 1;
   for (int edit = 0; edit < 64 && at + 4 <= in.size(); ++edit) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(in[at + k]); };
@@ -73,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = std::min(in.find('\0', at), in.size());
     std::string text(in.substr(at, end - at));
     at = end + 1;
+    size_t bom = plain.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // an edit may have made one
     auto lines = plainLines(plain, bom);
     if (static_cast<int>(lines.size()) != doc.lineCount()) unitpack::fuzz::fail("the plain text has other lines");
     size_t from = lines[a].start + std::min(ab, lines[a].length);

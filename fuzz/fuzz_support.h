@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/text.h"
 #include "package/open.h"
 
 namespace unitpack::fuzz {
@@ -24,6 +25,9 @@ inline const host::Host& loadedPackage() {
 inline std::string_view asText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
+
+// Whether the input is UTF-8: the front ends give the engine nothing else.
+inline bool isUtf8(std::string_view text) { return !host::firstInvalidUtf8(text); }
 
 // Stops the run with the finding's description: libFuzzer keeps the input.
 [[noreturn]] inline void fail(const std::string& what) {

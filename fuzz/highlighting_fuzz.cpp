@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace unitpack;
   static const engine::Highlighter highlighter(fuzz::loadedPackage().registry());
   std::string_view text = fuzz::asText(data, size);
+  if (!fuzz::isUtf8(text)) return 0;  // the readers refuse anything else
   engine::Document doc(text);
   auto spans = highlighter.spans(text, engine::Theme::Dark);
   for (const auto& s : spans) {

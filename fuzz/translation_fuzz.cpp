@@ -37,6 +37,7 @@ void checkLine(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = unitpack::fuzz::asText(data, size);
+  if (!unitpack::fuzz::isUtf8(text)) return 0;  // the readers refuse anything else
   unitpack::engine::Document doc(text);
   std::string byLines = doc.hasBom() ? "\xEF\xBB\xBF" : "";
   for (int i = 0; i < doc.lineCount(); ++i) {

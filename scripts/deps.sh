@@ -8,6 +8,8 @@ PACKAGES="g++ cmake ninja-build pkg-config zip python3 \
   libboost-dev libqrencode-dev chromium fonts-wqy-microhei"
 # With --tools, also the formatter and the linter (make format, format-check, tidy).
 [ "${1:-}" = "--tools" ] && PACKAGES="$PACKAGES clang-format-14 clang-tidy-14"
+# With --fuzz, also clang and its libFuzzer and sanitizer runtimes (make fuzz).
+[ "${1:-}" = "--fuzz" ] && PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

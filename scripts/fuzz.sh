@@ -2,7 +2,7 @@
 # make fuzz: builds the fuzz targets with clang++ and libFuzzer in BUILD and
 # runs each for SECONDS, at most JOBS at once. Seed corpora are copied at run
 # time into BUILD/fuzz-corpus/NAME from examples/, tests/fuzz/NAME/ and, when
-# present, ../shared/corpus/units; what a run finds is left in
+# present, ../shared/corpus/units (or $UNITPACK_CORPUS_DIR/units); what a run finds is left in
 # BUILD/fuzz-findings/NAME (crash-*, leak-*, timeout-*) and fails the run.
 set -eu
 BUILD=${1:-build-fuzz}
@@ -13,7 +13,7 @@ root=$(pwd)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DUNITPACK_FUZZ=ON -DUNITPACK_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target fuzz_targets
-corpus_units="$root/../shared/corpus/units"
+corpus_units="${UNITPACK_CORPUS_DIR:-$root/../shared/corpus}/units"
 names=$(ls fuzz/*_fuzz.cpp | sed 's|fuzz/||; s|_fuzz.cpp||')
 seed() {  # NAME DIR: the seed inputs of one target
   mkdir -p "$2"

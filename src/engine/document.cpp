@@ -166,6 +166,11 @@ void Document::replace(int firstLine, size_t firstByte, int lastLine, size_t las
     if (e.length == 0) break;
     start = e.next();
   }
+  // A BOM that an edit puts at the very start is the document's BOM, as a fresh reading has it.
+  if (firstLine == 0 && !bom_ && !fresh.empty() && fresh[0].text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bom_ = true;
+    fresh[0].text.erase(0, 3);
+  }
   int replaced = lastLine - firstLine + 1;
   int count = static_cast<int>(fresh.size());
   auto at = lines_.begin() + firstLine;
