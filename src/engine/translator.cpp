@@ -273,7 +273,18 @@ struct Translator::Impl {
     }
     out += text.substr(k->keyEnd, k->valueBegin - k->keyEnd);
     std::string_view value = text.substr(k->valueBegin, k->valueEnd - k->valueBegin);
+    size_t valueAt = out.size();
     if (!appendValue(*rules, value, chinese, out)) out += value;
+    // The value must come back as well: one already in the other language
+    // (deleteSelf: 真) would not, so such a line stays as it is.
+    std::string back;
+    std::string_view written(out.data() + valueAt, out.size() - valueAt);
+    if (!appendValue(*rules, written, !chinese, back)) back = written;
+    if (back != value) {
+      out.resize(mark);
+      out += text;
+      return;
+    }
     out += text.substr(k->valueEnd);
   }
 };

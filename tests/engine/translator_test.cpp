@@ -62,6 +62,16 @@ TEST(Translation, EveryLineComesBackWhateverItsKeysCase) {
   EXPECT_EQ(translator().line("X: 1", Direction::ToEnglish), "x: 1");
 }
 
+// A value already in the other language would not come back: the line stays.
+TEST(Translation, AMixedLineStaysAsItIs) {
+  for (const char* line : {"deleteSelf:真", "isBio: 假"}) {
+    EXPECT_EQ(translator().line(line, Direction::ToChinese), line);
+  }
+  std::string zh = translator().line("isBio: true", Direction::ToChinese);
+  std::string mixed = zh.substr(0, zh.find(':') + 1) + " false";  // a Chinese key with an English value
+  EXPECT_EQ(translator().line(mixed, Direction::ToEnglish), mixed);
+}
+
 TEST(Translation, ALoneCrEndsALineAndStays) {
   std::string text = "[core]\risBio: true\r\n[attack]\rcanAttack: false";
   std::string zh = translator().text(text, Direction::ToChinese);
