@@ -131,6 +131,8 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
 namespace {
 
 // The lines of a text as the document model counts them: one more than its line feeds.
+constexpr size_t kMaxTranslatedFileBytes = size_t{1} << 30;  // 1 GiB
+
 int lineCountOf(std::string_view text) { return host::countLines(text); }
 
 engine::LineSpan lineSpanOf(const TranslateArgs& a, int lineCount) {
@@ -154,7 +156,9 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                        : a.to == "auto" ? engine::Direction::Auto
                                         : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
-  InputFile file = readInput(a.file);
+  // Translation streams and holds about the input's size, so it takes files
+  // larger than the commands that keep a model of the whole file.
+  InputFile file = readInput(a.file, "unit file", kMaxTranslatedFileBytes);
   engine::LineSpan span = lineSpanOf(a, lineCountOf(file.text));
   // The editor holds the one copy of the input; the translation streams from it.
   Session session(o, out, err, a.file, std::move(file.text));

@@ -18,9 +18,10 @@ void printJson(std::ostream& out, const nlohmann::ordered_json& value) {
   out << value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
-InputFile readInput(const std::string& path, const std::string& kind) {
+InputFile readInput(const std::string& path, const std::string& kind, size_t maxBytes) {
   host::ReadOptions options;
   options.kind = kind;
+  options.maxBytes = maxBytes;
   host::ReadResult r = host::readUserFile(path, options);
   if (!r.ok()) throw UsageError{r.message};
   return {std::move(r.bytes), r.stamp};

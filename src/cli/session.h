@@ -37,7 +37,8 @@ struct InputFile {
 // Reads a file named on the command line (`kind` names it in messages); throws
 // UsageError naming the file when it is missing, a directory, not a regular
 // file, unreadable, too large or not UTF-8.
-InputFile readInput(const std::string& path, const std::string& kind = "unit file");
+InputFile readInput(const std::string& path, const std::string& kind = "unit file",
+                    size_t maxBytes = host::kMaxUserFileBytes);
 // Its text only.
 std::string readInputFile(const std::string& path, const std::string& kind = "unit file");
 
