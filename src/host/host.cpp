@@ -203,11 +203,14 @@ bool Host::waitForRequests(std::chrono::milliseconds limit) {
 // --- script engine
 
 bool Host::runCode(const std::string& text, const std::string& chunkName) {
+  size_t retained = 0;
   if (scripts_ && scripts_->exhausted()) {
     log("the script engine ran out of memory in an earlier run; it starts afresh");
+    // What the host keeps for the old engine's scripts stays counted.
+    retained = scripts_->retainedBytes();
     scripts_.reset();
   }
-  if (!scripts_) scripts_ = std::make_unique<ScriptEngine>(*this, scriptLimits_);
+  if (!scripts_) scripts_ = std::make_unique<ScriptEngine>(*this, scriptLimits_, retained);
   return scripts_->run(text, chunkName);
 }
 

@@ -7,8 +7,9 @@
 // no io, os, package, debug, coroutines, require, dofile or loadfile, and
 // `load` takes text chunks only. Each entry from the host (a run, a callback, a
 // button action) may execute a bounded number of instructions, and the state a
-// bounded amount of memory; past either the script is stopped. Errors never
-// leave the engine: they are written to the package log.
+// bounded amount of memory, counting what the host's types hold for scripts
+// in C++ memory; past either the script is stopped. Errors never leave the
+// engine: they are written to the package log.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,10 @@ struct ScriptLimits {
 
 class ScriptEngine {
  public:
-  ScriptEngine(Host& host, ScriptLimits limits);
+  // `retainedBytes`: what the host still keeps for the scripts of an earlier
+  // engine (log lines, registrations, requests), counted against the memory
+  // limit from the start.
+  ScriptEngine(Host& host, ScriptLimits limits, size_t retainedBytes = 0);
   ~ScriptEngine();
   ScriptEngine(const ScriptEngine&) = delete;
   ScriptEngine& operator=(const ScriptEngine&) = delete;
@@ -44,6 +48,8 @@ class ScriptEngine {
   // True once a run was stopped for its memory: what it left in the state may
   // fill it still, so the host starts a fresh engine.
   bool exhausted() const;
+  // What the host keeps for this engine's scripts after their objects are gone.
+  size_t retainedBytes() const;
 
   struct State;
 

@@ -99,6 +99,7 @@ class Dialog {
     return *this;
   }
   void show() { sink_.dialog(event_); }
+  const DialogEvent& event() const { return event_; }
 
  private:
   Dialog& button(int slot, std::string& label, std::function<void()>& action);

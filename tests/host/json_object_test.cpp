@@ -13,6 +13,34 @@ TEST(JSONObject, OnlyObjectsParse) {
   EXPECT_TRUE(JSONObject::parse("{}"));
 }
 
+// What works on a value recurses by its depth: a text nested deeper than the
+// bound is refused as unusable, however deep (a million levels here).
+TEST(JSONObject, NestingDeeperThanTheBoundIsRefused) {
+  auto nested = [](int levels) {
+    return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  auto deepest = JSONObject::parse(nested(kMaxJsonDepth));
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(deepest->json().dump(), nested(kMaxJsonDepth));
+  EXPECT_FALSE(JSONObject::parse(nested(kMaxJsonDepth + 1)));
+  EXPECT_FALSE(JSONObject::parse(nested(1'000'000)));
+}
+
+// The parse stops once the value would hold more than it may; the estimate
+// of what a value holds is of the order of what it does hold.
+TEST(JSONObject, AParseStaysWithinItsMemory) {
+  std::string items;
+  for (int i = 0; i < 100'000; ++i) items += "\"text number " + std::to_string(i) + " of the array\",";
+  std::string text = "{\"a\":[" + items + "0],\"b\":{\"k\":1}}";
+  auto whole = JSONObject::parse(text);
+  ASSERT_TRUE(whole);
+  size_t footprint = jsonFootprint(whole->json());
+  EXPECT_GT(footprint, 100'000 * (sizeof(nlohmann::json) + sizeof(std::string) + 32));
+  EXPECT_LT(footprint, 100'000 * 200);
+  EXPECT_TRUE(JSONObject::parse(text, 3 * footprint));
+  EXPECT_THROW(JSONObject::parse(text, footprint / 4), JsonTooLarge);
+}
+
 TEST(JSONObject, GettersReadTheirTypeAndFallBackOtherwise) {
   auto o = JSONObject::parse(R"({"s": "文字", "i": 7, "big": 5000000000, "d": 1.5, "b": true,
                                  "a": ["x", false, 2, 2.5, {"k": 1}], "o": {"inner": "v"}})");

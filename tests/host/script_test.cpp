@@ -157,6 +157,25 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       {"sealed metatable", "setmetatable(_G, nil)", "cannot change a protected metatable"},
       {"sealed metatable", "getmetatable('').__index.find = function() return 1 end", "attempt to index a boolean value"},
       {"upload folders", "Http():setFileParams('f', '/etc/shadow')", "uploads only files of the package's folder"},
+      // What host types hold in C++ memory counts against the limit (16 MiB here).
+      {"memory", "local t = {} for i = 1, 20 do t[i] = JSONObject('{\"a\":[' .. string.rep('0,', 1e5) .. '0]}') end",
+       "MiB"},
+      {"memory", "JSONObject('{\"a\":[' .. string.rep('\"some text\",', 2e6) .. '0]}')", "MiB"},
+      {"memory", "local j = JSONObject('{\"a\":[' .. string.rep('0,', 1e5) .. '0]}') local t = {} "
+                 "for i = 1, 100 do t[i] = j:getJSONArray('a') end", "MiB"},
+      {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do Log(s) end", "MiB"},
+      {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do pcall(Toast, s) end", "MiB"},
+      {"memory", "local h, s = Http(), string.rep('x', 1 << 20) for i = 1, 100 do h:putHeader('a' .. i, s) end", "MiB"},
+      {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t['k' .. i] = s end Http():setParams(t)",
+       "MiB"},
+      {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t[i] = s end Http():setJsonParams(t)",
+       "MiB"},
+      {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t[i] = s end Details('n', 'k', t)", "MiB"},
+      {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do KeyTranslation(s, 'x') end", "MiB"},
+      {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do diaLogs(s, s):show() end", "MiB"},
+      // A text nested deeper than the host's bound is no usable JSON, however deep.
+      {"JSON depth", "local j = JSONObject('{\"a\":' .. string.rep('[', 1e6) .. string.rep(']', 1e6) .. '}') "
+                     "if j == nil then error('refused') end j:toString()", "refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -169,6 +188,18 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       Toast("之后")
     )lua")) << c.limit << ": " << s.lastLog();
   }
+}
+
+// What the host keeps for a script (log lines here) stays counted when the
+// engine starts afresh after running out of memory.
+TEST(ScriptSandbox, WhatTheHostKeepsForScriptsStaysCountedAcrossEngines) {
+  ScriptHost s({50'000'000, 4u << 20});
+  EXPECT_FALSE(s.run("local s = string.rep('x', 1 << 20) for i = 1, 100 do Log(s) end"));
+  size_t lines = s.host->packageLog().size();
+  EXPECT_LE(lines, 5u);
+  EXPECT_TRUE(s.run("Toast('小')")) << s.lastLog();
+  EXPECT_FALSE(s.run("Log(string.rep('x', 1 << 20))"));
+  EXPECT_NE(s.lastLog().find("MiB"), std::string::npos) << s.lastLog();
 }
 
 // An object the collector has finalized can still be found as the key of a

@@ -56,37 +56,55 @@ std::string displayed(lua_State* L, int i) {
   return popText(L);
 }
 
+std::string Keeping::text(int i) {
+  std::string t = str(L_, i);
+  count(bytesOf(t));
+  return t;
+}
+
+void Keeping::count(size_t bytes) {
+  charge(L_, bytes);
+  bytes_ += bytes;
+}
+
+void Keeping::done() {
+  keepForGood(L_, bytes_);
+  bytes_ = 0;
+}
+
 namespace {
 
 // Each item of the array at `i`, raw, as a text; `what` names an item in the error.
 template <typename Add>
-void eachText(lua_State* L, int i, const char* what, Add&& add) {
+void eachText(Keeping& keep, int i, const char* what, Add&& add) {
+  lua_State* L = keep.state();
   lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, i));
   for (lua_Integer k = 1; k <= n; ++k) {
     lua_rawgeti(L, i, k);
     auto text = textOf(L, -1);
     lua_pop(L, 1);
     if (!text) throw std::invalid_argument(std::string("an ") + what + " of the array is not a text");
+    keep.count(bytesOf(*text));
     add(std::move(*text));
   }
 }
 
 }  // namespace
 
-Entries entriesAt(lua_State* L, int i) {
-  if (lua_type(L, i) != LUA_TTABLE) return Entries(str(L, i));
+Entries entriesAt(Keeping& keep, int i) {
+  if (lua_type(keep.state(), i) != LUA_TTABLE) return Entries(keep.text(i));
   std::vector<Entry> items;
-  eachText(L, i, "entry", [&](std::string text) { items.emplace_back(std::move(text)); });
+  eachText(keep, i, "entry", [&](std::string text) { items.emplace_back(std::move(text)); });
   return Entries(std::move(items));
 }
 
-std::vector<std::string> textsAt(lua_State* L, int i) {
+std::vector<std::string> textsAt(Keeping& keep, int i) {
   std::vector<std::string> out;
-  if (lua_type(L, i) != LUA_TTABLE) {
-    out.push_back(str(L, i));
+  if (lua_type(keep.state(), i) != LUA_TTABLE) {
+    out.push_back(keep.text(i));
     return out;
   }
-  eachText(L, i, "item", [&](std::string text) { out.push_back(std::move(text)); });
+  eachText(keep, i, "item", [&](std::string text) { out.push_back(std::move(text)); });
   return out;
 }
 
@@ -113,6 +131,22 @@ std::shared_ptr<Ref> keep(lua_State* L, int i) {
   lua_pushvalue(L, i);
   safely(L, [&](lua_State* S) { r->ref = luaL_ref(S, LUA_REGISTRYINDEX); }, 1);
   return r;
+}
+
+void hold(lua_State* L, int index, size_t bytes) {
+  auto* header = static_cast<BoxHeader*>(lua_touserdata(L, index));
+  charge(L, bytes);
+  header->held += bytes;
+}
+
+void holdExactly(lua_State* L, int index, size_t bytes) {
+  auto* header = static_cast<BoxHeader*>(lua_touserdata(L, index));
+  if (bytes > header->held) {
+    charge(L, bytes - header->held);
+  } else {
+    release(L, header->held - bytes);
+  }
+  header->held = bytes;
 }
 
 void defineType(lua_State* L, const char* type, const luaL_Reg* methods, lua_CFunction gcFn) {

@@ -115,9 +115,30 @@ std::optional<std::string> textOf(lua_State* L, int i);
 // What tostring() gives for the value at index `i` (its __tostring included).
 std::string displayed(lua_State* L, int i);
 
+// What a host call reads to keep in the host (a registration): charged
+// against the memory limit as it is read, since many items of an array may
+// share one long text; retained by done(), given back if the call fails first.
+class Keeping {
+ public:
+  explicit Keeping(lua_State* L) : L_(L) {}
+  ~Keeping() { release(L_, bytes_); }
+  Keeping(const Keeping&) = delete;
+  Keeping& operator=(const Keeping&) = delete;
+
+  lua_State* state() const { return L_; }
+  // The text argument at `i` (as str()), counted.
+  std::string text(int i);
+  void count(size_t bytes);
+  void done();
+
+ private:
+  lua_State* L_;
+  size_t bytes_ = 0;
+};
+
 // Entries for `add`: a text, or an array of texts (read raw, without metamethods).
-Entries entriesAt(lua_State* L, int i);
-std::vector<std::string> textsAt(lua_State* L, int i);
+Entries entriesAt(Keeping& keep, int i);
+std::vector<std::string> textsAt(Keeping& keep, int i);
 
 // A Lua function kept for later: a button action or an answer callback. It
 // does not keep the state alive (a dialog kept inside the state holds one).
@@ -137,22 +158,34 @@ std::shared_ptr<Ref> keep(lua_State* L, int i);
 // A host type lives in a box inside its userdata. The box is made and given
 // its metatable before the value is built in it, and it knows whether it holds
 // a value, so that a failed construction leaves nothing to destroy and a
-// finalizer never destroys twice.
+// finalizer never destroys twice. It also knows what it has charged against
+// the memory limit for the C++ memory its value holds, given back when the
+// value goes.
+
+struct BoxHeader {
+  size_t held;
+  bool alive;
+};
 
 template <typename T>
 struct Box {
   static_assert(alignof(T) <= alignof(void*), "Lua aligns userdata for pointers and numbers only");
+  BoxHeader header;
   alignas(T) unsigned char bytes[sizeof(T)];
-  bool alive;
   T& value() { return *std::launder(reinterpret_cast<T*>(bytes)); }
 };
+
+// Charges `bytes` more to the box of the host value at `index` (see charge()).
+void hold(lua_State* L, int index, size_t bytes);
+// Makes the box's charge `bytes`, what its value holds now.
+void holdExactly(lua_State* L, int index, size_t bytes);
 
 // The value in the userdata of `type` at index `i`; a Lua argument error for
 // anything else. Called before any C++ object exists.
 template <typename T>
 T* check(lua_State* L, int i, const char* type) {
   auto* box = static_cast<Box<T>*>(luaL_checkudata(L, i, type));
-  if (!box->alive) luaL_argerror(L, i, "the object is gone");
+  if (!box->header.alive) luaL_argerror(L, i, "the object is gone");
   return &box->value();
 }
 
@@ -160,31 +193,40 @@ T* check(lua_State* L, int i, const char* type) {
 template <typename T>
 T* test(lua_State* L, int i, const char* type) {
   auto* box = static_cast<Box<T>*>(luaL_testudata(L, i, type));
-  return box && box->alive ? &box->value() : nullptr;
+  return box && box->header.alive ? &box->value() : nullptr;
 }
 
 template <typename T>
 int gc(lua_State* L) {
   auto* box = static_cast<Box<T>*>(lua_touserdata(L, 1));
-  if (box && box->alive) {
-    box->alive = false;
+  if (box && box->header.alive) {
+    box->header.alive = false;
     box->value().~T();
+    release(L, box->header.held);
+    box->header.held = 0;
   }
   return 0;
 }
 
-// Pushes a new userdata of `type` holding T(args...); inside a guarded body.
+// Pushes a new userdata of `type` holding T(args...), and charges `held`, the
+// C++ memory the value holds; inside a guarded body.
 template <typename T, typename... A>
-T* push(lua_State* L, const char* type, A&&... args) {
+T* pushHolding(lua_State* L, const char* type, size_t held, A&&... args) {
   Box<T>* box = nullptr;
   safely(L, [&](lua_State* S) {
     box = static_cast<Box<T>*>(lua_newuserdatauv(S, sizeof(Box<T>), 0));
-    box->alive = false;
+    box->header = {0, false};
     luaL_setmetatable(S, type);
   });
   new (box->bytes) T(std::forward<A>(args)...);
-  box->alive = true;
+  box->header.alive = true;
+  hold(L, -1, held);
   return &box->value();
+}
+
+template <typename T, typename... A>
+T* push(lua_State* L, const char* type, A&&... args) {
+  return pushHolding<T>(L, type, 0, std::forward<A>(args)...);
 }
 
 // Makes a host type: its metatable, sealed, with `methods` as __index and

@@ -9,6 +9,13 @@ namespace {
 
 constexpr const char* kDialog = "unitpack.Dialog";
 
+// What a dialog holds (and a sink may keep once it is shown).
+size_t bytesOf(const DialogEvent& d) {
+  size_t bytes = script::bytesOf(d.title) + script::bytesOf(d.content);
+  for (const auto& b : d.buttons) bytes += sizeof(DialogButton) + script::bytesOf(b.label);
+  return bytes;
+}
+
 std::function<void()> actionAt(lua_State* L, int i) {
   if (lua_isnoneornil(L, i)) return {};
   auto ref = keep(L, i);
@@ -26,6 +33,7 @@ int dialogButton(lua_State* L) {
     if (Slot == 1) d->setButton1(std::move(label), std::move(action));
     if (Slot == 2) d->setButton2(std::move(label), std::move(action));
     if (Slot == 3) d->setButton3(std::move(label), std::move(action));
+    holdExactly(L, 1, bytesOf(d->event()));
     lua_settop(L, 1);
     return 1;
   });
@@ -47,6 +55,7 @@ int dialogShow(lua_State* L) {
   auto* d = check<Dialog>(L, 1, kDialog);
   hostOf(L);
   return guarded(L, [&] {
+    retain(L, bytesOf(d->event()));
     d->show();
     lua_settop(L, 1);
     return 1;
@@ -58,7 +67,8 @@ int diaLogsNew(lua_State* L) {
   luaL_checkstring(L, 1);
   luaL_checkstring(L, 2);
   return guarded(L, [&] {
-    push<Dialog>(L, kDialog, h->diaLogs(str(L, 1), str(L, 2)));
+    Dialog* d = push<Dialog>(L, kDialog, h->diaLogs(str(L, 1), str(L, 2)));
+    holdExactly(L, -1, bytesOf(d->event()));
     return 1;
   });
 }

@@ -24,16 +24,34 @@ void pushJson(lua_State* L, const nlohmann::json& v) {
     case nlohmann::json::value_t::number_integer: lua_pushinteger(L, v.get<lua_Integer>()); break;
     case nlohmann::json::value_t::number_unsigned: lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>())); break;
     case nlohmann::json::value_t::number_float: lua_pushnumber(L, v.get<double>()); break;
-    case nlohmann::json::value_t::object: push<JSONObject>(L, kJsonObject, v); break;
-    case nlohmann::json::value_t::array: push<nlohmann::json>(L, kJsonArray, v); break;
+    case nlohmann::json::value_t::object: pushHolding<JSONObject>(L, kJsonObject, jsonFootprint(v), v); break;
+    case nlohmann::json::value_t::array: pushHolding<nlohmann::json>(L, kJsonArray, jsonFootprint(v), v); break;
     default: lua_pushnil(L);
   }
 }
 
-nlohmann::json toJson(lua_State* L, int i, int depth) {
+namespace {
+
+// What a conversion to JSON may still make, counted as it makes it: a table
+// that holds one long text a thousand times must not become a thousand copies
+// of it outside the memory limit.
+struct Budget {
+  lua_State* L;
+  size_t left;
+  void spend(size_t bytes) {
+    if (bytes > left) failForMemory(L);
+    left -= bytes;
+  }
+};
+
+constexpr size_t kNodeCost = 2 * sizeof(nlohmann::json);  // a value, with room for its array's growth
+constexpr size_t kMemberCost = 96;                          // a member's map node and key
+
+nlohmann::json convert(lua_State* L, int i, int depth, Budget& budget) {
   if (depth > 32) throw std::invalid_argument("a table nested too deeply");
   if (!lua_checkstack(L, 2)) throw std::runtime_error("the script's stack is full");
   i = lua_absindex(L, i);
+  budget.spend(kNodeCost);
   switch (lua_type(L, i)) {
     case LUA_TNIL: return nullptr;
     case LUA_TBOOLEAN: return static_cast<bool>(lua_toboolean(L, i));
@@ -43,6 +61,7 @@ nlohmann::json toJson(lua_State* L, int i, int depth) {
     case LUA_TSTRING: {
       size_t n = 0;
       const char* s = lua_tolstring(L, i, &n);
+      budget.spend(bytesOf(std::string_view(s, n)));
       return std::string(s, n);
     }
     case LUA_TTABLE: {
@@ -51,7 +70,7 @@ nlohmann::json toJson(lua_State* L, int i, int depth) {
         nlohmann::json a = nlohmann::json::array();
         for (lua_Integer k = 1; k <= n; ++k) {
           lua_rawgeti(L, i, k);
-          a.push_back(toJson(L, -1, depth + 1));
+          a.push_back(convert(L, -1, depth + 1, budget));
           lua_pop(L, 1);
         }
         return a;
@@ -59,16 +78,31 @@ nlohmann::json toJson(lua_State* L, int i, int depth) {
       nlohmann::json o = nlohmann::json::object();
       lua_pushnil(L);
       while (lua_next(L, i)) {
-        if (lua_type(L, -2) == LUA_TSTRING) o[lua_tostring(L, -2)] = toJson(L, -1, depth + 1);
+        if (lua_type(L, -2) == LUA_TSTRING) {
+          size_t kn = 0;
+          const char* k = lua_tolstring(L, -2, &kn);
+          budget.spend(kMemberCost + kn);
+          o[std::string(k, kn)] = convert(L, -1, depth + 1, budget);
+        }
         lua_pop(L, 1);
       }
       return o;
     }
     default:
-      if (auto* obj = test<JSONObject>(L, i, kJsonObject)) return obj->json();
-      if (auto* arr = test<nlohmann::json>(L, i, kJsonArray)) return *arr;
-      throw std::invalid_argument(std::string("a ") + luaL_typename(L, i) + " has no JSON form");
+      const nlohmann::json* held = nullptr;
+      if (auto* obj = test<JSONObject>(L, i, kJsonObject)) held = &obj->json();
+      if (auto* arr = test<nlohmann::json>(L, i, kJsonArray)) held = arr;
+      if (!held) throw std::invalid_argument(std::string("a ") + luaL_typename(L, i) + " has no JSON form");
+      budget.spend(jsonFootprint(*held));
+      return *held;
   }
+}
+
+}  // namespace
+
+nlohmann::json toJson(lua_State* L, int i) {
+  Budget budget{L, memoryLeft(L)};
+  return convert(L, i, 0, budget);
 }
 
 namespace {
@@ -150,11 +184,17 @@ int jsonObjectNew(lua_State* L) {
   size_t n = 0;
   const char* text = luaL_checklstring(L, 1, &n);
   return guarded(L, [&] {
-    auto o = JSONObject::parse(std::string_view(text, n));
+    std::optional<JSONObject> o;
+    try {
+      o = JSONObject::parse(std::string_view(text, n), memoryLeft(L));
+    } catch (const JsonTooLarge&) {
+      failForMemory(L);
+    }
     if (!o) {
       lua_pushnil(L);
     } else {
-      push<JSONObject>(L, kJsonObject, std::move(*o));
+      size_t held = jsonFootprint(o->json());
+      pushHolding<JSONObject>(L, kJsonObject, held, std::move(*o));
     }
     return 1;
   });

@@ -1,6 +1,7 @@
 // The registry calls: Node, NodeKeyWord, GlobalKeyWord, JsonKeyWord, Details,
 // KeyTranslation, ValueTranslation and CodeHighlight, registering over the
-// host's registry as the package's own modules do.
+// host's registry as the package's own modules do. What they register stays
+// in the host, so its texts are retained against the script's memory limit.
 #include "host/host.h"
 #include "host/script/bridge.h"
 #include "host/script/libraries.h"
@@ -13,15 +14,28 @@ constexpr const char* kGlobalKeyWord = "unitpack.GlobalKeyWord";
 constexpr const char* kJsonKeyWord = "unitpack.JsonKeyWord";
 constexpr const char* kCodeHighlight = "unitpack.CodeHighlight";
 
+// A registry call: guarded, with what it reads for the registry charged as
+// it is read and retained once the registration is done (given back if the
+// call fails).
+template <typename F>
+int registering(lua_State* L, F&& body) {
+  return guarded(L, [&] {
+    Keeping keep(L);
+    int results = body(keep);
+    keep.done();
+    return results;
+  });
+}
+
 // Node(name, english, chinese) or Node(name, {header expressions})
 int nodeFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkstring(L, 1);
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     if (lua_type(L, 2) == LUA_TTABLE) {
-      h->registry().node(str(L, 1), textsAt(L, 2));
+      h->registry().node(keep.text(1), textsAt(keep, 2));
     } else {
-      h->registry().node(str(L, 1), str(L, 2), str(L, 3));
+      h->registry().node(keep.text(1), keep.text(2), keep.text(3));
     }
     return 0;
   });
@@ -31,16 +45,16 @@ int nodeFn(lua_State* L) {
 int nodeKeyWordFn(lua_State* L) {
   Host* h = hostOf(L);
   int n = lua_gettop(L);
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     auto& reg = h->registry();
     if (n == 0) {
       push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord());
     } else if (n == 1) {
-      push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord(str(L, 1)));
+      push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord(keep.text(1)));
     } else if (n == 2) {
-      push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord(str(L, 1), str(L, 2)));
+      push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord(keep.text(1), keep.text(2)));
     } else {
-      push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord(str(L, 1), str(L, 2), entriesAt(L, 3)));
+      push<NodeKeyWord>(L, kNodeKeyWord, reg.nodeKeyWord(keep.text(1), keep.text(2), entriesAt(keep, 3)));
     }
     return 1;
   });
@@ -49,13 +63,13 @@ int nodeKeyWordFn(lua_State* L) {
 int nodeKeyWordAdd(lua_State* L) {
   auto* k = check<NodeKeyWord>(L, 1, kNodeKeyWord);
   int n = lua_gettop(L) - 1;
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     if (n <= 1) {
-      k->add(entriesAt(L, 2));
+      k->add(entriesAt(keep, 2));
     } else if (n == 2) {
-      k->add(str(L, 2), entriesAt(L, 3));
+      k->add(keep.text(2), entriesAt(keep, 3));
     } else {
-      k->add(str(L, 2), str(L, 3), entriesAt(L, 4));
+      k->add(keep.text(2), keep.text(3), entriesAt(keep, 4));
     }
     lua_settop(L, 1);
     return 1;
@@ -65,10 +79,10 @@ int nodeKeyWordAdd(lua_State* L) {
 // GlobalKeyWord(), (true), (prefix, true)
 int globalKeyWordFn(lua_State* L) {
   Host* h = hostOf(L);
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     auto& reg = h->registry();
     if (lua_type(L, 1) == LUA_TSTRING) {
-      push<GlobalKeyWord>(L, kGlobalKeyWord, reg.globalKeyWord(str(L, 1), lua_toboolean(L, 2)));
+      push<GlobalKeyWord>(L, kGlobalKeyWord, reg.globalKeyWord(keep.text(1), lua_toboolean(L, 2)));
     } else {
       push<GlobalKeyWord>(L, kGlobalKeyWord, reg.globalKeyWord(lua_toboolean(L, 1)));
     }
@@ -79,13 +93,13 @@ int globalKeyWordFn(lua_State* L) {
 int globalKeyWordAdd(lua_State* L) {
   auto* k = check<GlobalKeyWord>(L, 1, kGlobalKeyWord);
   int n = lua_gettop(L) - 1;
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     if (n <= 1) {
-      k->add(entriesAt(L, 2));
+      k->add(entriesAt(keep, 2));
     } else if (n == 2) {
-      k->add(str(L, 2), str(L, 3));
+      k->add(keep.text(2), keep.text(3));
     } else {
-      k->add(str(L, 2), str(L, 3), str(L, 4));
+      k->add(keep.text(2), keep.text(3), keep.text(4));
     }
     lua_settop(L, 1);
     return 1;
@@ -104,7 +118,9 @@ int jsonKeyWordSet(lua_State* L) {
   auto* k = check<JsonKeyWord>(L, 1, kJsonKeyWord);
   luaL_checkstring(L, 2);
   return guarded(L, [&] {
-    (k->*Setter)(str(L, 2));
+    std::string text = str(L, 2);
+    hold(L, 1, bytesOf(text));
+    (k->*Setter)(text);
     lua_settop(L, 1);
     return 1;
   });
@@ -133,12 +149,12 @@ int detailsFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkstring(L, 1);
   luaL_checkstring(L, 2);
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     std::vector<std::string> lines;
     if (lua_type(L, 3) == LUA_TTABLE) {
-      lines = textsAt(L, 3);
+      lines = textsAt(keep, 3);
     } else {
-      std::string all = str(L, 3);
+      std::string all = keep.text(3);
       size_t b = 0;
       for (;;) {
         size_t e = all.find('\n', b);
@@ -147,7 +163,7 @@ int detailsFn(lua_State* L) {
         b = e + 1;
       }
     }
-    h->registry().details(str(L, 1), str(L, 2), std::move(lines), lua_toboolean(L, 4));
+    h->registry().details(keep.text(1), keep.text(2), std::move(lines), lua_toboolean(L, 4));
     return 0;
   });
 }
@@ -156,16 +172,16 @@ int keyTranslationFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkstring(L, 1);
   luaL_checkstring(L, 2);
-  return guarded(L, [&] {
-    h->registry().keyTranslation(str(L, 1), str(L, 2), lua_toboolean(L, 3));
+  return registering(L, [&](Keeping& keep) {
+    h->registry().keyTranslation(keep.text(1), keep.text(2), lua_toboolean(L, 3));
     return 0;
   });
 }
 
 int valueTranslationFn(lua_State* L) {
   Host* h = hostOf(L);
-  return guarded(L, [&] {
-    h->registry().valueTranslation(textsAt(L, 1), textsAt(L, 2), lua_toboolean(L, 3), lua_toboolean(L, 4));
+  return registering(L, [&](Keeping& keep) {
+    h->registry().valueTranslation(textsAt(keep, 1), textsAt(keep, 2), lua_toboolean(L, 3), lua_toboolean(L, 4));
     return 0;
   });
 }
@@ -173,11 +189,11 @@ int valueTranslationFn(lua_State* L) {
 // CodeHighlight(bold, italic, strikethrough, underline) or (colour, second, flag, flag)
 int codeHighlightFn(lua_State* L) {
   Host* h = hostOf(L);
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     auto& reg = h->registry();
     if (lua_type(L, 1) == LUA_TSTRING) {
       push<HighlightGroup>(L, kCodeHighlight,
-                           reg.codeHighlight(str(L, 1), str(L, 2), lua_toboolean(L, 3), lua_toboolean(L, 4)));
+                           reg.codeHighlight(keep.text(1), keep.text(2), lua_toboolean(L, 3), lua_toboolean(L, 4)));
     } else {
       push<HighlightGroup>(L, kCodeHighlight,
                            reg.codeHighlight(lua_toboolean(L, 1), lua_toboolean(L, 2), lua_toboolean(L, 3),
@@ -191,12 +207,12 @@ template <bool Dark>
 int highlightTheme(lua_State* L) {
   auto* g = check<HighlightGroup>(L, 1, kCodeHighlight);
   luaL_checkstring(L, 2);
-  return guarded(L, [&] {
-    std::string second = lua_isnoneornil(L, 3) ? "0" : str(L, 3);
+  return registering(L, [&](Keeping& keep) {
+    std::string second = lua_isnoneornil(L, 3) ? "0" : keep.text(3);
     if (Dark) {
-      g->setDarkTheme(str(L, 2), std::move(second));
+      g->setDarkTheme(keep.text(2), std::move(second));
     } else {
-      g->setLightTheme(str(L, 2), std::move(second));
+      g->setLightTheme(keep.text(2), std::move(second));
     }
     lua_settop(L, 1);
     return 1;
@@ -205,13 +221,13 @@ int highlightTheme(lua_State* L) {
 
 int highlightAdd(lua_State* L) {
   auto* g = check<HighlightGroup>(L, 1, kCodeHighlight);
-  return guarded(L, [&] {
+  return registering(L, [&](Keeping& keep) {
     if (lua_type(L, 2) == LUA_TTABLE) {
-      g->add(textsAt(L, 2));
+      g->add(textsAt(keep, 2));
     } else if (lua_toboolean(L, 3)) {
-      g->add(str(L, 2), true);
+      g->add(keep.text(2), true);
     } else {
-      g->add(std::vector<std::string>{str(L, 2)});
+      g->add(std::vector<std::string>{keep.text(2)});
     }
     lua_settop(L, 1);
     return 1;

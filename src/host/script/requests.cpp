@@ -10,6 +10,16 @@ namespace {
 
 constexpr const char* kHttp = "unitpack.Http";
 
+// What a request holds in C++ memory: its texts.
+size_t bytesOf(const HttpRequestRecord& r) {
+  size_t bytes = script::bytesOf(r.url) + script::bytesOf(r.method.value_or("")) +
+                 script::bytesOf(r.mediaType.value_or("")) + script::bytesOf(r.jsonParams.value_or(""));
+  for (const auto* fields : {&r.headers, &r.params, &r.fileParams}) {
+    for (const auto& [name, value] : *fields) bytes += script::bytesOf(name) + script::bytesOf(value);
+  }
+  return bytes;
+}
+
 int httpNew(lua_State* L) {
   Host* h = hostOf(L);
   return guarded(L, [&] {
@@ -23,6 +33,7 @@ int httpSetter(lua_State* L, F&& set) {
   auto* r = check<Http>(L, 1, kHttp);
   return guarded(L, [&] {
     set(*r);
+    holdExactly(L, 1, bytesOf(r->record()));
     lua_settop(L, 1);
     return 1;
   });
@@ -64,7 +75,11 @@ int httpParams(lua_State* L) {
       // converting the key itself would confuse lua_next.
       lua_pushvalue(L, -2);
       auto name = textOf(L, -1);
-      if (name) params.emplace_back(std::move(*name), displayed(L, -2));
+      if (name) {
+        params.emplace_back(std::move(*name), displayed(L, -2));
+        // Counted as they are copied: many names may share one long text.
+        hold(L, 1, script::bytesOf(params.back().first) + script::bytesOf(params.back().second));
+      }
       lua_pop(L, 2);
     }
     r.setParams(std::move(params));
@@ -101,6 +116,7 @@ int httpCall(lua_State* L) {
   luaL_checktype(L, 2, LUA_TFUNCTION);
   if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TFUNCTION);
   return guarded(L, [&] {
+    retain(L, bytesOf(r->record()));  // the host lists every request sent
     auto onResponse = keep(L, 2);
     std::shared_ptr<Ref> onError = lua_isnoneornil(L, 3) ? nullptr : keep(L, 3);
     HttpErrorCallback errorFn;

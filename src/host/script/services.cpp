@@ -1,6 +1,8 @@
 // The host's simple services: the package log, toasts, the clipboard, web
 // pages, the version code, archive files, running script text, and what the
-// notice scripts need (the notice base address, signature checks).
+// notice scripts need (the notice base address, signature checks). What the
+// host keeps of a call (a log line, a toast a sink may record) is retained
+// against the script's memory limit.
 #include "host/host.h"
 #include "host/script/bridge.h"
 #include "host/signature.h"
@@ -23,7 +25,9 @@ std::string joinedArgs(lua_State* L) {
 int logFn(lua_State* L) {
   Host* h = hostOf(L);
   return guarded(L, [&] {
-    h->log(joinedArgs(L));
+    std::string line = joinedArgs(L);
+    retain(L, bytesOf(line));
+    h->log(line);
     return 0;
   });
 }
@@ -32,7 +36,9 @@ int toastFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkany(L, 1);
   return guarded(L, [&] {
-    h->toast(displayed(L, 1));
+    std::string text = displayed(L, 1);
+    retain(L, bytesOf(text));
+    h->toast(text);
     return 0;
   });
 }
@@ -41,7 +47,9 @@ int copyFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkstring(L, 1);
   return guarded(L, [&] {
-    h->copy(str(L, 1));
+    std::string text = str(L, 1);
+    retain(L, bytesOf(text));
+    h->copy(text);
     return 0;
   });
 }
@@ -50,7 +58,9 @@ int openUrlFn(lua_State* L) {
   Host* h = hostOf(L);
   luaL_checkstring(L, 1);
   return guarded(L, [&] {
-    h->openUrl(str(L, 1));
+    std::string address = str(L, 1);
+    retain(L, bytesOf(address));
+    h->openUrl(address);
     return 0;
   });
 }

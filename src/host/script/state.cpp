@@ -9,6 +9,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -58,7 +59,52 @@ std::shared_ptr<State> sharedStateOf(lua_State* L) {
   return sp;
 }
 
+void charge(lua_State* L, size_t bytes) {
+  State* st = stateOf(L);
+  if (st->memory + st->held + bytes > st->limits.memoryBytes) failForMemory(L);
+  st->held += bytes;
+}
+
+void release(lua_State* L, size_t bytes) {
+  State* st = stateOf(L);
+  st->held -= std::min(bytes, st->held - st->retained);
+}
+
+void retain(lua_State* L, size_t bytes) {
+  charge(L, bytes);
+  keepForGood(L, bytes);
+}
+
+void keepForGood(lua_State* L, size_t bytes) { stateOf(L)->retained += bytes; }
+
+size_t memoryLeft(lua_State* L) {
+  const State* st = stateOf(L);
+  size_t used = st->memory + st->held;
+  return used >= st->limits.memoryBytes ? 0 : st->limits.memoryBytes - used;
+}
+
+void failForMemory(lua_State* L) {
+  State* st = stateOf(L);
+  st->stopForMemory();
+  throw std::runtime_error(st->stopReason);
+}
+
+size_t bytesOf(std::string_view text) { return text.size() + sizeof(std::string) + 16; }
+
 }  // namespace script
+
+void ScriptEngine::State::stopForMemory() {
+  if (stopped) return;
+  stopped = true;
+  outOfMemory = true;
+  stopReason = "the script used more than " + std::to_string(limits.memoryBytes >> 20) + " MiB";
+}
+
+void ScriptEngine::State::stopForInstructions() {
+  if (stopped) return;
+  stopped = true;
+  stopReason = "the script ran more than " + std::to_string(limits.instructions) + " instructions";
+}
 
 namespace {
 
@@ -75,12 +121,9 @@ void* allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     st->memory -= osize;
     return nullptr;
   }
-  if (nsize > osize && st->memory - osize + nsize > st->limits.memoryBytes) {
-    if (st->depth > 0 && !st->stopped) {
-      st->stopped = true;
-      st->outOfMemory = true;
-      st->stopReason = "the script used more than " + std::to_string(st->limits.memoryBytes >> 20) + " MiB";
-    }
+  // Only a script's own runs are bounded: the host builds and collects the state freely.
+  if (st->depth > 0 && nsize > osize && st->memory - osize + nsize + st->held > st->limits.memoryBytes) {
+    st->stopForMemory();
     return nullptr;
   }
   void* p = std::realloc(ptr, nsize);
@@ -91,10 +134,7 @@ void* allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
 void countHook(lua_State* L, lua_Debug*) {
   State* st = stateOf(L);
   st->executed += kHookEvery;
-  if (!st->stopped && st->executed > st->limits.instructions) {
-    st->stopped = true;
-    st->stopReason = "the script ran more than " + std::to_string(st->limits.instructions) + " instructions";
-  }
+  if (st->executed > st->limits.instructions) st->stopForInstructions();
   if (st->stopped) luaL_error(L, "%s", st->stopReason.c_str());
 }
 
@@ -158,9 +198,11 @@ bool ScriptEngine::State::enter(const std::function<void(lua_State*)>& push, int
   return ok;
 }
 
-ScriptEngine::ScriptEngine(Host& host, ScriptLimits limits) : state_(std::make_shared<State>()) {
+ScriptEngine::ScriptEngine(Host& host, ScriptLimits limits, size_t retainedBytes)
+    : state_(std::make_shared<State>()) {
   state_->host = &host;
   state_->limits = limits;
+  state_->held = state_->retained = retainedBytes;
   lua_State* L = lua_newstate(allocate, state_.get());
   if (!L) throw std::runtime_error("the script engine could not start");
   state_->L = L;
@@ -191,6 +233,8 @@ bool ScriptEngine::run(std::string_view text, const std::string& chunkName) {
 }
 
 bool ScriptEngine::exhausted() const { return state_->exhausted; }
+
+size_t ScriptEngine::retainedBytes() const { return state_->retained; }
 
 std::optional<std::string> ScriptEngine::check(std::string_view text, const std::string& chunkName) {
   lua_State* L = luaL_newstate();
