@@ -173,6 +173,14 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t[i] = s end Details('n', 'k', t)", "MiB"},
       {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do KeyTranslation(s, 'x') end", "MiB"},
       {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do diaLogs(s, s):show() end", "MiB"},
+      // Pattern matching inside one C call counts against the instruction budget.
+      {"instructions", "string.find(string.rep('a', 1e5), '.-.-.-b')", "instructions"},
+      {"instructions", "local s = ('a'):rep(1e5) while true do pcall(s.find, s, '.-.-b') end", "instructions"},
+      {"instructions", "for m in string.gmatch(string.rep('a', 1e5), '.-.-b') do end", "instructions"},
+      {"instructions", "string.gsub(string.rep('a', 1e5), '(a*)%1b', '')", "instructions"},
+      {"instructions", "string.match(string.rep('(', 1e5), '%b()')", "instructions"},
+      {"instructions", "string.find(string.rep('a', 1e5), '[' .. string.rep('b', 1e5) .. ']')", "instructions"},
+      {"instructions", "string.find(string.rep('a', 1e5), string.rep('a', 5e4) .. 'b', 1, true)", "instructions"},
       // A text nested deeper than the host's bound is no usable JSON, however deep.
       {"JSON depth", "local j = JSONObject('{\"a\":' .. string.rep('[', 1e6) .. string.rep(']', 1e6) .. '}') "
                      "if j == nil then error('refused') end j:toString()", "refused"},
@@ -188,6 +196,28 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       Toast("之后")
     )lua")) << c.limit << ": " << s.lastLog();
   }
+}
+
+// The sandbox's pattern functions are Lua's own, step for step.
+TEST(ScriptSandbox, PatternsMatchAsInLua) {
+  ScriptHost s;
+  ASSERT_TRUE(s.run(R"lua(
+    assert(string.find("hello world", "o w") == 5)
+    assert(select(2, string.find("hello world", "o w")) == 7)
+    assert(("key: value"):match("^(%w+):%s*(.-)%s*$") == "key")
+    assert(select(2, ("key: value "):match("^(%w+):%s*(.-)%s*$")) == "value")
+    assert(("a.b"):find(".", 1, true) == 2 and ("a+b"):find("+", 1, true) == 2)
+    assert(("THE (quick) fox"):find("%((%a+)%)") == 5)
+    assert(("x = [[a]] y"):match("%b[]") == "[[a]]")
+    assert(("THE (quick) fox"):gsub("%f[%a]%a+", string.lower) == "the (quick) fox")
+    local words = {}
+    for k, v in string.gmatch("a=1, b=2", "(%w+)=(%w+)") do words[#words + 1] = k .. v end
+    assert(table.concat(words, " ") == "a1 b2")
+    assert(("abc"):gsub("", "-") == "-a-b-c-")
+    assert(("hello"):gsub("l+", {ll = "LL"}) == "heLLo")
+    assert(("abab"):match("(ab)%1") == "ab" and ("x"):match("()") == 1)
+    assert(not pcall(string.find, "x", "%"), "malformed pattern")
+  )lua")) << s.lastLog();
 }
 
 // What the host keeps for a script (log lines here) stays counted when the

@@ -8,6 +8,7 @@ struct lua_State;
 namespace unitpack::host::script {
 
 void openSandbox(lua_State* L);        // sandbox.cpp: the base library, made safe
+void openPatterns(lua_State* L);       // patterns.cpp: string.find, match, gmatch, gsub on a budget
 void openJsonBridge(lua_State* L);     // json_bridge.cpp: JSONObject and its arrays
 void openDialogs(lua_State* L);        // dialogs.cpp: diaLogs
 void openServices(lua_State* L);       // services.cpp: Toast, Log, copy, runCode, notices…

@@ -163,6 +163,7 @@ void openSandbox(lua_State* L) {
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
   lua_pop(L, 1);
+  openPatterns(L);
 
   lua_newtable(L);
   lua_pushcfunction(L, globalsIndex);
