@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,12 +85,12 @@ class Host {
   using Module = std::function<void(Host&)>;
 
   struct Options {
-    std::shared_ptr<const Archive> archive;  // may be null: readZipFile then finds nothing
+    std::shared_ptr<const Archive> archive;    // may be null: readZipFile then finds nothing
     std::shared_ptr<Preferences> preferences;  // null: kept in memory only
     UiSink* ui = nullptr;                      // null: what is shown is dropped
     int versionCode = 60;
     Editor editor;
-    NoticeSettings notices;    // where notices come from, whose key signs them
+    NoticeSettings notices;     // where notices come from, whose key signs them
     ScriptLimits scriptLimits;  // for runCode and the scripts beside the archive
     // The folders under which a request may upload files; empty: the
     // package's own folder and the open mod (see uploadFolders).

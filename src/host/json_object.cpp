@@ -62,16 +62,15 @@ std::optional<JSONObject> JSONObject::parse(std::string_view text, size_t maxByt
         if (depth >= kMaxJsonDepth) throw TooDeep{};
         estimate += sizeof(Json::object_t) + 2 * kMallocOverhead;
         break;
-      case Json::parse_event_t::key:
-        estimate += memberBytes(parsed.get_ref<const std::string&>());
-        break;
+      case Json::parse_event_t::key: estimate += memberBytes(parsed.get_ref<const std::string&>()); break;
       case Json::parse_event_t::value:
         // An array item takes up to twice its node while the array grows.
         estimate += 2 * sizeof(Json) + (parsed.is_string() ? textBytes(parsed.get_ref<const std::string&>()) : 0);
         break;
       default: break;
     }
-    if (estimate > maxBytes) throw JsonTooLarge("the JSON value would hold more than " + std::to_string(maxBytes) + " bytes");
+    if (estimate > maxBytes)
+      throw JsonTooLarge("the JSON value would hold more than " + std::to_string(maxBytes) + " bytes");
     return true;
   };
   Json j;

@@ -33,7 +33,8 @@ TEST(ScriptSandbox, OffersNoFilesProcessesModulesOrDebugging) {
     end
     if string.dump ~= nil then error("string.dump is reachable") end
     if ("x").dump ~= nil then error("dump through the string metatable") end
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
 }
 
 TEST(ScriptSandbox, LoadTakesTextOnly) {
@@ -44,7 +45,8 @@ TEST(ScriptSandbox, LoadTakesTextOnly) {
     assert(f == nil and e:find("binary"), e)
     local g, e2 = load("\27Lua", "x", "b")
     assert(g == nil and e2:find("binary"), e2)
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
 }
 
 TEST(ScriptSandbox, RunawayScriptsAreStoppedWhateverCatchesErrors) {
@@ -127,7 +129,8 @@ TEST(ScriptBridge, BadArgumentsLeaveNothingBehind) {
   ASSERT_TRUE(s.run(R"lua(
     local s = string.rep('x', 1000000)
     for i = 1, 2000 do assert(not pcall(NodeKeyWord, {}, s)) end
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
   size_t after = heapInUse();
   EXPECT_LT(after, before + (64u << 20)) << "the heap grew by " << (after - before) << " bytes";
 }
@@ -155,14 +158,17 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       {"sealed metatable", "local d = diaLogs('a', 'b') local mt = getmetatable(d) mt.__index = nil",
        "attempt to index a boolean value"},
       {"sealed metatable", "setmetatable(_G, nil)", "cannot change a protected metatable"},
-      {"sealed metatable", "getmetatable('').__index.find = function() return 1 end", "attempt to index a boolean value"},
+      {"sealed metatable", "getmetatable('').__index.find = function() return 1 end",
+       "attempt to index a boolean value"},
       {"upload folders", "Http():setFileParams('f', '/etc/shadow')", "uploads only files of the package's folder"},
       // What host types hold in C++ memory counts against the limit (16 MiB here).
       {"memory", "local t = {} for i = 1, 20 do t[i] = JSONObject('{\"a\":[' .. string.rep('0,', 1e5) .. '0]}') end",
        "MiB"},
       {"memory", "JSONObject('{\"a\":[' .. string.rep('\"some text\",', 2e6) .. '0]}')", "MiB"},
-      {"memory", "local j = JSONObject('{\"a\":[' .. string.rep('0,', 1e5) .. '0]}') local t = {} "
-                 "for i = 1, 100 do t[i] = j:getJSONArray('a') end", "MiB"},
+      {"memory",
+       "local j = JSONObject('{\"a\":[' .. string.rep('0,', 1e5) .. '0]}') local t = {} "
+       "for i = 1, 100 do t[i] = j:getJSONArray('a') end",
+       "MiB"},
       {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do Log(s) end", "MiB"},
       {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do pcall(Toast, s) end", "MiB"},
       {"memory", "local h, s = Http(), string.rep('x', 1 << 20) for i = 1, 100 do h:putHeader('a' .. i, s) end", "MiB"},
@@ -170,7 +176,8 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
        "MiB"},
       {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t[i] = s end Http():setJsonParams(t)",
        "MiB"},
-      {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t[i] = s end Details('n', 'k', t)", "MiB"},
+      {"memory", "local s, t = string.rep('x', 1 << 20), {} for i = 1, 100 do t[i] = s end Details('n', 'k', t)",
+       "MiB"},
       {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do KeyTranslation(s, 'x') end", "MiB"},
       {"memory", "local s = string.rep('x', 1 << 20) for i = 1, 100 do diaLogs(s, s):show() end", "MiB"},
       // Pattern matching inside one C call counts against the instruction budget.
@@ -182,8 +189,10 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       {"instructions", "string.find(string.rep('a', 1e5), '[' .. string.rep('b', 1e5) .. ']')", "instructions"},
       {"instructions", "string.find(string.rep('a', 1e5), string.rep('a', 5e4) .. 'b', 1, true)", "instructions"},
       // A text nested deeper than the host's bound is no usable JSON, however deep.
-      {"JSON depth", "local j = JSONObject('{\"a\":' .. string.rep('[', 1e6) .. string.rep(']', 1e6) .. '}') "
-                     "if j == nil then error('refused') end j:toString()", "refused"},
+      {"JSON depth",
+       "local j = JSONObject('{\"a\":' .. string.rep('[', 1e6) .. string.rep(']', 1e6) .. '}') "
+       "if j == nil then error('refused') end j:toString()",
+       "refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -194,7 +203,8 @@ TEST(ScriptSandbox, HostileScriptsHitTheirLimits) {
       assert(("abc"):find("b") == 2 and ("x"):rep(2) == "xx")
       assert(JSONObject('{"a":1}'):getInt("a") == 1 and Http() ~= nil)
       Toast("之后")
-    )lua")) << c.limit << ": " << s.lastLog();
+    )lua"))
+        << c.limit << ": " << s.lastLog();
   }
 }
 
@@ -217,7 +227,8 @@ TEST(ScriptSandbox, PatternsMatchAsInLua) {
     assert(("hello"):gsub("l+", {ll = "LL"}) == "heLLo")
     assert(("abab"):match("(ab)%1") == "ab" and ("x"):match("()") == 1)
     assert(not pcall(string.find, "x", "%"), "malformed pattern")
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
 }
 
 // What the host keeps for a script (log lines here) stays counted when the
@@ -236,8 +247,10 @@ TEST(ScriptSandbox, WhatTheHostKeepsForScriptsStaysCountedAcrossEngines) {
 // weak table until the next collection: the host type refuses it.
 TEST(ScriptSandbox, AFinalizedHostObjectIsRefusedNotUsed) {
   ScriptHost s;
-  ASSERT_TRUE(s.run("weak = setmetatable({}, {__mode = 'k'}) weak[JSONObject('{\"a\":1}')] = true "
-                    "weak[Http()] = true weak[diaLogs('a', 'b')] = true")) << s.lastLog();
+  ASSERT_TRUE(
+      s.run("weak = setmetatable({}, {__mode = 'k'}) weak[JSONObject('{\"a\":1}')] = true "
+            "weak[Http()] = true weak[diaLogs('a', 'b')] = true"))
+      << s.lastLog();
   // Each entry from the host ends with a full collection: the three are finalized now.
   EXPECT_FALSE(s.run("for k in pairs(weak) do if k.getInt then k:getInt('a') end end"));
   EXPECT_NE(s.lastLog().find("the object is gone"), std::string::npos) << s.lastLog();
@@ -251,7 +264,8 @@ TEST(ScriptSandbox, HandlersAndMetatablesStillWorkForScriptsThatBehave) {
     assert(not ok and e:find("handled"))
     assert(select(2, pcall(error, "y")) == "y")
     assert(setmetatable({}, {__index = function() return 5 end}).z == 5)
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
 }
 
 TEST(ScriptHostCalls, DialogsToastsClipboardAndPagesReachTheSink) {
@@ -267,7 +281,8 @@ TEST(ScriptHostCalls, DialogsToastsClipboardAndPagesReachTheSink) {
     openUrl("https://example.org/")
     Log("日志", 1, true)
     print("打印")
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
   const auto& ev = s.ui.events();
   ASSERT_EQ(ev.size(), 3u);
   ASSERT_TRUE(ev[0].isDialog);
@@ -326,7 +341,8 @@ TEST(ScriptHostCalls, VersionArchiveJsonAndNestedRuns) {
     assert(JSONObject("[1]") == nil and JSONObject("不是") == nil)
     assert(runCode("shared = 1") == true and shared == 1)
     assert(runCode("error('inner')") == false)
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
   EXPECT_NE(s.host->packageLog().at(0).find("inner"), std::string::npos);
 }
 
@@ -349,7 +365,8 @@ TEST(ScriptHostCalls, RegistryCallsRegisterOverTheHostsRegistry) {
     ValueTranslation({"a", "b"}, {"true:真", "false:假"}, true, true)
     CodeHighlight(true, false, false, false):setDarkTheme("#0ADFE4", "0"):setLightTheme("#259939", "0"):add({"NONE"})
     CodeHighlight("#239382", "0", true, false):add("self\\..* ", true)
-  )lua")) << s.lastLog();
+  )lua"))
+      << s.lastLog();
   const auto& reg = s.host->registry();
   ASSERT_EQ(reg.nodes().size(), 2u);
   EXPECT_TRUE(reg.nodes()[1].headerForm);
@@ -393,7 +410,8 @@ TEST(ScriptHostCalls, HttpFromScriptTextCallsBackWithHeadersBodyAndCode) {
   ScriptHost s;
   ASSERT_TRUE(s.run("Http():setUrl('" + server.base() + "x'):putHeader('Accept', 'a/b'):setConnectTime(1000)" +
                     ":call(function(h, body, code) Toast(h['X-Echo'] .. ' ' .. body .. ' ' .. code) end)"));
-  ASSERT_TRUE(s.run("Http():setUrl('file:///etc/passwd'):call(function() Toast('不该') end, function(e) Toast('错误') end)"));
+  ASSERT_TRUE(
+      s.run("Http():setUrl('file:///etc/passwd'):call(function() Toast('不该') end, function(e) Toast('错误') end)"));
   ASSERT_TRUE(s.host->waitForRequests(std::chrono::seconds(10)));
   ASSERT_EQ(s.ui.events().size(), 2u);
   std::set<std::string> toasts = {s.ui.events()[0].toast, s.ui.events()[1].toast};
@@ -444,8 +462,8 @@ TEST(ScriptHostCalls, UploadsStayInsideThePackageFolderAndTheOpenMod) {
     }
   }
   // The record keeps the path resolved, so what is checked is what is read.
-  ASSERT_TRUE(host.runCode("Http():setUrl('http://127.0.0.1:9/'):setFileParams('f', '" + (dir / "mod/units/tanks/../readme.txt").string() +
-                           "'):call(function() end)"));
+  ASSERT_TRUE(host.runCode("Http():setUrl('http://127.0.0.1:9/'):setFileParams('f', '" +
+                           (dir / "mod/units/tanks/../readme.txt").string() + "'):call(function() end)"));
   EXPECT_EQ(host.requests().back().fileParams.at(0).second, std::filesystem::canonical(sibling).string());
 
   // Folders given in the options replace the defaults.

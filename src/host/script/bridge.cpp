@@ -29,7 +29,8 @@ std::optional<std::string> textOf(lua_State* L, int i) {
   if (lua_type(L, i) != LUA_TNUMBER) return std::nullopt;
   // A number becomes a new string: an allocation, so a protected call.
   lua_pushvalue(L, i);
-  safely(L, [](lua_State* S) { lua_tolstring(S, 1, nullptr); }, 1);
+  safely(
+      L, [](lua_State* S) { lua_tolstring(S, 1, nullptr); }, 1);
   return popText(L);
 }
 
@@ -129,7 +130,8 @@ std::shared_ptr<Ref> keep(lua_State* L, int i) {
   auto r = std::make_shared<Ref>();
   r->st = sharedStateOf(L);
   lua_pushvalue(L, i);
-  safely(L, [&](lua_State* S) { r->ref = luaL_ref(S, LUA_REGISTRYINDEX); }, 1);
+  safely(
+      L, [&](lua_State* S) { r->ref = luaL_ref(S, LUA_REGISTRYINDEX); }, 1);
   return r;
 }
 

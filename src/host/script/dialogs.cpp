@@ -73,9 +73,12 @@ int diaLogsNew(lua_State* L) {
   });
 }
 
-const luaL_Reg kDialogMethods[] = {{"setButton1", dialogButton<1>},  {"setButton2", dialogButton<2>},
-                                   {"setButton3", dialogButton<3>},  {"setHtmlLoad", dialogHtml},
-                                   {"setPopupClosable", dialogClosable}, {"show", dialogShow},
+const luaL_Reg kDialogMethods[] = {{"setButton1", dialogButton<1>},
+                                   {"setButton2", dialogButton<2>},
+                                   {"setButton3", dialogButton<3>},
+                                   {"setHtmlLoad", dialogHtml},
+                                   {"setPopupClosable", dialogClosable},
+                                   {"show", dialogShow},
                                    {nullptr, nullptr}};
 const luaL_Reg kDialogFunctions[] = {{"diaLogs", diaLogsNew}, {nullptr, nullptr}};
 

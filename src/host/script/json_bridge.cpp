@@ -22,7 +22,9 @@ void pushJson(lua_State* L, const nlohmann::json& v) {
     case nlohmann::json::value_t::string: pushText(L, v.get_ref<const std::string&>()); break;
     case nlohmann::json::value_t::boolean: lua_pushboolean(L, v.get<bool>()); break;
     case nlohmann::json::value_t::number_integer: lua_pushinteger(L, v.get<lua_Integer>()); break;
-    case nlohmann::json::value_t::number_unsigned: lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>())); break;
+    case nlohmann::json::value_t::number_unsigned:
+      lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>()));
+      break;
     case nlohmann::json::value_t::number_float: lua_pushnumber(L, v.get<double>()); break;
     case nlohmann::json::value_t::object: pushHolding<JSONObject>(L, kJsonObject, jsonFootprint(v), v); break;
     case nlohmann::json::value_t::array: pushHolding<nlohmann::json>(L, kJsonArray, jsonFootprint(v), v); break;
@@ -45,7 +47,7 @@ struct Budget {
 };
 
 constexpr size_t kNodeCost = 2 * sizeof(nlohmann::json);  // a value, with room for its array's growth
-constexpr size_t kMemberCost = 96;                          // a member's map node and key
+constexpr size_t kMemberCost = 96;                        // a member's map node and key
 
 nlohmann::json convert(lua_State* L, int i, int depth, Budget& budget) {
   if (depth > 32) throw std::invalid_argument("a table nested too deeply");

@@ -88,9 +88,8 @@ int httpParams(lua_State* L) {
 // setJsonParams(text or table)
 int httpJsonParams(lua_State* L) {
   luaL_checkany(L, 2);
-  return httpSetter(L, [&](Http& r) {
-    r.setJsonParams(lua_type(L, 2) == LUA_TSTRING ? str(L, 2) : toJson(L, 2).dump());
-  });
+  return httpSetter(L,
+                    [&](Http& r) { r.setJsonParams(lua_type(L, 2) == LUA_TSTRING ? str(L, 2) : toJson(L, 2).dump()); });
 }
 // setFileParams(name, path) or setFileParams(table of name = path)
 int httpFileParams(lua_State* L) {
@@ -155,11 +154,16 @@ int httpCall(lua_State* L) {
   });
 }
 
-const luaL_Reg kHttpMethods[] = {{"setUrl", httpSetUrl},         {"putHeader", httpPutHeader},
-                                 {"setConnectTime", httpConnectTime}, {"setReadTime", httpReadTime},
-                                 {"setMethod", httpMethod},       {"setMediaType", httpMediaType},
-                                 {"setParams", httpParams},       {"setJsonParams", httpJsonParams},
-                                 {"setFileParams", httpFileParams}, {"call", httpCall},
+const luaL_Reg kHttpMethods[] = {{"setUrl", httpSetUrl},
+                                 {"putHeader", httpPutHeader},
+                                 {"setConnectTime", httpConnectTime},
+                                 {"setReadTime", httpReadTime},
+                                 {"setMethod", httpMethod},
+                                 {"setMediaType", httpMediaType},
+                                 {"setParams", httpParams},
+                                 {"setJsonParams", httpJsonParams},
+                                 {"setFileParams", httpFileParams},
+                                 {"call", httpCall},
                                  {nullptr, nullptr}};
 const luaL_Reg kHttpFunctions[] = {{"Http", httpNew}, {nullptr, nullptr}};
 

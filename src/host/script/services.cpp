@@ -5,8 +5,8 @@
 // against the script's memory limit.
 #include "host/host.h"
 #include "host/script/bridge.h"
-#include "host/signature.h"
 #include "host/script/libraries.h"
+#include "host/signature.h"
 
 namespace unitpack::host::script {
 namespace {

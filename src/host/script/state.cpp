@@ -198,8 +198,7 @@ bool ScriptEngine::State::enter(const std::function<void(lua_State*)>& push, int
   return ok;
 }
 
-ScriptEngine::ScriptEngine(Host& host, ScriptLimits limits, size_t retainedBytes)
-    : state_(std::make_shared<State>()) {
+ScriptEngine::ScriptEngine(Host& host, ScriptLimits limits, size_t retainedBytes) : state_(std::make_shared<State>()) {
   state_->host = &host;
   state_->limits = limits;
   state_->held = state_->retained = retainedBytes;

@@ -20,9 +20,9 @@ struct ScriptEngine::State {
   lua_State* L = nullptr;
   Host* host = nullptr;  // null once the host is gone: late callbacks do nothing
   ScriptLimits limits;
-  size_t memory = 0;     // what the Lua state holds
-  size_t held = 0;       // C++ memory host types hold for the scripts, counted with `memory`
-  size_t retained = 0;   // of `held`, what the host keeps for good (log lines, registrations…)
+  size_t memory = 0;    // what the Lua state holds
+  size_t held = 0;      // C++ memory host types hold for the scripts, counted with `memory`
+  size_t retained = 0;  // of `held`, what the host keeps for good (log lines, registrations…)
   long long executed = 0;
   int depth = 0;         // entries from the host under way
   bool stopped = false;  // a limit was reached: nothing may catch the error
