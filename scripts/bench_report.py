@@ -119,6 +119,13 @@ if c and parse:
     say(f"Checking the corpus takes {c:.0f} ms, {c / parse:.1f}× reading and parsing its files once ({parse:.0f} ms).")
     say("")
 
+s, stock = ms("BM_PatternsSandbox"), ms("BM_PatternsStockLua")
+if s and stock:
+    say("## Script patterns (in process)")
+    say("")
+    say(f"Pattern matching in the script sandbox, every step counted against the instruction budget, takes {s:.1f} ms, {s / stock:.2f}× stock Lua's {stock:.1f} ms for the same work.")
+    say("")
+
 say("## Engine figures (in process)")
 say("")
 say("| benchmark | time |")
