@@ -120,8 +120,8 @@ void BM_CompleteNaive(benchmark::State& state) {
     }
     std::string node;
     for (const auto& n : reg.nodes()) {
-      if (!n.headerForm && (std::regex_match(section, std::regex(n.english)) ||
-                            std::regex_match(section, std::regex(n.chinese)))) {
+      if (!n.headerForm &&
+          (std::regex_match(section, std::regex(n.english)) || std::regex_match(section, std::regex(n.chinese)))) {
         node = n.name;
         break;
       }
@@ -149,8 +149,11 @@ BENCHMARK(BM_CompleteNaive);
 
 void BM_Details(benchmark::State& state) {
   static const engine::Engine engine(loaded().host->registry());
-  const char* keys[][2] = {{"core", "maxHp"}, {"core", "builtFrom_3_name"}, {"turret", "barrelX"},
-                           {"action", "text_en"}, {"projectile", "directDamage"}};
+  const char* keys[][2] = {{"core", "maxHp"},
+                           {"core", "builtFrom_3_name"},
+                           {"turret", "barrelX"},
+                           {"action", "text_en"},
+                           {"projectile", "directDamage"}};
   size_t i = 0;
   for (auto _ : state) {
     const auto* k = keys[i++ % 5];
@@ -161,8 +164,11 @@ BENCHMARK(BM_Details);
 
 void BM_DetailsNaive(benchmark::State& state) {
   const auto& reg = loaded().host->registry();
-  const char* keys[][2] = {{"core", "maxHp"}, {"core", "builtFrom_3_name"}, {"turret", "barrelX"},
-                           {"action", "text_en"}, {"projectile", "directDamage"}};
+  const char* keys[][2] = {{"core", "maxHp"},
+                           {"core", "builtFrom_3_name"},
+                           {"turret", "barrelX"},
+                           {"action", "text_en"},
+                           {"projectile", "directDamage"}};
   size_t i = 0;
   for (auto _ : state) {
     const auto* k = keys[i++ % 5];

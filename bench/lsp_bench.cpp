@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -174,7 +174,8 @@ void BM_LspKeystrokeToDiagnostics(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     int v = c.nextVersion();
-    json change = flip ? json{{"range", range(lines / 2, 0, 1)}, {"text", ""}} : json{{"range", range(lines / 2, 0, 0)}, {"text", "#"}};
+    json change = flip ? json{{"range", range(lines / 2, 0, 1)}, {"text", ""}}
+                       : json{{"range", range(lines / 2, 0, 0)}, {"text", "#"}};
     flip = !flip;
     c.send({{"jsonrpc", "2.0"},
             {"method", "textDocument/didChange"},
@@ -183,9 +184,7 @@ void BM_LspKeystrokeToDiagnostics(benchmark::State& state) {
   }
   state.SetLabel(unique ? "no repeats" : "corpus repeats");
 }
-BENCHMARK(BM_LspKeystrokeToDiagnostics)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LspKeystrokeToDiagnostics)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A round trip of one request on the document of the benchmark's size (the
 // client's parse of the answer included).
@@ -223,7 +222,10 @@ BENCHMARK(BM_LspCompletion)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 struct InProcess {
   host::RecordingSink ui;
   lsp::Package package{UNITPACK_BENCH_ARCHIVE,
-                       (std::filesystem::temp_directory_path() / "unitpack-lsp-bench-prefs.json").string(), 60, {}, ui};
+                       (std::filesystem::temp_directory_path() / "unitpack-lsp-bench-prefs.json").string(),
+                       60,
+                       {},
+                       ui};
   lsp::ClientCapabilities caps;
   lsp::Settings settings;
   std::map<int, lsp::OpenDocument> docs;
@@ -340,7 +342,8 @@ CorpusUse corpusUse() {
     CorpusUse use{f, std::string((std::istreambuf_iterator<char>(in)), {})};
     std::vector<std::string> lines;
     std::istringstream split(use.text);
-    for (std::string l; std::getline(split, l);) lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    for (std::string l; std::getline(split, l);)
+      lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
     for (size_t i = 0; i < lines.size() && use.useLine < 0; ++i) {
       if (lines[i].rfind("projectile:", 0) != 0) continue;
       std::string name = lines[i].substr(11);

@@ -87,8 +87,9 @@ namespace {
 // The language server's path for one change of a 10,000-line unit: the one
 // parse into the model, then the checks on it.
 std::string tenThousandLineUnit() {
-  std::string out = "[core]\nname: bench\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n\n"
-                    "[graphics]\nimage: a.png\n\n[attack]\ncanAttack: true\n\n[movement]\nmovementType: LAND\n\n";
+  std::string out =
+      "[core]\nname: bench\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n\n"
+      "[graphics]\nimage: a.png\n\n[attack]\ncanAttack: true\n\n[movement]\nmovementType: LAND\n\n";
   for (int i = 0, lines = 16; lines < 10000; ++i, lines += 15) {
     out += "[turret_t" + std::to_string(i) + "]\nx: 0\ny: " + std::to_string(i) +
            "\ncanShoot: true\nprojectile: p1\nbarrelX: 0\nbarrelY: 5\nturnSpeed: 2.5\n\n";

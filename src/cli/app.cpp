@@ -101,7 +101,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.set_version_flag("--version", std::string("unitpack ") + UNITPACK_VERSION);
   CommonOptions options;
   app.add_option("--package", options.packageFile, "package archive (default: unitpack.zip beside the program)");
-  app.add_option("--prefs", options.prefsFile, "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)");
+  app.add_option("--prefs", options.prefsFile,
+                 "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)");
   app.add_option("--version-code", options.versionCode, "host editor version code the package sees")
       ->check(CLI::Validator(versionCodeProblem, "N"));
   app.add_flag("--json", options.json, "print machine-readable JSON");
@@ -112,7 +113,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* diagnoseCmd = app.add_subcommand("diagnose", "the package's diagnosis of a unit, with what it inherits");
   diagnoseCmd->add_option("FILE", diagnoseArgs.file, "the unit file")->required();
   diagnoseCmd->add_flag("--literal", diagnoseArgs.literal, "the file's text alone, without what it inherits");
-  diagnoseCmd->add_option("--root", diagnoseArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  diagnoseCmd->add_option("--root", diagnoseArgs.root,
+                          "the mod root (default: the nearest folder up with mod-info.txt)");
   auto* tipsCmd = app.add_subcommand("tips", "show the package's usage help");
   auto* resetCmd = app.add_subcommand("reset", "show the advice given after a package restart");
 
@@ -146,7 +148,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   showCmd->add_flag("--merged", showArgs.merged, "with everything it inherits, as the game loads it");
   CheckArgs checkArgs;
   auto* checkCmd = app.add_subcommand("check", "check unit files and folders of a mod as the game loads them");
-  checkCmd->add_option("PATH", checkArgs.paths, "unit or template files, or folders (searched recursively)")->required();
+  checkCmd->add_option("PATH", checkArgs.paths, "unit or template files, or folders (searched recursively)")
+      ->required();
   checkCmd->add_option("--root", checkArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
   checkCmd->add_flag("--sarif", checkArgs.sarif, "print SARIF 2.1.0, as code-scanning services read it");
   checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");

@@ -6,12 +6,9 @@ using nlohmann::ordered_json;
 
 ordered_json entryJson(const host::Entry& e) {
   switch (e.form) {
-    case host::Entry::Form::Text:
-      return e.text;
-    case host::Entry::Form::TitleText:
-      return {{"title", e.title}, {"text", e.text}};
-    case host::Entry::Form::TitleTipText:
-      return {{"title", e.title}, {"tip", e.tip}, {"text", e.text}};
+    case host::Entry::Form::Text: return e.text;
+    case host::Entry::Form::TitleText: return {{"title", e.title}, {"text", e.text}};
+    case host::Entry::Form::TitleTipText: return {{"title", e.title}, {"tip", e.tip}, {"text", e.text}};
   }
   return nullptr;
 }
@@ -101,8 +98,7 @@ ordered_json dumpHost(const host::Host& host) {
 
   ordered_json values = ordered_json::array();
   for (const auto& v : reg.valueTranslations()) {
-    values.push_back(
-        {{"keys", v.keys}, {"pairs", v.pairs}, {"key_regex", v.keyRegex}, {"value_regex", v.valueRegex}});
+    values.push_back({{"keys", v.keys}, {"pairs", v.pairs}, {"key_regex", v.keyRegex}, {"value_regex", v.valueRegex}});
   }
   out["value_translations"] = values;
 

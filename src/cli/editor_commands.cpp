@@ -6,10 +6,10 @@
 #include <ostream>
 
 #include "engine/engine.h"
-#include "host/record.h"
 #include "engine/highlighter.h"
 #include "engine/translator.h"
 #include "host/line_ends.h"
+#include "host/record.h"
 
 namespace unitpack::cli {
 
@@ -101,8 +101,9 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
   // As hover does: a section type as written in files, a key written in Chinese.
   auto found = engine.nodeOfSectionType(node);
   if (!found) {
-    throw UsageError{"unknown node " + node +
-                     " (a node such as core or legorarm, or a section type as written in files, such as leg or turret_main)"};
+    throw UsageError{
+        "unknown node " + node +
+        " (a node such as core or legorarm, or a section type as written in files, such as leg or turret_main)"};
   }
   node = *found;
   auto d = engine.details(node, key);
@@ -112,8 +113,8 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
     return 1;
   }
   if (o.json) {
-    ordered_json j = {{"node", d->node}, {"key", key},         {"regex", d->regex},
-                      {"record_key", d->recordKey}, {"lines", *d->lines}};
+    ordered_json j = {
+        {"node", d->node}, {"key", key}, {"regex", d->regex}, {"record_key", d->recordKey}, {"lines", *d->lines}};
     printJson(out, j);
     return 0;
   }
@@ -151,10 +152,10 @@ engine::LineSpan lineSpanOf(const TranslateArgs& a, int lineCount) {
 }  // namespace
 
 int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostream& out, std::ostream& err) {
-  engine::Direction to = a.to == "zh"   ? engine::Direction::ToChinese
-                       : a.to == "en" ? engine::Direction::ToEnglish
-                       : a.to == "auto" ? engine::Direction::Auto
-                                        : throw UsageError{"--to takes zh, en or auto, not " + a.to};
+  engine::Direction to = a.to == "zh"     ? engine::Direction::ToChinese
+                         : a.to == "en"   ? engine::Direction::ToEnglish
+                         : a.to == "auto" ? engine::Direction::Auto
+                                          : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
   // Translation streams and holds about the input's size, so it takes files
   // larger than the commands that keep a model of the whole file.
@@ -167,14 +168,17 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
   std::string target = a.inPlace ? a.file : a.output;
   if (target.empty() || target == "-") {
     translator.text(
-        input, to, [&out](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
-        span);
+        input, to,
+        [&out](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }, span);
     return 0;
   }
   // Streamed into the new file: no second copy of the translation.
   writeOutputFile(
       target,
-      [&](const host::ByteSink& sink) { translator.text(input, to, [&sink](std::string_view bytes) { sink(bytes); }, span); },
+      [&](const host::ByteSink& sink) {
+        translator.text(
+            input, to, [&sink](std::string_view bytes) { sink(bytes); }, span);
+      },
       &file, a.force);
   return 0;
 }

@@ -21,11 +21,11 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
 
 struct TranslateArgs {
   std::string file;
-  std::string to = "zh";     // zh, en or auto
-  std::string lines;         // A or A-B, 1-based; empty for the whole file
-  std::string output;        // -o OUT; "-" is standard output
+  std::string to = "zh";  // zh, en or auto
+  std::string lines;      // A or A-B, 1-based; empty for the whole file
+  std::string output;     // -o OUT; "-" is standard output
   bool inPlace = false;
-  bool force = false;        // replace a read-only or changed file, or one with other names
+  bool force = false;  // replace a read-only or changed file, or one with other names
 };
 int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostream& out, std::ostream& err);
 

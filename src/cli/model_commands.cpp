@@ -13,12 +13,12 @@
 
 #include "host/ini.h"
 #include "host/settings.h"
-#include "package/other/diagnosis.h"
 #include "model/checks.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
 #include "model/mod.h"
 #include "model/report.h"
+#include "package/other/diagnosis.h"
 
 namespace unitpack::cli {
 
@@ -103,7 +103,8 @@ struct Target {
 
 class Workspace {
  public:
-  Workspace(std::string root, std::ostream& err, bool progress) : root_(std::move(root)), err_(err), progress_(progress) {}
+  Workspace(std::string root, std::ostream& err, bool progress)
+      : root_(std::move(root)), err_(err), progress_(progress) {}
 
   void add(const std::string& path) {
     std::error_code ec;
@@ -127,7 +128,9 @@ class Workspace {
   // Every finding, checked on every core, in file order.
   std::vector<model::Located> check(const model::CheckSettings& settings) {
     bool shown = progress_ && picked_.size() >= 50;
-    auto report = [&](size_t done) { err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush; };
+    auto report = [&](size_t done) {
+      err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush;
+    };
     auto found = model::checkFiles(picked_, settings, 0, shown ? std::function<void(size_t)>(report) : nullptr);
     if (shown) err_ << "\r\033[K" << std::flush;
     std::vector<model::Located> out;
@@ -182,19 +185,22 @@ nlohmann::ordered_json sarifReport(const std::vector<model::Located>& found, boo
   }
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   for (const auto& l : found) {
-    results.push_back(
-        {{"ruleId", l.finding.code},
-         {"ruleIndex", ruleIndex[l.finding.code]},
-         {"level", sarifLevel(l.finding.severity)},
-         {"message", {{"text", en ? l.finding.en : l.finding.zh}}},
-         {"locations",
-          {{{"physicalLocation",
-             {{"artifactLocation", {{"uri", fs::path(l.path).generic_string()}}},
-              {"region",
-               {{"startLine", l.line}, {"startColumn", l.column}, {"endLine", l.endLine}, {"endColumn", l.endColumn}}}}}}}}});
+    results.push_back({{"ruleId", l.finding.code},
+                       {"ruleIndex", ruleIndex[l.finding.code]},
+                       {"level", sarifLevel(l.finding.severity)},
+                       {"message", {{"text", en ? l.finding.en : l.finding.zh}}},
+                       {"locations",
+                        {{{"physicalLocation",
+                           {{"artifactLocation", {{"uri", fs::path(l.path).generic_string()}}},
+                            {"region",
+                             {{"startLine", l.line},
+                              {"startColumn", l.column},
+                              {"endLine", l.endLine},
+                              {"endColumn", l.endColumn}}}}}}}}});
   }
   nlohmann::ordered_json run = {
-      {"tool", {{"driver", {{"name", "unitpack"}, {"informationUri", "https://example.org/unitpack"}, {"rules", rules}}}}},
+      {"tool",
+       {{"driver", {{"name", "unitpack"}, {"informationUri", "https://example.org/unitpack"}, {"rules", rules}}}}},
       {"columnKind", "unicodeCodePoints"},
       {"results", results}};
   return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", {run}}};

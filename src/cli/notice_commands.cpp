@@ -62,7 +62,8 @@ int sign(const std::string& keyFile, const std::string& scriptFile, std::ostream
 }  // namespace
 
 CLI::App* addNoticeCommand(CLI::App& app, NoticeArgs& args) {
-  auto* notice = app.add_subcommand("notice", "run the notice scripts beside the archive; keys and signatures for publishers");
+  auto* notice =
+      app.add_subcommand("notice", "run the notice scripts beside the archive; keys and signatures for publishers");
   notice->require_subcommand(1);
   args.init = notice->add_subcommand("init", "fetch and show the application notice (waits for the answer)");
   args.update = notice->add_subcommand("update", "fetch and show the update notice (waits for the answer)");

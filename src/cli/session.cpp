@@ -27,7 +27,9 @@ InputFile readInput(const std::string& path, const std::string& kind, size_t max
   return {std::move(r.bytes), r.stamp};
 }
 
-std::string readInputFile(const std::string& path, const std::string& kind) { return std::move(readInput(path, kind).text); }
+std::string readInputFile(const std::string& path, const std::string& kind) {
+  return std::move(readInput(path, kind).text);
+}
 
 void writeOutputFile(const std::string& path, const host::Producer& produce, const InputFile* input, bool force) {
   host::WriteOptions options;

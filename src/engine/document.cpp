@@ -127,8 +127,8 @@ void Document::reindex(int first, int count, int shift, bool quotedAfterOld) {
 }
 
 const Document::Header* Document::sectionOf(int i) const {
-  auto it = std::upper_bound(headers_.begin(), headers_.end(), i,
-                             [](int line, const Header& h) { return line < h.line; });
+  auto it =
+      std::upper_bound(headers_.begin(), headers_.end(), i, [](int line, const Header& h) { return line < h.line; });
   if (it == headers_.begin()) return nullptr;
   return &*(it - 1);
 }

@@ -19,8 +19,8 @@ class Document {
   enum class LineKind { Blank, Comment, Header, Key, Continuation, Other };
 
   struct Line {
-    std::string text;     // without its line end
-    std::string end;      // "\n", "\r\n", "\r" or "" for the last line
+    std::string text;  // without its line end
+    std::string end;   // "\n", "\r\n", "\r" or "" for the last line
     LineKind kind = LineKind::Other;
     bool quotedAfter = false;  // a value in triple quotes is still open after this line
   };

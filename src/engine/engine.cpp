@@ -175,7 +175,7 @@ struct Engine::Impl {
   const host::Registry* registry = nullptr;
   size_t nodeCount = 0, detailsCount = 0;
   std::vector<size_t> nodeSetSizes, globalSetSizes;  // entries of each keyword set
-  std::mutex lock;  // guards what is built on first use
+  std::mutex lock;                                   // guards what is built on first use
 
   // Section headers.
   struct Headers {
@@ -508,8 +508,8 @@ namespace {
 // Where the cursor stands on its line, as far as completion cares.
 struct Place {
   std::string_view before, word, beforeWord, after;
-  bool blankLine = false;    // nothing on the line but the word being typed
-  bool headerPlace = false;  // nothing before the word but "[", nothing after the cursor but "]"
+  bool blankLine = false;          // nothing on the line but the word being typed
+  bool headerPlace = false;        // nothing before the word but "[", nothing after the cursor but "]"
   std::optional<KeyLine> keyLine;  // when the cursor stands after the line's colon
   std::string_view key;            // that line's key
   bool valueStart = false;         // only blanks between that colon and the word
@@ -563,10 +563,13 @@ enum Rank : int {
 }  // namespace
 
 CompletionResult Engine::complete(const Document& doc, int line, size_t column, bool invoked) const {
-  if (line < 0 || line >= doc.lineCount()) throw std::out_of_range("line " + std::to_string(line + 1) + " is past the end of the file");
+  if (line < 0 || line >= doc.lineCount())
+    throw std::out_of_range("line " + std::to_string(line + 1) + " is past the end of the file");
   const std::string& text = doc.line(line).text;
   auto offset = byteOffsetOfColumn(text, column);
-  if (!offset) throw std::out_of_range("column " + std::to_string(column + 1) + " is past the end of line " + std::to_string(line + 1));
+  if (!offset)
+    throw std::out_of_range("column " + std::to_string(column + 1) + " is past the end of line " +
+                            std::to_string(line + 1));
 
   std::lock_guard<std::mutex> guard(impl_->lock);
   CompletionResult result;

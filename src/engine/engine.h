@@ -24,8 +24,8 @@ struct CompletionItem {
   enum class Shape { Plain, Header, Template };
   std::optional<std::string> title, tip, text, version, tag, icon;
   std::optional<int> priority;
-  bool fromNodeSet = false;            // source "node", else "global"
-  std::optional<std::string> prefix;   // the global set's trigger prefix
+  bool fromNodeSet = false;           // source "node", else "global"
+  std::optional<std::string> prefix;  // the global set's trigger prefix
   // For a value completion (a set behind "KEY:"), the node whose block
   // registered it; nullopt for every other entry.
   std::optional<std::string> valueOf;

@@ -87,7 +87,8 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
           size_t at = static_cast<size_t>(match.data() - line.data());
           size_t end = at + match.size();
           if (whole && ((at > 0 && joinsWord(line, at - 1)) || (end < line.size() && joinsWord(line, end)))) continue;
-          out.push_back({lineNo, codePointCount(line.substr(0, at)) + 1, codePointCount(std::string_view(match.data(), match.size())),
+          out.push_back({lineNo, codePointCount(line.substr(0, at)) + 1,
+                         codePointCount(std::string_view(match.data(), match.size())),
                          theme == Theme::Dark ? g.dark : g.light, g.bold, g.italic, g.strikethrough, g.underline});
         }
       };
@@ -97,9 +98,8 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
     if (lineEnd.length == 0) break;
     start = lineEnd.next();
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.line != b.line ? a.line < b.line : a.column < b.column; });
   return out;
 }
 

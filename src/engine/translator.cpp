@@ -16,8 +16,8 @@ namespace {
 
 // One side of a regular-expression entry, ready to match and to be written.
 struct Side {
-  std::unique_ptr<RE2> pattern;  // ".*" as capture groups, matched against the whole text
-  std::vector<std::string> pieces;  // literal text around each ".*", unescaped
+  std::unique_ptr<RE2> pattern;        // ".*" as capture groups, matched against the whole text
+  std::vector<std::string> pieces;     // literal text around each ".*", unescaped
   std::vector<bool> underscoreBefore;  // whether a "_" stands right before each ".*"
 };
 
@@ -97,7 +97,6 @@ std::optional<std::string> rewrite(const Side& from, const Side& to, std::string
   return out;
 }
 
-
 struct StringHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -131,7 +130,8 @@ struct Translator::Impl {
     std::vector<const ValueRule*> out;
     for (const auto& rule : values) {
       bool listed = rule.keys.find(englishKey) != rule.keys.end();
-      for (size_t i = 0; !listed && i < rule.keyPatterns.size(); ++i) listed = RE2::FullMatch(englishKey, *rule.keyPatterns[i]);
+      for (size_t i = 0; !listed && i < rule.keyPatterns.size(); ++i)
+        listed = RE2::FullMatch(englishKey, *rule.keyPatterns[i]);
       if (listed) out.push_back(&rule);
     }
     return out;

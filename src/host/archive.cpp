@@ -1,8 +1,8 @@
 #include "host/archive.h"
 
-#include <stdexcept>
 #include <unistd.h>
 #include <zip.h>
+#include <stdexcept>
 
 #include "host/text.h"
 

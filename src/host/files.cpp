@@ -260,13 +260,15 @@ ReadResult readUserFile(const fs::path& path, const ReadOptions& options) {
     return fail(Failure::Unreadable, "cannot read the " + options.kind + ": " + reason(e));
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return fail(Failure::Unreadable, "cannot read the " + options.kind + ": " + reason(errno));
+  if (::fstat(fd.get(), &st) != 0)
+    return fail(Failure::Unreadable, "cannot read the " + options.kind + ": " + reason(errno));
   if (S_ISDIR(st.st_mode)) return fail(Failure::Directory, "is a directory, not a " + options.kind);
   if (!S_ISREG(st.st_mode)) {
-    return fail(Failure::NotRegular, "is a " + kindOf(st.st_mode) + ", not a regular file; give a regular " + options.kind);
+    return fail(Failure::NotRegular,
+                "is a " + kindOf(st.st_mode) + ", not a regular file; give a regular " + options.kind);
   }
-  const std::string tooLarge = "over the limit of " + sizeText(options.maxBytes) + " for a " +
-                               options.kind + "; nothing was read";
+  const std::string tooLarge =
+      "over the limit of " + sizeText(options.maxBytes) + " for a " + options.kind + "; nothing was read";
   if (static_cast<uintmax_t>(st.st_size) > options.maxBytes) {
     return fail(Failure::TooLarge, "is " + sizeText(static_cast<uintmax_t>(st.st_size)) + ", " + tooLarge);
   }
@@ -467,7 +469,8 @@ WriteResult writeUserFile(const fs::path& path, const Producer& produce, const W
 }
 
 WriteResult writeUserFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
-  return writeUserFile(path, [bytes](const ByteSink& sink) { sink(bytes); }, options);
+  return writeUserFile(
+      path, [bytes](const ByteSink& sink) { sink(bytes); }, options);
 }
 
 }  // namespace unitpack::host

@@ -48,8 +48,8 @@ constexpr size_t kMaxUserFileBytes = size_t{64} << 20;
 
 struct ReadOptions {
   size_t maxBytes = kMaxUserFileBytes;
-  bool utf8 = true;            // refuse a text that is not UTF-8 (file:line:col)
-  std::string kind = "file";   // how messages name it: "unit file", "preferences file"
+  bool utf8 = true;           // refuse a text that is not UTF-8 (file:line:col)
+  std::string kind = "file";  // how messages name it: "unit file", "preferences file"
 };
 
 struct ReadResult {

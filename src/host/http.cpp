@@ -19,30 +19,30 @@ using Clock = std::chrono::steady_clock;
 // brings some thirty shared libraries (TLS, SSH, LDAP, Kerberos...) that every
 // one-shot command would otherwise map and relocate without sending anything.
 #define UNITPACK_CURL_FUNCTIONS(X) \
-  X(easy_cleanup) \
-  X(easy_escape) \
-  X(easy_getinfo) \
-  X(easy_init) \
-  X(easy_setopt) \
-  X(easy_strerror) \
-  X(free) \
-  X(global_init) \
-  X(mime_addpart) \
-  X(mime_data) \
-  X(mime_filedata) \
-  X(mime_free) \
-  X(mime_init) \
-  X(mime_name) \
-  X(mime_type) \
-  X(multi_add_handle) \
-  X(multi_cleanup) \
-  X(multi_info_read) \
-  X(multi_init) \
-  X(multi_perform) \
-  X(multi_poll) \
-  X(multi_remove_handle) \
-  X(multi_wakeup) \
-  X(slist_append) \
+  X(easy_cleanup)                  \
+  X(easy_escape)                   \
+  X(easy_getinfo)                  \
+  X(easy_init)                     \
+  X(easy_setopt)                   \
+  X(easy_strerror)                 \
+  X(free)                          \
+  X(global_init)                   \
+  X(mime_addpart)                  \
+  X(mime_data)                     \
+  X(mime_filedata)                 \
+  X(mime_free)                     \
+  X(mime_init)                     \
+  X(mime_name)                     \
+  X(mime_type)                     \
+  X(multi_add_handle)              \
+  X(multi_cleanup)                 \
+  X(multi_info_read)               \
+  X(multi_init)                    \
+  X(multi_perform)                 \
+  X(multi_poll)                    \
+  X(multi_remove_handle)           \
+  X(multi_wakeup)                  \
+  X(slist_append)                  \
   X(slist_free_all)
 
 struct CurlApi {
@@ -61,7 +61,7 @@ const CurlApi& loadCurl() {
       a.problem = std::string("HTTP is not available: ") + (why ? why : "libcurl.so.4 cannot be opened");
       return a;
     }
-#define UNITPACK_CURL_LOAD(name) \
+#define UNITPACK_CURL_LOAD(name)                                            \
   a.name = reinterpret_cast<decltype(a.name)>(::dlsym(lib, "curl_" #name)); \
   if (!a.name && a.problem.empty()) a.problem = "HTTP is not available: libcurl lacks curl_" #name;
     UNITPACK_CURL_FUNCTIONS(UNITPACK_CURL_LOAD)
@@ -228,7 +228,8 @@ bool setUp(CURL* easy, const HttpRequestRecord& r, curl_slist*& headerList, curl
   curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs.value_or(kDefaultConnectTimeoutMs)));
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(r.connectTimeoutMs.value_or(kDefaultConnectTimeoutMs)));
 
   bool hasContentType = false;
   for (const auto& [name, value] : r.headers) {

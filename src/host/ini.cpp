@@ -86,9 +86,7 @@ const IniArray::Section* IniArray::find(std::string_view section) const {
   return nullptr;
 }
 
-bool IniArray::contains(std::string_view section, std::string_view key) const {
-  return get(section, key).has_value();
-}
+bool IniArray::contains(std::string_view section, std::string_view key) const { return get(section, key).has_value(); }
 
 std::optional<std::string> IniArray::get(std::string_view section, std::string_view key) const {
   const Section* s = find(section);

@@ -9,8 +9,8 @@
 namespace unitpack::host {
 
 struct LineEnd {
-  size_t at;      // where the line end begins; the text's size when the line has none
-  size_t length;  // 1 (LF or CR), 2 (CRLF), 0 at the end of the text
+  size_t at;                                   // where the line end begins; the text's size when the line has none
+  size_t length;                               // 1 (LF or CR), 2 (CRLF), 0 at the end of the text
   size_t next() const { return at + length; }  // where the next line starts
 };
 

@@ -20,8 +20,8 @@ struct Entry {
   Form form = Form::Text;
   std::string title, tip, text;
 
-  Entry(std::string t) : text(std::move(t)) {}                   // NOLINT: implicit by design
-  Entry(const char* t) : text(t) {}                              // NOLINT
+  Entry(std::string t) : text(std::move(t)) {}  // NOLINT: implicit by design
+  Entry(const char* t) : text(t) {}             // NOLINT
   static Entry titled(std::string title, std::string text);
   static Entry titled(std::string title, std::string tip, std::string text);
   bool operator==(const Entry&) const = default;
@@ -30,11 +30,11 @@ struct Entry {
 // One entry or an array of entries; arrays are flattened on `add`.
 struct Entries {
   std::vector<Entry> items;
-  Entries(Entry e) { items.push_back(std::move(e)); }           // NOLINT
-  Entries(std::string t) : Entries(Entry(std::move(t))) {}      // NOLINT
-  Entries(const char* t) : Entries(Entry(t)) {}                 // NOLINT
-  Entries(std::vector<Entry> v) : items(std::move(v)) {}        // NOLINT
-  Entries(std::vector<std::string> v) {                         // NOLINT
+  Entries(Entry e) { items.push_back(std::move(e)); }       // NOLINT
+  Entries(std::string t) : Entries(Entry(std::move(t))) {}  // NOLINT
+  Entries(const char* t) : Entries(Entry(t)) {}             // NOLINT
+  Entries(std::vector<Entry> v) : items(std::move(v)) {}    // NOLINT
+  Entries(std::vector<std::string> v) {                     // NOLINT
     for (auto& s : v) items.emplace_back(std::move(s));
   }
 };
@@ -89,9 +89,9 @@ class Registry;
 // Handle of a node keyword set (NodeKeyWord in the host).
 class NodeKeyWord {
  public:
-  NodeKeyWord& add(Entries entries);                                        // (node, rule) made
-  NodeKeyWord& add(std::string rule, Entries entries);                      // (node) made
-  NodeKeyWord& add(std::string node, std::string rule, Entries entries);    // () made
+  NodeKeyWord& add(Entries entries);                                      // (node, rule) made
+  NodeKeyWord& add(std::string rule, Entries entries);                    // (node) made
+  NodeKeyWord& add(std::string node, std::string rule, Entries entries);  // () made
   const NodeKeywordSet& data() const;
 
  private:
@@ -151,8 +151,7 @@ class Registry {
 
   void details(std::string node, std::string key, std::vector<std::string> lines, bool regex = false);
   void keyTranslation(std::string english, std::string chinese, bool regex = false);
-  void valueTranslation(std::vector<std::string> keys, std::vector<std::string> pairs, bool keyRegex,
-                        bool valueRegex);
+  void valueTranslation(std::vector<std::string> keys, std::vector<std::string> pairs, bool keyRegex, bool valueRegex);
 
   HighlightGroup codeHighlight(bool bold, bool italic, bool strikethrough, bool underline);
   HighlightGroup codeHighlight(std::string colour, std::string second, bool flag1, bool flag2);

@@ -83,9 +83,7 @@ std::optional<std::string> quoted(Line& l, std::string& error) {
           appendUtf8(out, cp);
           break;
         }
-        default:
-          error = "an unknown escape \\" + std::string(1, e);
-          return std::nullopt;
+        default: error = "an unknown escape \\" + std::string(1, e); return std::nullopt;
       }
       continue;
     }
@@ -132,8 +130,8 @@ constexpr size_t kMaxConfigBytes = size_t{1} << 20;
 
 // Sets `out` from the string setting `key`, if present; false with `problem`
 // ("LINE: ...") when the value is not a string.
-bool takeString(const std::map<std::string, TomlValue>& values, const std::string& key,
-                std::optional<std::string>& out, std::string& problem) {
+bool takeString(const std::map<std::string, TomlValue>& values, const std::string& key, std::optional<std::string>& out,
+                std::string& problem) {
   auto it = values.find(key);
   if (it == values.end()) return true;
   if (it->second.type != TomlValue::Type::String) {
@@ -193,7 +191,8 @@ std::optional<std::map<std::string, TomlValue>> parseToml(std::string_view text,
     TomlValue value;
     value.line = number;
     if (l.s[l.i] == '"' || l.s[l.i] == '\'') {
-      if (l.s.substr(l.i, 3) == "\"\"\"" || l.s.substr(l.i, 3) == "'''") return fail("multi-line strings are not supported");
+      if (l.s.substr(l.i, 3) == "\"\"\"" || l.s.substr(l.i, 3) == "'''")
+        return fail("multi-line strings are not supported");
       auto q = quoted(l, why);
       if (!q) return fail(why);
       value.text = *q;

@@ -10,9 +10,9 @@ Dialog& Dialog::button(int slot, std::string& label, std::function<void()>& acti
   auto& bs = event_.buttons;
   auto it = std::find_if(bs.begin(), bs.end(), [&](const DialogButton& b) { return b.slot == slot; });
   if (it == bs.end()) {
-    it = bs.insert(std::upper_bound(bs.begin(), bs.end(), slot,
-                                    [](int s, const DialogButton& b) { return s < b.slot; }),
-                   DialogButton{slot, {}, {}});
+    it =
+        bs.insert(std::upper_bound(bs.begin(), bs.end(), slot, [](int s, const DialogButton& b) { return s < b.slot; }),
+                  DialogButton{slot, {}, {}});
   }
   it->label = std::move(label);
   it->action = std::move(action);

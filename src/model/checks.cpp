@@ -27,9 +27,11 @@ std::string lower(std::string_view s) {
 
 // The colour names the game's colour parser knows besides #RRGGBB.
 bool isColourName(std::string_view v) {
-  static const std::set<std::string, std::less<>> kNames = {
-      "black", "darkgray", "gray", "lightgray", "white", "red", "green", "blue", "yellow", "cyan", "magenta",
-      "aqua", "fuchsia", "darkgrey", "grey", "lightgrey", "lime", "maroon", "navy", "olive", "purple", "silver", "teal"};
+  static const std::set<std::string, std::less<>> kNames = {"black",     "darkgray", "gray",    "lightgray", "white",
+                                                            "red",       "green",    "blue",    "yellow",    "cyan",
+                                                            "magenta",   "aqua",     "fuchsia", "darkgrey",  "grey",
+                                                            "lightgrey", "lime",     "maroon",  "navy",      "olive",
+                                                            "purple",    "silver",   "teal"};
   return kNames.count(lower(v)) > 0;
 }
 
@@ -116,7 +118,8 @@ class FileChecker {
           break;
         case Oddity::Kind::UnopenedHeader:
           add("unclosed-header", o.span, "节点标题缺少左方括号 [：游戏把它和下面的参数都算进上一个节点",
-              "the section header has no opening [: the game reads it and the keys below as part of the section before");
+              "the section header has no opening [: the game reads it and the keys below as part of the section "
+              "before");
           break;
         case Oddity::Kind::NoSeparator:
           add("unreadable-line", o.span, "这一行既不是节点标题，也不是“参数: 值”，游戏读不懂",
@@ -167,10 +170,11 @@ class FileChecker {
     for (const auto& sec : f_.source.sections) {
       auto [it, fresh] = headers.emplace(sec.name, &sec);
       if (!fresh) {
-        auto& f = add("duplicate-section", sec.nameSpan,
-                      "节点 [" + sec.name + "] 重复出现（第 " + std::to_string(it->second->headerLine + 1) + " 行已有）",
-                      "the section [" + sec.name + "] is written twice (first on line " +
-                          std::to_string(it->second->headerLine + 1) + ")");
+        auto& f =
+            add("duplicate-section", sec.nameSpan,
+                "节点 [" + sec.name + "] 重复出现（第 " + std::to_string(it->second->headerLine + 1) + " 行已有）",
+                "the section [" + sec.name + "] is written twice (first on line " +
+                    std::to_string(it->second->headerLine + 1) + ")");
         f.severity = s;
         f.relatedFile = &f_;
         f.related = it->second->nameSpan;
@@ -228,9 +232,9 @@ class FileChecker {
   void unknownSection(const Section& sec) {
     static const std::vector<std::string> kPrefixes = [] {
       std::vector<std::string> out = {"core", "graphics", "attack", "movement", "ai", "template_", "comment_"};
-      for (std::string p : {"turret_", "projectile_", "arm_", "leg_", "action_", "hiddenAction_", "effect_",
-                            "animation_", "attachment_", "canBuild_", "decal_", "placementRule_",
-                            "global_resource_", "resource_"}) {
+      for (std::string p :
+           {"turret_", "projectile_", "arm_", "leg_", "action_", "hiddenAction_", "effect_", "animation_",
+            "attachment_", "canBuild_", "decal_", "placementRule_", "global_resource_", "resource_"}) {
         out.push_back(p);
       }
       return out;
@@ -245,7 +249,8 @@ class FileChecker {
         break;
       }
     }
-    std::string zh = "未知的节点类型 [" + name + "]，游戏会忽略它", en = "unknown section type [" + name + "]; the game ignores it";
+    std::string zh = "未知的节点类型 [" + name + "]，游戏会忽略它",
+                en = "unknown section type [" + name + "]; the game ignores it";
     if (!suggestion.empty() && suggestion != name) {
       zh += "；是不是 [" + suggestion + "]？";
       en += "; did you mean [" + suggestion + "]?";
@@ -262,7 +267,10 @@ class FileChecker {
     for (size_t i = 1; i <= a.size(); ++i) {
       cur[0] = i;
       for (size_t j = 1; j <= b.size(); ++j) {
-        size_t cost = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1])) ? 0 : 1;
+        size_t cost =
+            std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]))
+                ? 0
+                : 1;
         cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
       }
       std::swap(prev, cur);
@@ -277,8 +285,10 @@ class FileChecker {
     for (const auto& p : kNamed) {
       if (k.key.substr(0, p.size()) == p && !trim(std::string_view(k.key).substr(p.size())).empty()) return;
     }
-    add("unknown-directive", k.keySpan, "未知的指令 " + k.key + "（游戏认 @define、@global、@memory、@copyFromSection、@copyFrom_skipThisSection）",
-        "unknown directive " + k.key + " (the game reads @define, @global, @memory, @copyFromSection, @copyFrom_skipThisSection)");
+    add("unknown-directive", k.keySpan,
+        "未知的指令 " + k.key + "（游戏认 @define、@global、@memory、@copyFromSection、@copyFrom_skipThisSection）",
+        "unknown directive " + k.key +
+            " (the game reads @define, @global, @memory, @copyFromSection, @copyFrom_skipThisSection)");
   }
 
   void unknownKey(const Section& sec, const std::string& node, const KeyLine& k) {
@@ -336,7 +346,8 @@ class FileChecker {
     static const RE2 kColor("#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})");
     switch (info.type) {
       case ValueType::Bool:
-        if (lower(v) != "true" && lower(v) != "false" && lower(v).substr(0, 3) != "if ") bad("布尔值（true 或 false）", "a boolean (true or false)");
+        if (lower(v) != "true" && lower(v) != "false" && lower(v).substr(0, 3) != "if ")
+          bad("布尔值（true 或 false）", "a boolean (true or false)");
         break;
       case ValueType::Int:
         if (!RE2::FullMatch(v, kInt)) bad("整数", "a whole number");
@@ -345,10 +356,12 @@ class FileChecker {
         if (!RE2::FullMatch(v, kFloat)) bad("数字", "a number");
         break;
       case ValueType::Time:
-        if (!RE2::FullMatch(v, kTime)) bad("时间（秒数，可带 s，如 20s）", "a time (seconds, optionally with s, such as 20s)");
+        if (!RE2::FullMatch(v, kTime))
+          bad("时间（秒数，可带 s，如 20s）", "a time (seconds, optionally with s, such as 20s)");
         break;
       case ValueType::Color:
-        if (!RE2::FullMatch(v, kColor) && !isColourName(v)) bad("颜色（#RRGGBB 或 #AARRGGBB）", "a colour (#RRGGBB or #AARRGGBB)");
+        if (!RE2::FullMatch(v, kColor) && !isColourName(v))
+          bad("颜色（#RRGGBB 或 #AARRGGBB）", "a colour (#RRGGBB or #AARRGGBB)");
         break;
       case ValueType::Choice:
       case ValueType::Choices: choice(info, k); break;
@@ -359,7 +372,8 @@ class FileChecker {
   }
 
   void choice(const KeyInfo& info, const KeyLine& k) {
-    std::vector<Item> items = info.type == ValueType::Choices ? splitItems(k.value) : std::vector<Item>{{trim(k.value), 0}};
+    std::vector<Item> items =
+        info.type == ValueType::Choices ? splitItems(k.value) : std::vector<Item>{{trim(k.value), 0}};
     for (const auto& item : items) {
       std::string_view word = item.text.substr(0, item.text.find('('));
       word = trim(word);
@@ -422,7 +436,8 @@ class FileChecker {
   // A copyFrom file that is not there, or only with other letter case: the
   // game's file system on phones tells them apart.
   void missingFile(const ResolveProblem& p) {
-    std::string zh = "copyFrom 的文件 " + p.target + " 不存在", en = "the copyFrom file " + p.target + " does not exist";
+    std::string zh = "copyFrom 的文件 " + p.target + " 不存在",
+                en = "the copyFrom file " + p.target + " does not exist";
     if (auto at = mod_.resolvePath(f_, splitPath(p.target))) {
       for (const auto* other : mod_.files()) {
         if (other->path.parent_path() == at->parent_path() &&
@@ -485,7 +500,8 @@ class FileChecker {
   }
 
   void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
-    std::string zh = r.key + " 指向的 " + zhWhat + " 不存在", en = r.key + " names " + enWhat + ", which does not exist";
+    std::string zh = r.key + " 指向的 " + zhWhat + " 不存在",
+                en = r.key + " names " + enWhat + ", which does not exist";
     // The game finds sections by their exact name: one that differs in case only is not it.
     std::string wanted = lower(r.target);
     for (const std::string& name : {wanted, "action_" + wanted, "hiddenaction_" + wanted}) {
@@ -577,7 +593,9 @@ class FileChecker {
         std::string example = exampleValue(req.section, key);
         if (own && !example.empty()) {
           int line = own->headerLine + 1;
-          f.fixes.push_back({"插入 " + key + ": " + example, "insert " + key + ": " + example, {line, 0, 0},
+          f.fixes.push_back({"插入 " + key + ": " + example,
+                             "insert " + key + ": " + example,
+                             {line, 0, 0},
                              key + ": " + example + "\n"});
         }
       }
@@ -612,18 +630,24 @@ const std::vector<CheckInfo>& checkTable() {
   static const std::vector<CheckInfo> table = {
       {"missing-section", E, "合并后的单位缺少必需的节点", "the merged unit lacks a required section"},
       {"missing-key", E, "合并后的单位缺少必需的参数", "the merged unit lacks a required key"},
-      {"duplicate-section", W, "节点标题写了两次（strictLevel: 1 时为错误）", "a section header written twice (an error under strictLevel: 1)"},
-      {"duplicate-key", W, "同一节点里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）", "a key written twice in one section (a note when the value is the same, an error under strictLevel: 1)"},
+      {"duplicate-section", W, "节点标题写了两次（strictLevel: 1 时为错误）",
+       "a section header written twice (an error under strictLevel: 1)"},
+      {"duplicate-key", W, "同一节点里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）",
+       "a key written twice in one section (a note when the value is the same, an error under strictLevel: 1)"},
       {"unknown-section", W, "未知的节点类型", "a section type the game does not know"},
-      {"unknown-key", W, "节点里游戏不读的参数（附最接近的参数）", "a key the game does not read in that section (with the nearest known key)"},
+      {"unknown-key", W, "节点里游戏不读的参数（附最接近的参数）",
+       "a key the game does not read in that section (with the nearest known key)"},
       {"unknown-directive", W, "未知的 @ 指令", "an @ directive the game does not know"},
-      {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项", "a value of the wrong type: boolean, integer, number, time, colour or closed set"},
+      {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项",
+       "a value of the wrong type: boolean, integer, number, time, colour or closed set"},
       {"logic-syntax", E, "逻辑表达式的括号或引号不配对", "unbalanced brackets or quotes in a logic expression"},
       {"undefined-name", E, "${…} 中的名字没有定义", "a ${…} name that is not defined"},
       {"missing-file", E, "copyFrom 的文件不存在", "a copyFrom file that does not exist"},
-      {"inheritance-cycle", E, "copyFrom 或 @copyFromSection 绕回自身", "copyFrom or @copyFromSection leading back to itself"},
+      {"inheritance-cycle", E, "copyFrom 或 @copyFromSection 绕回自身",
+       "copyFrom or @copyFromSection leading back to itself"},
       {"missing-section-ref", E, "@copyFromSection 的节点不存在", "an @copyFromSection section that does not exist"},
-      {"missing-target", E, "指向的炮塔、抛射体、效果、动画、行为或腿不存在", "a turret, projectile, effect, animation, action or leg that does not exist"},
+      {"missing-target", E, "指向的炮塔、抛射体、效果、动画、行为或腿不存在",
+       "a turret, projectile, effect, animation, action or leg that does not exist"},
       {"unknown-unit", W, "模组和游戏里都没有的单位名", "a unit name neither the mod nor the game has"},
       {"missing-image", E, "图片文件不存在", "an image file that does not exist"},
       {"missing-sound", E, "音频文件不存在", "a sound file that does not exist"},

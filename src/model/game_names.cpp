@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace unitpack::model {
 
 namespace {
 
 // The game's own units, by [core] name.
+// clang-format off
 constexpr std::string_view kGameUnits[] = {
     "builder", "extractor", "landFactory", "airFactory", "seaFactory", "turret", "antiAirTurret", "tank",
     "hoverTank", "artillery", "helicopter", "gunShip", "airShip", "missileShip", "gunBoat", "laserTank",
@@ -35,20 +36,23 @@ constexpr std::string_view kGameUnits[] = {
     "c_turret_t1_artillery", "c_turret_t2_flame", "c_turret_t1_lightning", "c_turret_t2_artillery",
     "c_turret_t3_gun", "c_turret_t2_lightning", "heavyAAShip",
 };
+// clang-format on
 
 // The game's own sounds, usable by name wherever a sound is.
+// clang-format off
 constexpr std::string_view kGameSounds[] = {
     "bug_attack", "bug_die", "building_explode", "cannon_firing", "click", "click_add", "click_remove",
     "firing3", "firing4", "gun_fire", "interface_error", "large_gun_fire1", "large_gun_fire2",
     "laser_deflect", "laser_deflect2", "lighting_burst", "message", "missile_fire", "missile_hit", "move",
     "nuke_explode", "nuke_launch", "plasma_fire", "plasma_fire2", "tank_firing", "unit_explode",
     "unit_explode_old", "warning",
+    // clang-format on
     // The game's own spelling, which the game's files use (its list of sounds writes building_explode).
     "buiding_explode",
 };
 
-constexpr std::string_view kGameResources[] = {"credits", "energy", "hp", "shield", "ammo", "setFlag", "unsetFlag",
-                                               "hasFlag", "hasMissingFlag", "buildSpeed"};
+constexpr std::string_view kGameResources[] = {"credits", "energy",    "hp",      "shield",         "ammo",
+                                               "setFlag", "unsetFlag", "hasFlag", "hasMissingFlag", "buildSpeed"};
 
 constexpr std::string_view kDisplayTypeExtra[] = {"infoOnlyStockpile"};
 
@@ -82,9 +86,14 @@ struct UnitKey {
 };
 
 constexpr UnitKey kUnitKeys[] = {
-    {"canBuild", "name"},         {"action", "convertTo"},         {"action", "whenBuilding_temporarilyConvertTo"},
-    {"action", "produceUnits"},   {"core", "builtFrom_#_name"},    {"attachment", "onCreateSpawnUnitOf"},
-    {"core", "unitsSpawnedOnDeath"}, {"projectile", "spawnUnit"},
+    {"canBuild", "name"},
+    {"action", "convertTo"},
+    {"action", "whenBuilding_temporarilyConvertTo"},
+    {"action", "produceUnits"},
+    {"core", "builtFrom_#_name"},
+    {"attachment", "onCreateSpawnUnitOf"},
+    {"core", "unitsSpawnedOnDeath"},
+    {"projectile", "spawnUnit"},
 };
 
 template <size_t N>

@@ -22,7 +22,7 @@ bool isGameSoundName(std::string_view name);
 bool isGameResourceName(std::string_view name);
 
 struct ClosedChoices {
-  bool list = false;  // comma-separated values
+  bool list = false;                        // comma-separated values
   std::span<const std::string_view> extra;  // values the game takes beyond the package's list
 };
 // The key's value list is a closed set: the game takes nothing else.

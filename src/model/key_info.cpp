@@ -120,8 +120,9 @@ std::string patternOfGameKey(std::string_view key) {
 }
 
 bool hasPlaceholder(std::string_view s) {
-  return s.find('#') != std::string_view::npos || s.substr(0, 8) == "mutatorX" || s.find("[time]") != std::string_view::npos ||
-         s.find("{time}") != std::string_view::npos || s.find("{LANG}") != std::string_view::npos || s.find("{type}") != std::string_view::npos;
+  return s.find('#') != std::string_view::npos || s.substr(0, 8) == "mutatorX" ||
+         s.find("[time]") != std::string_view::npos || s.find("{time}") != std::string_view::npos ||
+         s.find("{LANG}") != std::string_view::npos || s.find("{type}") != std::string_view::npos;
 }
 
 ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
@@ -283,7 +284,8 @@ struct HeaderRule {
 };
 
 bool isLiteral(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 const std::vector<HeaderRule>& headerRules() {
@@ -333,7 +335,7 @@ size_t distance(std::string_view a, std::string_view b) {
 
 std::optional<std::string> nodeOfSection(std::string_view section) {
   for (const auto& rule : headerRules()) {
-    bool matches = rule.re ? RE2::FullMatch(section, *rule.re)
+    bool matches = rule.re       ? RE2::FullMatch(section, *rule.re)
                    : rule.prefix ? section.substr(0, rule.literal.size()) == rule.literal
                                  : section == rule.literal;
     if (matches) return rule.node;

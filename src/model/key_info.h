@@ -17,36 +17,36 @@
 namespace unitpack::model {
 
 enum class ValueType {
-  Text,        // anything: not checked
-  Bool,        // true or false
-  Int,         // a whole number
-  Float,       // a number
-  Time,        // seconds, optionally written with an s ("20s", "1.5")
-  Color,       // #RRGGBB or #AARRGGBB
-  Choice,      // one of the accepted values (case does not matter)
-  Choices,     // a comma-separated list of accepted values
-  Logic,       // a logic expression (LogicBoolean)
-  Files,       // copyFrom of [core]: comma-separated unit or template files
-  Image,       // an image file (or NONE, AUTO, SHARED:…)
-  Sounds,      // comma-separated sounds, each a file or one of the game's sounds, optionally :volume
-  TurretRef,   // the NAME of a [turret_NAME]
+  Text,       // anything: not checked
+  Bool,       // true or false
+  Int,        // a whole number
+  Float,      // a number
+  Time,       // seconds, optionally written with an s ("20s", "1.5")
+  Color,      // #RRGGBB or #AARRGGBB
+  Choice,     // one of the accepted values (case does not matter)
+  Choices,    // a comma-separated list of accepted values
+  Logic,      // a logic expression (LogicBoolean)
+  Files,      // copyFrom of [core]: comma-separated unit or template files
+  Image,      // an image file (or NONE, AUTO, SHARED:…)
+  Sounds,     // comma-separated sounds, each a file or one of the game's sounds, optionally :volume
+  TurretRef,  // the NAME of a [turret_NAME]
   ProjectileRef,
   EffectRefs,  // comma-separated effects; CUSTOM:NAME names an [effect_NAME]
   AnimationRef,
   ActionRefs,  // comma-separated NAMEs of [action_NAME] or [hiddenAction_NAME]
   LegRef,
-  UnitRefs,    // comma-separated unit names, each optionally *count
+  UnitRefs,  // comma-separated unit names, each optionally *count
 };
 
 struct KeyInfo {
-  std::string node;     // the node the key belongs to
-  std::string key;      // the vocabulary's form ("builtFrom_#_name" for builtFrom_2_name)
+  std::string node;  // the node the key belongs to
+  std::string key;   // the vocabulary's form ("builtFrom_#_name" for builtFrom_2_name)
   ValueType type = ValueType::Text;
   std::vector<std::string> accepted;  // Choice/Choices
-  std::string since;    // game version that added it ("" when not known)
-  bool stillRead = true;  // false: the game no longer reads it
-  bool oldForm = false;   // an older form the game still accepts
-  std::string replacement;  // for an old form or one no longer read: what to write instead
+  std::string since;                  // game version that added it ("" when not known)
+  bool stillRead = true;              // false: the game no longer reads it
+  bool oldForm = false;               // an older form the game still accepts
+  std::string replacement;            // for an old form or one no longer read: what to write instead
 };
 
 // The node of a section name ("turret_main" → "turret"); nullopt for

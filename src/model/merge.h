@@ -17,8 +17,8 @@
 #pragma once
 
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/mod.h"
@@ -33,8 +33,8 @@ struct Origin {
 
 struct MergedKey {
   std::string key;
-  std::string value;      // final value, ${…} replaced where it can be
-  std::string written;    // the value as written at its origin
+  std::string value;    // final value, ${…} replaced where it can be
+  std::string written;  // the value as written at its origin
   Origin origin;
   const KeyLine* line = nullptr;  // the key line at its origin
   std::string viaSection;         // set when it came in through @copyFromSection
@@ -42,7 +42,7 @@ struct MergedKey {
 
 struct MergedSection {
   std::string name;
-  Origin origin;  // the header of the layer that introduced it
+  Origin origin;                // the header of the layer that introduced it
   std::vector<MergedKey> keys;  // in first-written order
 
   const MergedKey* find(std::string_view key) const;
@@ -66,9 +66,9 @@ struct ResolveProblem {
 
 struct MergedUnit {
   const ModFile* file = nullptr;
-  std::vector<MergedSection> sections;   // in first-written order
-  std::vector<const ModFile*> layers;    // files applied, lowest first (the unit itself last)
-  bool inheritsFromGame = false;         // a copyFrom target is one of the game's own files
+  std::vector<MergedSection> sections;  // in first-written order
+  std::vector<const ModFile*> layers;   // files applied, lowest first (the unit itself last)
+  bool inheritsFromGame = false;        // a copyFrom target is one of the game's own files
   std::vector<ResolveProblem> problems;
 
   const MergedSection* find(std::string_view section) const;

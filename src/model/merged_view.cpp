@@ -63,12 +63,13 @@ nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
                               {"line", s.origin.line + 1},
                               {"keys", nlohmann::json::array()}};
     for (const auto& k : s.keys) {
-      section["keys"].push_back({{"key", k.key},
-                                 {"value", k.value},
-                                 {"written", k.written},
-                                 {"file", k.origin.file ? displayPath(mod, k.origin.file->path) : ""},
-                                 {"line", k.origin.line + 1},
-                                 {"via_section", k.viaSection.empty() ? nlohmann::json() : nlohmann::json(k.viaSection)}});
+      section["keys"].push_back(
+          {{"key", k.key},
+           {"value", k.value},
+           {"written", k.written},
+           {"file", k.origin.file ? displayPath(mod, k.origin.file->path) : ""},
+           {"line", k.origin.line + 1},
+           {"via_section", k.viaSection.empty() ? nlohmann::json() : nlohmann::json(k.viaSection)}});
     }
     j["sections"].push_back(std::move(section));
   }

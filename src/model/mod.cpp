@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/translator.h"
-#include "host/registry.h"
 #include "host/files.h"
+#include "host/registry.h"
 #include "model/game_names.h"
 #include "model/key_info.h"
 #include "model/references.h"

@@ -68,9 +68,9 @@ struct ModFile {
   fs::path path;  // absolute and normal
   FileKind kind = FileKind::Unit;
   SourceFile source;
-  std::string unitName;      // [core] name as written in this file ("" when it has none)
-  bool dontLoad = false;     // this file's own [core] dont_load: true
-  std::string readError;     // set when the file could not be read: source is then empty
+  std::string unitName;               // [core] name as written in this file ("" when it has none)
+  bool dontLoad = false;              // this file's own [core] dont_load: true
+  std::string readError;              // set when the file could not be read: source is then empty
   std::vector<Reference> references;  // in the order written
 
   // True when the game loads this file as a unit: an .ini file without dont_load.

@@ -45,7 +45,8 @@ struct Collector {
     r.kind = kind;
     r.text = std::string(text);
     r.target = std::move(target);
-    r.span = {line.valueSpan.line, line.valueSpan.begin + begin, line.valueSpan.begin + begin + static_cast<int>(text.size())};
+    r.span = {line.valueSpan.line, line.valueSpan.begin + begin,
+              line.valueSpan.begin + begin + static_cast<int>(text.size())};
     r.section = section;
     r.key = line.key;
     out.push_back(std::move(r));

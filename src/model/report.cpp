@@ -12,7 +12,11 @@ Located locate(const Finding& f, const std::function<std::string(const fs::path&
     if (line < 0 || line >= static_cast<int>(lines.size())) return 1;
     return codePoints(lines[static_cast<size_t>(line)], byte) + 1;
   };
-  return {f, show(f.file->path), f.span.line + 1, column(f.span.line, f.span.begin), f.span.line + 1,
+  return {f,
+          show(f.file->path),
+          f.span.line + 1,
+          column(f.span.line, f.span.begin),
+          f.span.line + 1,
           column(f.span.line, f.span.end)};
 }
 

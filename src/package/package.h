@@ -38,22 +38,22 @@ inline constexpr int kStampValue = 20;
 
 // The run functions of the modules, which the module table (modules.cpp)
 // pairs with their archive paths.
-void runMain(host::Host& host);                    // main, the entry module
+void runMain(host::Host& host);                                             // main, the entry module
 void runNodeModule(host::Host& host, const NodeVocabulary& vocabulary);     // 节点/<node>/<node>
 void runDetailsModule(host::Host& host, const NodeVocabulary& vocabulary);  // 节点/<node>/详情
-void runLanguage(host::Host& host);                // 节点/语言
-void runKeyTranslation(host::Host& host);          // 翻译/key翻译
-void runBooleanValues(host::Host& host);           // 翻译/value翻译/布尔值类型
-void runIf(host::Host& host);                      // 全局/if
-void runNot(host::Host& host);                     // 全局/not
-void runSelf(host::Host& host);                    // 全局/self
-void runTemplate(host::Host& host);                // 全局/模板
-void runNodeList(host::Host& host);                // 全局/节点
-void runShared(host::Host& host);                  // 全局/shared
-void runValueCompletions(host::Host& host);        // 全局/代码参数/参数
-void runHighlight(host::Host& host);               // 其他/代码高亮
-void runPackageNotice(host::Host& host);           // 对话框/公告
-void runDiagnosis(host::Host& host);               // 其他/诊断 (run by diagnosis)
-void runMovementTypes(host::Host& host);           // 全局/移动方式 (in the archive, never run)
+void runLanguage(host::Host& host);                                         // 节点/语言
+void runKeyTranslation(host::Host& host);                                   // 翻译/key翻译
+void runBooleanValues(host::Host& host);                                    // 翻译/value翻译/布尔值类型
+void runIf(host::Host& host);                                               // 全局/if
+void runNot(host::Host& host);                                              // 全局/not
+void runSelf(host::Host& host);                                             // 全局/self
+void runTemplate(host::Host& host);                                         // 全局/模板
+void runNodeList(host::Host& host);                                         // 全局/节点
+void runShared(host::Host& host);                                           // 全局/shared
+void runValueCompletions(host::Host& host);                                 // 全局/代码参数/参数
+void runHighlight(host::Host& host);                                        // 其他/代码高亮
+void runPackageNotice(host::Host& host);                                    // 对话框/公告
+void runDiagnosis(host::Host& host);                                        // 其他/诊断 (run by diagnosis)
+void runMovementTypes(host::Host& host);  // 全局/移动方式 (in the archive, never run)
 
 }  // namespace unitpack::package

@@ -14,8 +14,7 @@ std::string nodeKeywordRecord(std::string_view key, std::string_view title, std:
       .str();
 }
 
-std::string valueRecord(std::string_view title, std::string_view text, std::string_view tip,
-                        std::string_view version) {
+std::string valueRecord(std::string_view title, std::string_view text, std::string_view tip, std::string_view version) {
   return host::RecordBuilder()
       .field("title", title)
       .field("text", text)

@@ -11,8 +11,7 @@ std::string nodeKeywordRecord(std::string_view key, std::string_view title, std:
 
 // A value proposal of the value-completion helpers: title, text, tip, version,
 // icon "b", tag "v", priority 10.
-std::string valueRecord(std::string_view title, std::string_view text, std::string_view tip,
-                        std::string_view version);
+std::string valueRecord(std::string_view title, std::string_view text, std::string_view tip, std::string_view version);
 
 // The "英文:" / "中文:" / "提示:" / "编辑类型:" form of one details line.
 std::string detailsLine(std::string_view label, std::string_view value);

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -61,13 +61,13 @@ TEST_F(Cli, DumpHasTheDocumentedShape) {
   std::vector<std::string> keys;
   for (auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"preferences", "modules_run", "globals", "functions", "nodes",
-                                            "node_keyword_sets", "global_keyword_sets", "details",
-                                            "key_translations", "value_translations", "highlight_groups",
-                                            "requests"}));
+                                            "node_keyword_sets", "global_keyword_sets", "details", "key_translations",
+                                            "value_translations", "highlight_groups", "requests"}));
   EXPECT_EQ(j["preferences"]["1配置包版本"], 20);
   EXPECT_EQ(j["modules_run"][0], "main");
   EXPECT_EQ(j["globals"], nlohmann::ordered_json({{"nodeName", "turret"}}));
-  EXPECT_EQ(j["nodes"][0], nlohmann::ordered_json({{"name", "action"}, {"english", "action_.*"}, {"chinese", "行为_.*"}}));
+  EXPECT_EQ(j["nodes"][0],
+            nlohmann::ordered_json({{"name", "action"}, {"english", "action_.*"}, {"chinese", "行为_.*"}}));
   EXPECT_EQ(j["nodes"].size(), 19u);
   auto g = j["highlight_groups"][0];
   EXPECT_EQ(g["dark"], nlohmann::ordered_json({"#0ADFE4", "0"}));
@@ -137,8 +137,9 @@ TEST(TerminalBox, FitsTheTerminalsWidth) {
   host::TerminalSink sink(out, 30);
   host::DialogEvent d;
   d.title = "使用方法";
-  d.content = "一段很长的中文说明文字，写得比终端还要宽很多很多，需要折行才能放进框里\nshort line\n"
-              "an English sentence that runs on for longer than the box";
+  d.content =
+      "一段很长的中文说明文字，写得比终端还要宽很多很多，需要折行才能放进框里\nshort line\n"
+      "an English sentence that runs on for longer than the box";
   sink.dialog(d);
   std::istringstream lines(out.str());
   int rows = 0;
@@ -155,7 +156,8 @@ TEST_F(Cli, ToastOfACompleteFile) {
                    "[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
                    "[attack]\ncanAttack: true\n[movement]\nmovementType: LAND\n");
   auto r = run({"--json", "diagnose", unit});
-  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
 }
 
 TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
@@ -203,7 +205,6 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   EXPECT_FALSE(fs::exists(prefs_));  // nothing written on bad input
 }
 
-
 TEST_F(Cli, CompleteAsJsonNamesSectionNodeAndEachEntrysSource) {
   const testing::Annotations marked("[turret_main]\nisBio:$value^\n$key^\n");
   auto unit = file("unit.ini", marked.code());
@@ -235,7 +236,9 @@ TEST_F(Cli, CompletionsAfterTheGlobalPrefixes) {
     bool invoked;
     std::string firstTitle;
   };
-  const Case cases[] = {{"if", false, "not"}, {"not", false, "self"}, {"shared", false, "area_guide"},
+  const Case cases[] = {{"if", false, "not"},
+                        {"not", false, "self"},
+                        {"shared", false, "area_guide"},
                         {"template", true, "基础模板"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point);
@@ -271,9 +274,9 @@ TEST_F(Cli, DetailsTakesSectionTypesAsWrittenInFilesAndChineseKeys) {
     const char *type, *key, *node, *english;
   };
   const Case cases[] = {
-      {"leg", "hidden", "legorarm", "hidden"},    {"arm", "hidden", "legorarm", "hidden"},
-      {"turret_main", "x", "turret", "x"},        {"hiddenAction", "text", "action", "text"},
-      {"核心", "最大生命值", "core", "maxHp"},    {"core", "生物单位", "core", "isBio"},
+      {"leg", "hidden", "legorarm", "hidden"}, {"arm", "hidden", "legorarm", "hidden"},
+      {"turret_main", "x", "turret", "x"},     {"hiddenAction", "text", "action", "text"},
+      {"核心", "最大生命值", "core", "maxHp"}, {"core", "生物单位", "core", "isBio"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.key);
@@ -297,7 +300,8 @@ TEST_F(Cli, HelpVersionAndUnknownCommands) {
   auto version = run({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("unitpack ", 0), 0u) << version.out;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"frob"}, {"--json", "frob", "x"}, {"help", "frob"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"frob"}, {"--json", "frob", "x"}, {"help", "frob"}}) {
     auto r = run(args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
@@ -343,49 +347,86 @@ TEST_F(Cli, TranslateWritesByTheRulesOfEachKindOfPath) {
     std::vector<std::string> args;  // after "translate"; FILE is unit.ini
     std::function<void()> before;
     int code;
-    std::string says;                // on stderr
-    std::function<void()> after;     // further checks
+    std::string says;             // on stderr
+    std::function<void()> after;  // further checks
   };
   const fs::path unit = dir_ / "unit.ini";
   const Case cases[] = {
-      {"-o - is standard output", {unit.string(), "-o", "-"}, [] {}, 0, "",
-       [&] { EXPECT_FALSE(fs::exists("-")); }},
-      {"in place through a link", {(dir_ / "link.ini").string(), "--in-place"},
-       [&] { fs::create_symlink("unit.ini", dir_ / "link.ini"); }, 0, "",
+      {"-o - is standard output", {unit.string(), "-o", "-"}, [] {}, 0, "", [&] { EXPECT_FALSE(fs::exists("-")); }},
+      {"in place through a link",
+       {(dir_ / "link.ini").string(), "--in-place"},
+       [&] { fs::create_symlink("unit.ini", dir_ / "link.ini"); },
+       0,
+       "",
        [&] {
          EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
          EXPECT_EQ(slurp(unit), chinese);
        }},
-      {"in place with a second name", {unit.string(), "--in-place"},
-       [&] { fs::create_hard_link(unit, dir_ / "other.ini"); }, 2,
+      {"in place with a second name",
+       {unit.string(), "--in-place"},
+       [&] { fs::create_hard_link(unit, dir_ / "other.ini"); },
+       2,
        "unit.ini: has 2 names (hard links), which would keep the old text; not written (--force writes it anyway)",
        [&] { EXPECT_EQ(slurp(unit), english); }},
-      {"a second name, forced", {unit.string(), "--in-place", "--force"},
-       [&] { fs::create_hard_link(unit, dir_ / "other.ini"); }, 0, "",
+      {"a second name, forced",
+       {unit.string(), "--in-place", "--force"},
+       [&] { fs::create_hard_link(unit, dir_ / "other.ini"); },
+       0,
+       "",
        [&] {
          EXPECT_EQ(slurp(unit), chinese);
          EXPECT_EQ(slurp(dir_ / "other.ini"), english);
        }},
-      {"a read-only file", {unit.string(), "--in-place"}, [&] { ::chmod(unit.c_str(), 0444); }, 2,
-       "unit.ini: is read-only; not written (--force writes it anyway)", [&] { EXPECT_EQ(slurp(unit), english); }},
-      {"a read-only file, forced", {unit.string(), "--in-place", "--force"}, [&] { ::chmod(unit.c_str(), 0444); }, 0,
-       "", [&] {
+      {"a read-only file",
+       {unit.string(), "--in-place"},
+       [&] { ::chmod(unit.c_str(), 0444); },
+       2,
+       "unit.ini: is read-only; not written (--force writes it anyway)",
+       [&] { EXPECT_EQ(slurp(unit), english); }},
+      {"a read-only file, forced",
+       {unit.string(), "--in-place", "--force"},
+       [&] { ::chmod(unit.c_str(), 0444); },
+       0,
+       "",
+       [&] {
          EXPECT_EQ(slurp(unit), chinese);
          EXPECT_EQ(modeOf(unit), 0444u);
        }},
-      {"the mode is kept", {unit.string(), "--in-place"}, [&] { ::chmod(unit.c_str(), 0640); }, 0, "",
+      {"the mode is kept",
+       {unit.string(), "--in-place"},
+       [&] { ::chmod(unit.c_str(), 0640); },
+       0,
+       "",
        [&] { EXPECT_EQ(modeOf(unit), 0640u); }},
-      {"-o into a missing folder", {unit.string(), "-o", (dir_ / "no" / "out.ini").string()}, [] {}, 2,
+      {"-o into a missing folder",
+       {unit.string(), "-o", (dir_ / "no" / "out.ini").string()},
+       [] {},
+       2,
        "the folder " + (dir_ / "no").string() + " does not exist; nothing written",
        [&] { EXPECT_FALSE(fs::exists(dir_ / "no")); }},
-      {"-o onto a device", {unit.string(), "-o", "/dev/null"}, [] {}, 0, "",
+      {"-o onto a device",
+       {unit.string(), "-o", "/dev/null"},
+       [] {},
+       0,
+       "",
        [] { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
-      {"-o onto a full device", {unit.string(), "-o", "/dev/full"}, [] {}, 2,
+      {"-o onto a full device",
+       {unit.string(), "-o", "/dev/full"},
+       [] {},
+       2,
        "/dev/full: cannot be written: No space left on device",
        [] { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
-      {"-o onto the file read", {unit.string(), "-o", unit.string()}, [] {}, 0, "",
+      {"-o onto the file read",
+       {unit.string(), "-o", unit.string()},
+       [] {},
+       0,
+       "",
        [&] { EXPECT_EQ(slurp(unit), chinese); }},
-      {"-o onto a directory", {unit.string(), "-o", dir_.path().string()}, [] {}, 2, "is a directory; nothing written",
+      {"-o onto a directory",
+       {unit.string(), "-o", dir_.path().string()},
+       [] {},
+       2,
+       "is a directory; nothing written",
        [] {}},
   };
   for (const auto& c : cases) {
@@ -445,7 +486,8 @@ TEST_F(Cli, LoneCrsAndABomAreReadAsTheGameReadsThem) {
                    "[core]\rname: a\rprice: 1\rmaxHp: 1\rmass: 1\rradius: 1\r[graphics]\rimage: a.png\r"
                    "[attack]\rcanAttack: true\r[movement]\rmovementType: LAND\r");
   auto r = run({"--json", "diagnose", unit});
-  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
   auto bom = file("bom.ini", "\xEF\xBB\xBFx OVER_CLIFF_WATER\n");
   auto spans = run({"--json", "highlight", bom});
   ASSERT_EQ(spans.code, 0) << spans.err;

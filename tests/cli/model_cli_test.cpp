@@ -17,8 +17,9 @@ class ModCli : public ::testing::Test {
  protected:
   ModCli() {
     write("mod-info.txt", "[mod]\ntitle: t\n");
-    write("base.ini", "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n"
-                      "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n");
+    write("base.ini",
+          "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n"
+          "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n");
   }
   std::string write(const std::string& name, const std::string& text) {
     auto p = dir_.path() / name;
@@ -27,8 +28,8 @@ class ModCli : public ::testing::Test {
     return p.string();
   }
   testing::CliResult run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"--package", UNITPACK_TEST_ARCHIVE, "--prefs", (dir_ / "prefs.json").string(),
-                                    "--config", write("config.toml", "")};
+    std::vector<std::string> all = {"--package", UNITPACK_TEST_ARCHIVE,   "--prefs", (dir_ / "prefs.json").string(),
+                                    "--config",  write("config.toml", "")};
     all.insert(all.end(), args.begin(), args.end());
     return testing::runCli(all);
   }
@@ -54,7 +55,8 @@ TEST_F(ModCli, CheckPrintsCompilerLinesAndExitsByWhatItFound) {
   write("units/good.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: b\n");
   auto r = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
   EXPECT_EQ(r.code, 1) << r.err;
-  EXPECT_NE(r.out.find("bad.ini:5:1: warning: [core] has no key maxHP; the game does not read it; did you mean maxHp? [unknown-key]"),
+  EXPECT_NE(r.out.find("bad.ini:5:1: warning: [core] has no key maxHP; the game does not read it; did you mean maxHp? "
+                       "[unknown-key]"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("bad.ini:6:8: error:"), std::string::npos) << r.out;

@@ -65,8 +65,8 @@ class NoticeCli : public ::testing::Test {
   }
   void publish(const std::string& document, const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    documents_["/blob/master/" + document + ".lua"] = nlohmann::json{
-        {"raw_content", text}, {"signature", host::signature::sign(publisher_.secretKey, text)}}.dump();
+    documents_["/blob/master/" + document + ".lua"] =
+        nlohmann::json{{"raw_content", text}, {"signature", host::signature::sign(publisher_.secretKey, text)}}.dump();
   }
   void hold() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -28,8 +28,9 @@ void expectSameAsFresh(const Document& doc, const std::string& context) {
 // Random edits built from the pieces that change a line's kind: headers, keys,
 // comments, triple quotes that open and close values, line ends of both kinds.
 TEST(DocumentEdits, EditedDocumentsEqualFreshOnes) {
-  const std::vector<std::string> pieces = {"[core]", "[turret_a]", "name: x", "text: \"\"\"", "\"\"\"", "# c",
-                                           "\n",     "\r\n",       "\r",      "  ",          ":",   "v", ""};
+  const std::vector<std::string> pieces = {"[core]", "[turret_a]", "name: x", "text: \"\"\"", "\"\"\"",
+                                           "# c",    "\n",         "\r\n",    "\r",           "  ",
+                                           ":",      "v",          ""};
   std::mt19937 random(16);
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
   for (int run = 0; run < 200; ++run) {

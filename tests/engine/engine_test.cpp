@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "package/vocabulary.h"
 #include "package/package.h"
+#include "package/vocabulary.h"
 #include "support/annotations.h"
 #include "support/loaded_package.h"
 
@@ -22,20 +22,31 @@ TEST(SectionNode, HeadersMapToTheFirstNodeWhosePatternMatchesTheWholeName) {
     std::optional<std::string> node;
   };
   const Case cases[] = {
-      {"[core]", "core"},           {"[核心]", "core"},
-      {"  [core]  ", "core"},       {"[core_x]", std::nullopt},
+      {"[core]", "core"},
+      {"[核心]", "core"},
+      {"  [core]  ", "core"},
+      {"[core_x]", std::nullopt},
       {"[global_resource_x]", "global_resource"},
       {"[resource_gold]", "resource"},
-      {"[hiddenAction_x]", "action"}, {"[action_x]", "action"},
-      {"[隐藏行为_x]", "action"},   {"[腿脚_x]", "legorarm"},
-      {"[leg_1]", "legorarm"},      {"[胳膊_x]", "legorarm"},
-      {"[ai]", "ai"},               {"[电脑]", "ai"},
-      {"[turret_main]", "turret"},  {"[炮塔_main]", "turret"},
-      {"[template_x]", std::nullopt}, {"[comment_x]", std::nullopt},
-      {"[unknown]", std::nullopt},  {"core", std::nullopt},
+      {"[hiddenAction_x]", "action"},
+      {"[action_x]", "action"},
+      {"[隐藏行为_x]", "action"},
+      {"[腿脚_x]", "legorarm"},
+      {"[leg_1]", "legorarm"},
+      {"[胳膊_x]", "legorarm"},
+      {"[ai]", "ai"},
+      {"[电脑]", "ai"},
+      {"[turret_main]", "turret"},
+      {"[炮塔_main]", "turret"},
+      {"[template_x]", std::nullopt},
+      {"[comment_x]", std::nullopt},
+      {"[unknown]", std::nullopt},
+      {"core", std::nullopt},
       // Headers as the key translations write them.
-      {"[腿_1]", "legorarm"},       {"[手臂_left]", "legorarm"},
-      {"[贴花_x]", "decal"},        {"[模板_x]", std::nullopt},
+      {"[腿_1]", "legorarm"},
+      {"[手臂_left]", "legorarm"},
+      {"[贴花_x]", "decal"},
+      {"[模板_x]", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
@@ -45,9 +56,9 @@ TEST(SectionNode, HeadersMapToTheFirstNodeWhosePatternMatchesTheWholeName) {
 
 TEST(SectionNode, SectionTypesAsWrittenInFilesOrByUsers) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"legorarm", "legorarm"}, {"leg", "legorarm"},        {"arm", "legorarm"},
-      {"turret_main", "turret"}, {"[turret_main]", "turret"}, {"hiddenAction", "action"},
-      {"核心", "core"},         {"腿", "legorarm"},         {"ai", "ai"},
+      {"legorarm", "legorarm"},   {"leg", "legorarm"},         {"arm", "legorarm"},
+      {"turret_main", "turret"},  {"[turret_main]", "turret"}, {"hiddenAction", "action"},
+      {"核心", "core"},           {"腿", "legorarm"},          {"ai", "ai"},
       {"nonsense", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [type, node] : cases) {
@@ -146,9 +157,7 @@ TEST(Completion, LanguageVariantsOfferTheirPatternCompletions) {
   EXPECT_EQ(built.items[0]->prefix, "builtFrom_.*_name:");
 }
 
-TEST(Completion, PrefixesNeedABoundaryBeforeThem) {
-  EXPECT_TRUE(completeAt("[core]\nxisBio:^", false).items.empty());
-}
+TEST(Completion, PrefixesNeedABoundaryBeforeThem) { EXPECT_TRUE(completeAt("[core]\nxisBio:^", false).items.empty()); }
 
 TEST(Completion, SharedKeysCollectEveryBlocksProposal) {
   auto r = completeAt("[core]\nprice:^", false);
@@ -208,9 +217,8 @@ TEST(Completion, HeadersWhereAHeaderCanBeTypedTheTemplateOnAnEmptyLine) {
     bool headers, templ;
   };
   const Case cases[] = {
-      {"[core]\n^\n", true, true},          {"[core]\n[^\n", true, false},
-      {"[core]\n[tur^]\n", true, false},    {"[core]\nmaxHp: ^\n", false, false},
-      {"[core]\nmaxHp: 3 ^\n", false, false}, {"[core]\n  ^  \n", true, true},
+      {"[core]\n^\n", true, true},          {"[core]\n[^\n", true, false},          {"[core]\n[tur^]\n", true, false},
+      {"[core]\nmaxHp: ^\n", false, false}, {"[core]\nmaxHp: 3 ^\n", false, false}, {"[core]\n  ^  \n", true, true},
       {"[core]\nname^: x\n", false, false},
   };
   for (const auto& c : cases) {

@@ -28,9 +28,9 @@ TEST(Translation, LinesIntoChineseAndBack) {
       {"[core]", "[核心]"},
       {"[turret_main]", "[炮塔_main]"},
       {"  [core]\t", "  [核心]\t"},
-      {"isBio: true", ""},       // value true under a boolean key
+      {"isBio: true", ""},  // value true under a boolean key
       {"isBio:false", ""},
-      {"[ai]", "[ai]"},          // no entry: stays
+      {"[ai]", "[ai]"},  // no entry: stays
       {"# isBio: true", "# isBio: true"},
       {"", ""},
       {"not a key line", "not a key line"},

@@ -165,24 +165,73 @@ TEST_F(Files, ReplacingKeepsWhatThePathIs) {
   auto target = [&] { return fs::path(dir_.write("target", old)); };
   const Case cases[] = {
       {"a plain file", target, {}, Failure::None, "", true},
-      {"a symbolic link", [&] { target(); fs::create_symlink("target", dir_ / "link"); return dir_ / "link"; },
-       {}, Failure::None, "", true},
-      {"a chain of links", [&] {
+      {"a symbolic link",
+       [&] {
+         target();
+         fs::create_symlink("target", dir_ / "link");
+         return dir_ / "link";
+       },
+       {},
+       Failure::None,
+       "",
+       true},
+      {"a chain of links",
+       [&] {
          target();
          fs::create_symlink("target", dir_ / "link1");
          fs::create_symlink(dir_ / "link1", dir_ / "link2");
-         return dir_ / "link2"; }, {}, Failure::None, "", true},
-      {"a hard link", [&] { target(); fs::create_hard_link(dir_ / "target", dir_ / "other"); return dir_ / "target"; },
-       {}, Failure::Refused, "has 2 names (hard links)", false},
-      {"a read-only file", [&] { auto p = target(); fs::permissions(p, fs::perms::owner_read); return p; },
-       {}, Failure::Refused, "is read-only", false},
-      {"a read-only file, forced", [&] { auto p = target(); fs::permissions(p, fs::perms::owner_read); return p; },
+         return dir_ / "link2";
+       },
+       {},
+       Failure::None,
+       "",
+       true},
+      {"a hard link",
+       [&] {
+         target();
+         fs::create_hard_link(dir_ / "target", dir_ / "other");
+         return dir_ / "target";
+       },
+       {},
+       Failure::Refused,
+       "has 2 names (hard links)",
+       false},
+      {"a read-only file",
+       [&] {
+         auto p = target();
+         fs::permissions(p, fs::perms::owner_read);
+         return p;
+       },
+       {},
+       Failure::Refused,
+       "is read-only",
+       false},
+      {"a read-only file, forced",
+       [&] {
+         auto p = target();
+         fs::permissions(p, fs::perms::owner_read);
+         return p;
+       },
        forced(), Failure::None, "", true},
       {"only new files", target, onlyNew(), Failure::Refused, "already exists; not overwritten", false},
-      {"a symbolic link loop", [&] { fs::create_symlink("loop", dir_ / "loop"); return dir_ / "loop"; },
-       {}, Failure::Failed, "a loop of symbolic links", false},
-      {"a directory", [&] { fs::create_directory(dir_ / "folder"); return dir_ / "folder"; },
-       {}, Failure::Failed, "is a directory", false},
+      {"a symbolic link loop",
+       [&] {
+         fs::create_symlink("loop", dir_ / "loop");
+         return dir_ / "loop";
+       },
+       {},
+       Failure::Failed,
+       "a loop of symbolic links",
+       false},
+      {"a directory",
+       [&] {
+         fs::create_directory(dir_ / "folder");
+         return dir_ / "folder";
+       },
+       {},
+       Failure::Failed,
+       "is a directory",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,10 +310,11 @@ TEST_F(Files, FifosAndDevicesAreWrittenStraightInto) {
 TEST_F(Files, NothingIsLeftBehindWhenTheWriteFails) {
   auto p = dir_.write("unit.ini", "old");
   // The producer fails half way.
-  EXPECT_THROW(writeUserFile(p, [](const ByteSink& sink) {
-                 sink(std::string(200000, 'x'));
-                 throw std::runtime_error("the producer failed");
-               }),
+  EXPECT_THROW(writeUserFile(p,
+                             [](const ByteSink& sink) {
+                               sink(std::string(200000, 'x'));
+                               throw std::runtime_error("the producer failed");
+                             }),
                std::runtime_error);
   EXPECT_EQ(contentOf(p), "old");
   // A file-size limit (ulimit -f) is an error, not the end of the process.

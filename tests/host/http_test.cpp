@@ -131,7 +131,9 @@ TEST_F(HttpService, AnErrorStatusIsAnAnswerNotAFailure) {
   Host h(Host::Options{});
   std::optional<HttpResponse> got;
   bool errorCalled = false;
-  h.http().setUrl(url("500")).call([&](const HttpResponse& r) { got = r; }, [&](const std::string&) { errorCalled = true; });
+  h.http()
+      .setUrl(url("500"))
+      .call([&](const HttpResponse& r) { got = r; }, [&](const std::string&) { errorCalled = true; });
   ASSERT_TRUE(h.waitForRequests(kWait));
   EXPECT_FALSE(errorCalled);
   EXPECT_EQ(got->code, 500);
@@ -145,8 +147,14 @@ TEST_F(HttpService, MethodsParamsAndBodies) {
     std::string method, body, contentType, query;
   };
   const Case cases[] = {
-      {[](Http& r) { r.setParams({{"名", "值 1"}, {"b", "2"}}); }, "GET", "", "", "b=2|名=值 1"},
-      {[](Http& r) { r.setMethod("POST").setParams({{"a", "1"}}); }, "POST", "a=1", "application/x-www-form-urlencoded", ""},
+      {[](Http& r) {
+         r.setParams({{"名", "值 1"}, {"b", "2"}});
+       },
+       "GET", "", "", "b=2|名=值 1"},
+      {[](Http& r) {
+         r.setMethod("POST").setParams({{"a", "1"}});
+       },
+       "POST", "a=1", "application/x-www-form-urlencoded", ""},
       {[](Http& r) { r.setJsonParams("{\"键\":1}"); }, "POST", "{\"键\":1}", "application/json; charset=utf-8", ""},
       {[](Http& r) { r.setMethod("put").setMediaType("text/plain").setJsonParams("x"); }, "PUT", "x", "text/plain", ""},
   };
@@ -188,8 +196,9 @@ TEST_F(HttpService, NoResponseGivesNoCodeOrGoesToTheErrorFunction) {
     h.http().setUrl(base + "x").call([&](const HttpResponse& r) { got = r; });
     std::optional<std::string> error;
     bool callbackToo = false;
-    h.http().setUrl(base + "x").call([&](const HttpResponse&) { callbackToo = true; },
-                                     [&](const std::string& e) { error = e; });
+    h.http()
+        .setUrl(base + "x")
+        .call([&](const HttpResponse&) { callbackToo = true; }, [&](const std::string& e) { error = e; });
     ASSERT_TRUE(h.waitForRequests(kWait));
     ASSERT_TRUE(got);
     EXPECT_FALSE(got->code);
@@ -213,7 +222,10 @@ TEST_F(HttpService, OnlyWebAddressesAreFetched) {
 TEST_F(HttpService, ASilentServerEndsInAReadTimeOut) {
   Host h(Host::Options{});
   std::optional<std::string> error;
-  h.http().setUrl(url("slow")).setReadTime(100).call([](const HttpResponse&) {}, [&](const std::string& e) { error = e; });
+  h.http()
+      .setUrl(url("slow"))
+      .setReadTime(100)
+      .call([](const HttpResponse&) {}, [&](const std::string& e) { error = e; });
   ASSERT_TRUE(h.waitForRequests(kWait));
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("read timed out"), std::string::npos) << *error;

@@ -74,12 +74,17 @@ TEST(RecordKinds, ComeFromTheTagThenTheIcon) {
     K kind;
   };
   const Case cases[] = {
-      {"k", std::nullopt, K::NodeKey},       {"v", "b", K::ValueProposal},
-      {"b", "b", K::SectionHeader},          {"mb", std::nullopt, K::Template},
-      {"move", "t", K::MovementType},        {std::nullopt, "s", K::SelfName},
+      {"k", std::nullopt, K::NodeKey},
+      {"v", "b", K::ValueProposal},
+      {"b", "b", K::SectionHeader},
+      {"mb", std::nullopt, K::Template},
+      {"move", "t", K::MovementType},
+      {std::nullopt, "s", K::SelfName},
       {std::nullopt, "zip:shared/beam.png", K::Picture},
-      {std::nullopt, "zipper", K::Other},    {"a", "f", K::Other},
-      {std::nullopt, std::nullopt, K::Other}, {"k", "zip:x.png", K::NodeKey},
+      {std::nullopt, "zipper", K::Other},
+      {"a", "f", K::Other},
+      {std::nullopt, std::nullopt, K::Other},
+      {"k", "zip:x.png", K::NodeKey},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(recordKind(c.tag, c.icon), c.kind) << c.tag.value_or("-") << " " << c.icon.value_or("-");

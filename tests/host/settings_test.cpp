@@ -28,7 +28,8 @@ TEST(FlatToml, ReadsTheSubsetTheConfigUses) {
        {{"notice.base_address", "https://x/"}, {"notice.publisher_key", "k=="}}},
       {"notice.base_address = \"a\"\r\n", {{"notice.base_address", "a"}}},
       {"\xEF\xBB\xBF[ notice ]\n\"base_address\" = \"b\"", {{"notice.base_address", "b"}}},
-      {"a = \"q\\\"\\\\\\t\\u4E2D\"\nb = 'C:\\path'\nc = 12\nd = true", {{"a", "q\"\\\t中"}, {"b", "C:\\path"}, {"c", "12"}, {"d", "true"}}},
+      {"a = \"q\\\"\\\\\\t\\u4E2D\"\nb = 'C:\\path'\nc = 12\nd = true",
+       {{"a", "q\"\\\t中"}, {"b", "C:\\path"}, {"c", "12"}, {"d", "true"}}},
       {"x = \"# not a comment\"", {{"x", "# not a comment"}}},
       {"[a.b]\nc = \"d\"", {{"a.b.c", "d"}}},
   };
@@ -96,7 +97,8 @@ TEST_F(NoticeSettingsFile, TheEnvironmentOverridesTheFile) {
   EXPECT_EQ(s.baseAddress, "https://file/");
   EXPECT_EQ(s.publisherKey, "filekey");
 
-  s = loadNoticeSettings(file, problem, env({{"UNITPACK_NOTICE_BASE", "http://env/"}, {"UNITPACK_PUBLISHER_KEY", "envkey"}}));
+  s = loadNoticeSettings(file, problem,
+                         env({{"UNITPACK_NOTICE_BASE", "http://env/"}, {"UNITPACK_PUBLISHER_KEY", "envkey"}}));
   EXPECT_EQ(s.baseAddress, "http://env/");
   EXPECT_EQ(s.publisherKey, "envkey");
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <atomic>
 #include <thread>
 
 #include "host/signature.h"
@@ -19,7 +19,6 @@ namespace unitpack::lsp {
 namespace {
 
 using json = nlohmann::json;
-
 
 TEST(LspNotices, ThePackageNoticeIsShownAndItsButtonAnswered) {
   auto publisher = host::signature::generate();
@@ -58,7 +57,9 @@ TEST(LspNotices, ThePackageNoticeIsShownAndItsButtonAnswered) {
   });
 
   json notices = {{"baseAddress", repo.base()}, {"publisherKey", publisher.publicKey}};
-  client.send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+  client.send({{"jsonrpc", "2.0"},
+               {"id", 1},
+               {"method", "initialize"},
                {"params", {{"capabilities", json::object()}, {"initializationOptions", {{"notices", notices}}}}}});
   json dialog, toast;
   while (toast.is_null()) {

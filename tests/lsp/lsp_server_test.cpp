@@ -1,10 +1,10 @@
 // The language server in-process: framed messages in, framed messages out.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -60,7 +60,8 @@ json fullCapabilities() {
 }
 
 json initialize(json capabilities = fullCapabilities(), json options = {{"diagnosticsDelay", 0}}) {
-  return request(0, "initialize", {{"capabilities", std::move(capabilities)}, {"initializationOptions", std::move(options)}});
+  return request(0, "initialize",
+                 {{"capabilities", std::move(capabilities)}, {"initializationOptions", std::move(options)}});
 }
 
 json didOpen(const std::string& text, const std::string& uri = "file:///u.ini") {
@@ -73,9 +74,7 @@ json at(const std::string& uri, int line, int character) {
 }
 
 // A position marked in a test's text, in the protocol's UTF-16 units.
-json at(const std::string& uri, const testing::TextPosition& p) {
-  return at(uri, p.line, static_cast<int>(p.utf16));
-}
+json at(const std::string& uri, const testing::TextPosition& p) { return at(uri, p.line, static_cast<int>(p.utf16)); }
 
 json rangeOf(const testing::TextRange& r) {
   return {{"start", {{"line", r.begin.line}, {"character", r.begin.utf16}}},
@@ -143,7 +142,9 @@ TEST(LspPositions, Utf16ColumnsOverUtf8Lines) {
     EXPECT_EQ(utf16OfByte(line, c.byte), c.units) << c.byte;
   }
   // Bytes that start no valid sequence count one unit each.
-  EXPECT_EQ(utf16Length("\xFF\x80" "a"), 3u);
+  EXPECT_EQ(utf16Length("\xFF\x80"
+                        "a"),
+            3u);
   EXPECT_EQ(byteOfUtf16("\xE4\xB8", 1), 1u);  // a cut-off sequence
 }
 
@@ -158,13 +159,23 @@ TEST(LspDocuments, IncrementalChangesKeepTheModelInStep) {
     return json{{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
   };
   const std::vector<Case> cases = {
-      {"insert after a pair", "name: \xF0\x9F\x98\x80x\n", {{"range", range(0, 8, 0, 8)}, {"text", "y"}},
+      {"insert after a pair",
+       "name: \xF0\x9F\x98\x80x\n",
+       {{"range", range(0, 8, 0, 8)}, {"text", "y"}},
        "name: \xF0\x9F\x98\x80yx\n"},
-      {"replace a pair", "a\xF0\x9F\x98\x80" "b", {{"range", range(0, 1, 0, 3)}, {"text", "\xE4\xB8\xAD"}},
-       "a\xE4\xB8\xAD" "b"},
-      {"split a line", "[core]\nname: a\n", {{"range", range(1, 4, 1, 4)}, {"text", "\nprice"}},
+      {"replace a pair",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       {{"range", range(0, 1, 0, 3)}, {"text", "\xE4\xB8\xAD"}},
+       "a\xE4\xB8\xAD"
+       "b"},
+      {"split a line",
+       "[core]\nname: a\n",
+       {{"range", range(1, 4, 1, 4)}, {"text", "\nprice"}},
        "[core]\nname\nprice: a\n"},
-      {"join lines", "[core]\nname: a\nprice: 1\n", {{"range", range(1, 7, 2, 0)}, {"text", " "}},
+      {"join lines",
+       "[core]\nname: a\nprice: 1\n",
+       {{"range", range(1, 7, 2, 0)}, {"text", " "}},
        "[core]\nname: a price: 1\n"},
       {"CRLF kept around an edit", "a\r\nb\r\n", {{"range", range(0, 1, 1, 0)}, {"text", "x\r\n"}}, "ax\r\nb\r\n"},
       {"past the end of the text", "a\nb", {{"range", range(7, 0, 9, 9)}, {"text", "!"}}, "a\nb!"},
@@ -186,7 +197,8 @@ TEST(LspDocuments, IncrementalChangesKeepTheModelInStep) {
 TEST(LspDocuments, HeadersAndSectionsFollowEdits) {
   OpenDocument d;
   d.doc = engine::Document("[core]\nname: a\n\n[attack]\ncanAttack: true\n");
-  DocumentStore::apply(d, {{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 8}}}}},
+  DocumentStore::apply(d, {{"range",
+                            {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 8}}}}},
                            {"text", "[graphics]"}});
   ASSERT_EQ(d.doc.headers().size(), 2u);
   EXPECT_EQ(d.doc.headers()[1].text, "[graphics]");
@@ -275,13 +287,10 @@ TEST(LspLifecycle, ErrorsForEveryStageAndTheExitCode) {
   EXPECT_EQ(early.response(1)["error"]["code"], kServerNotInitialized);
   EXPECT_EQ(early.exitCode, 1);
 
-  Served r = serve({request(1, "initialize", {{"capabilities", json::object()}}),
-                 request(2, "no/such/method"),
-                 notification("no/such/notification"),
-                 request(3, "shutdown"),
-                 request(4, "textDocument/hover", at("file:///u.ini", 0, 0)),
-                 notification("exit"),
-                 request(5, "shutdown")});
+  Served r = serve({request(1, "initialize", {{"capabilities", json::object()}}), request(2, "no/such/method"),
+                    notification("no/such/notification"), request(3, "shutdown"),
+                    request(4, "textDocument/hover", at("file:///u.ini", 0, 0)), notification("exit"),
+                    request(5, "shutdown")});
   EXPECT_TRUE(r.response(0)["result"]["capabilities"].contains("completionProvider"));
   EXPECT_EQ(r.response(1)["error"]["code"], kInvalidRequest);  // initialized twice
   EXPECT_EQ(r.response(2)["error"]["code"], kMethodNotFound);
@@ -321,7 +330,8 @@ TEST(LspLifecycle, MalformedMessagesGetProtocolErrors) {
   input += frame(request(16, "textDocument/hover", at("file:///u.ini", 1, 2147483647)));
   input += frame(request(17, "textDocument/completion", at("file:///u.ini", 1000000, 0)));
   input += frame(request(18, "textDocument/hover", at("file:///never-opened.ini", 0, 0)));
-  input += frame(request(19, "workspace/executeCommand", {{"command", "unitpack.translate"}, {"arguments", {"file:///u.ini", "xx"}}}));
+  input += frame(request(19, "workspace/executeCommand",
+                         {{"command", "unitpack.translate"}, {"arguments", {"file:///u.ini", "xx"}}}));
   input += frame(request(20, "workspace/executeCommand", {{"command", "rm -rf"}}));
   input += frame(request(21, "textDocument/completion", at("file:///u.ini", 2, 0)));
   Served r = serveRaw(input);
@@ -346,11 +356,12 @@ TEST(LspLifecycle, MalformedMessagesGetProtocolErrors) {
 
 TEST(LspLifecycle, CancelledRequestsAreAnsweredWithRequestCancelled) {
   std::string big;
-  for (int i = 0; big.size() < (5u << 20); ++i) big += "[turret_t" + std::to_string(i) + "]\nx: 1\ny: 2\ncanShoot: true\n\n";
+  for (int i = 0; big.size() < (5u << 20); ++i)
+    big += "[turret_t" + std::to_string(i) + "]\nx: 1\ny: 2\ncanShoot: true\n\n";
   Served r = serve({didOpen(big, "file:///big.ini"),
-                 request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", "file:///big.ini"}}}}),
-                 notification("$/cancelRequest", {{"id", 1}}),
-                 request(2, "textDocument/hover", at("file:///big.ini", 1, 0))});
+                    request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", "file:///big.ini"}}}}),
+                    notification("$/cancelRequest", {{"id", 1}}),
+                    request(2, "textDocument/hover", at("file:///big.ini", 1, 0))});
   EXPECT_EQ(r.response(1)["error"]["code"], kRequestCancelled);
   EXPECT_TRUE(r.response(2)["result"]["contents"]["value"].get<std::string>().find("英文") != std::string::npos);
 }
@@ -362,13 +373,13 @@ TEST(LspLifecycle, AFiveMegabyteDocumentIsServed) {
   }
   int last = static_cast<int>(std::count(big.begin(), big.end(), '\n'));
   const std::string uri = "file:///big.ini";
-  Served r = serve({didOpen(big, uri),
-                 request(1, "textDocument/completion", at(uri, last, 0)),
-                 request(2, "textDocument/hover", at(uri, last - 2, 1)),
-                 request(3, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}),
-                 request(4, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}),
-                 request(5, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}}),
-                 request(6, "workspace/executeCommand", {{"command", "unitpack.translate"}, {"arguments", {uri, "zh"}}})});
+  Served r =
+      serve({didOpen(big, uri), request(1, "textDocument/completion", at(uri, last, 0)),
+             request(2, "textDocument/hover", at(uri, last - 2, 1)),
+             request(3, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}),
+             request(4, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}),
+             request(5, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}}),
+             request(6, "workspace/executeCommand", {{"command", "unitpack.translate"}, {"arguments", {uri, "zh"}}})});
   EXPECT_FALSE(r.response(1)["result"]["items"].empty());
   EXPECT_TRUE(r.response(2)["result"]["contents"].contains("value"));
   EXPECT_GT(r.response(3)["result"]["data"].size(), 1000u);
@@ -382,8 +393,9 @@ TEST(LspLifecycle, AFiveMegabyteDocumentIsServed) {
 
 TEST(LspCompletion, TriggersSnippetsAndPictures) {
   const std::string uri = "file:///u.ini";
-  const testing::Annotations marked("[core]\n$keys^\nisBio:$colon^\nisBio: $blank^\n[$bracket^\nimage: SHARED:$shared^\n"
-                                     "x: if $if^\n");
+  const testing::Annotations marked(
+      "[core]\n$keys^\nisBio:$colon^\nisBio: $blank^\n[$bracket^\nimage: SHARED:$shared^\n"
+      "x: if $if^\n");
   const std::string text = marked.code();
   auto trigger = [&](int id, const char* point, const char* c) {
     json p = at(uri, marked.point(point));
@@ -407,7 +419,8 @@ TEST(LspCompletion, TriggersSnippetsAndPictures) {
   EXPECT_EQ(maxHp["data"], (json{{"node", "core"}, {"key", "maxHp"}}));
 
   std::vector<std::string> values;
-  for (const auto& i : r.response(2)["result"]["items"]) values.push_back(i["label"].get<std::string>() + "=" + i["textEdit"]["newText"].get<std::string>());
+  for (const auto& i : r.response(2)["result"]["items"])
+    values.push_back(i["label"].get<std::string>() + "=" + i["textEdit"]["newText"].get<std::string>());
   EXPECT_EQ(values, (std::vector<std::string>{"真=true", "假=false"}));
   values.clear();
   for (const auto& i : r.response(3)["result"]["items"]) values.push_back(i["label"].get<std::string>());
@@ -429,7 +442,8 @@ TEST(LspCompletion, TriggersSnippetsAndPictures) {
   const json& shared = r.response(5)["result"]["items"];
   ASSERT_FALSE(shared.empty());
   EXPECT_EQ(shared[0]["documentation"]["kind"], "markdown");
-  EXPECT_NE(shared[0]["documentation"]["value"].get<std::string>().find("](data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_NE(shared[0]["documentation"]["value"].get<std::string>().find("](data:image/png;base64,iVBORw0KGgo"),
+            std::string::npos);
   EXPECT_FALSE(r.response(6)["result"]["items"].empty()) << "the logic names after if";
 
   // Without snippets, markdown or label details: plain defaults and no pictures.
@@ -460,7 +474,8 @@ TEST(LspCompletion, ResolveAddsTheDetailsCardAndAChineseWordFindsItsKey) {
   EXPECT_EQ(maxHp["textEdit"]["range"], rangeOf(marked.range()));  // the word typed
   EXPECT_EQ(maxHp["filterText"], "生命 maxHp");
 
-  Served resolved = serve({request(2, "completionItem/resolve", maxHp), request(3, "completionItem/resolve", {{"label", "x"}})});
+  Served resolved =
+      serve({request(2, "completionItem/resolve", maxHp), request(3, "completionItem/resolve", {{"label", "x"}})});
   std::string card = resolved.response(2)["result"]["documentation"]["value"];
   for (const char* label : {"**英文**：maxHp", "**中文**：", "**提示**：", "**编辑类型**：int"}) {
     EXPECT_NE(card.find(label), std::string::npos) << label << " in " << card;
@@ -472,7 +487,9 @@ TEST(LspHover, KeysHeadersAndChineseKeys) {
   const std::string uri = "file:///u.ini";
   const testing::Annotations marked(
       "[$header^core]\n  [[ma$key^xHp]] : $value^10\n$chinese^[核心]\n$template^[template_x]\n$unknown^foo: 1\n");
-  auto hover = [&](int id, const char* point) { return request(id, "textDocument/hover", at(uri, marked.point(point))); };
+  auto hover = [&](int id, const char* point) {
+    return request(id, "textDocument/hover", at(uri, marked.point(point)));
+  };
   Served r = serve({didOpen(marked.code()), hover(1, "key"), hover(2, "value"), hover(3, "header"), hover(4, "chinese"),
                     hover(5, "template"), hover(6, "unknown")});
   const json& h = r.response(1)["result"];
@@ -493,7 +510,9 @@ TEST(LspHover, TheGameFactsStandBelowTheCard) {
   const testing::Annotations marked(
       "[turret_a]\ni$idle^dleDir: 0\n[leg_a]\nr$reset^esetAngle: 20\n[核心]\n最$hp^大生命值: 10\n[decal_a]\n"
       "f$frame^rame_verticalOrdering: 1\n");
-  auto hover = [&](int id, const char* point) { return request(id, "textDocument/hover", at(uri, marked.point(point))); };
+  auto hover = [&](int id, const char* point) {
+    return request(id, "textDocument/hover", at(uri, marked.point(point)));
+  };
   Served r = serve({didOpen(marked.code()), hover(1, "idle"), hover(2, "reset"), hover(3, "hp"), hover(4, "frame")});
   auto text = [&](int id) { return r.response(id)["result"]["contents"]["value"].get<std::string>(); };
   const std::string idleDir = text(1);
@@ -514,7 +533,9 @@ TEST(LspHover, TheGameFactsStandBelowTheCard) {
 TEST(LspHover, AKeyTheGameAlsoReadsShowsItsTitleAndFacts) {
   const std::string uri = "file:///u.ini";
   const testing::Annotations marked("[core]\nc$old^anBuild_1_name: tank\nn$unknown^oSuchKey: 1\n");
-  auto hover = [&](int id, const char* point) { return request(id, "textDocument/hover", at(uri, marked.point(point))); };
+  auto hover = [&](int id, const char* point) {
+    return request(id, "textDocument/hover", at(uri, marked.point(point)));
+  };
   Served r = serve({didOpen(marked.code()), hover(1, "old"), hover(2, "unknown")});
   const std::string text = r.response(1)["result"]["contents"]["value"];
   for (const char* part : {"**英文**：canBuild\\_\\#\\_name", "**中文**：可建造单位（旧写法）",
@@ -545,7 +566,8 @@ TEST(LspDiagnostics, ATranslatedFileIsJudgedAsItsEnglishForm) {
     ++chinese;
     std::vector<std::string> messages;
     for (const auto& d : p["params"]["diagnostics"]) messages.push_back(d["message"]);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "缺少 [core] 节点"), 0) << ::testing::PrintToString(messages);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "缺少 [core] 节点"), 0)
+        << ::testing::PrintToString(messages);
     EXPECT_NE(std::find(messages.begin(), messages.end(), "[core] 节点缺少 price 参数"), messages.end());
   }
   EXPECT_GT(chinese, 0);
@@ -553,10 +575,10 @@ TEST(LspDiagnostics, ATranslatedFileIsJudgedAsItsEnglishForm) {
 
 TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   Served r = serve({didOpen("# unit\n[core]\nname: a\n\n[attack]\ncanAttack: true\n", "file:///a.ini"),
-                 didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),
-                 didOpen("[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
-                         "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
-                         "file:///c.ini")});
+                    didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),
+                    didOpen("[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
+                            "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+                            "file:///c.ini")});
   auto published = r.sent("textDocument/publishDiagnostics");
   ASSERT_EQ(published.size(), 3u);
   auto summary = [](const json& p) {
@@ -568,10 +590,12 @@ TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   };
   // The checker's findings, in the order of their places; the completeness
   // messages are the package diagnosis's own.
+  // clang-format off
   EXPECT_EQ(summary(published[0]), (std::vector<std::string>{
                                         "0 缺少 [graphics] 节点", "0 缺少 [movement] 节点",
                                         "1 [core] 节点缺少 price 参数", "1 [core] 节点缺少 maxHp 参数",
                                         "1 [core] 节点缺少 mass 参数", "1 [core] 节点缺少 radius 参数"}));
+  // clang-format on
   // A file the host's parser refuses is still checked whole.
   auto repeats = summary(published[1]);
   for (std::string expected : {"2 参数 name 在 [core] 中重复出现（第 2 行已有）", "4 节点 [x] 重复出现（第 4 行已有）",
@@ -583,7 +607,8 @@ TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
     if (d["code"] == "duplicate-key") duplicate = d;
   }
   EXPECT_EQ(duplicate["relatedInformation"][0]["location"]["range"]["start"]["line"], 1);
-  EXPECT_EQ(duplicate["range"], (json{{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 4}}}}));
+  EXPECT_EQ(duplicate["range"],
+            (json{{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 4}}}}));
   EXPECT_EQ(duplicate["severity"], 2);
   EXPECT_EQ(published[2]["params"]["diagnostics"], json::array());
 }
@@ -593,14 +618,15 @@ TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
   auto command = [&](int id, const std::string& name, json args) {
     return request(id, "workspace/executeCommand", {{"command", name}, {"arguments", std::move(args)}});
   };
-  Served r = serve({didOpen("[core]\nisBio: true\n# 注释\nmaxHp: 5\n"),
-                 command(1, "unitpack.translate", {uri, "zh", {{"first", 1}, {"last", 1}}}),
-                 command(2, "unitpack.tips", json::array()), command(3, "unitpack.diagnosis", {uri}),
-                 request(4, "textDocument/codeAction",
-                         {{"textDocument", {{"uri", uri}}},
-                          {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
-                          {"context", {{"diagnostics", json::array()}}}}),
-                 command(5, "unitpack.highlightStyle", json::array())});
+  Served r =
+      serve({didOpen("[core]\nisBio: true\n# 注释\nmaxHp: 5\n"),
+             command(1, "unitpack.translate", {uri, "zh", {{"first", 1}, {"last", 1}}}),
+             command(2, "unitpack.tips", json::array()), command(3, "unitpack.diagnosis", {uri}),
+             request(4, "textDocument/codeAction",
+                     {{"textDocument", {{"uri", uri}}},
+                      {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
+                      {"context", {{"diagnostics", json::array()}}}}),
+             command(5, "unitpack.highlightStyle", json::array())});
   EXPECT_EQ(r.response(1)["result"]["edits"], 1);
   auto applied = r.sent("workspace/applyEdit");
   ASSERT_EQ(applied.size(), 1u);
@@ -615,15 +641,17 @@ TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
   EXPECT_EQ(requests[0]["params"]["message"].get<std::string>().rfind("使用方法\n", 0), 0u);
   auto shown = r.sent("window/showMessage");
   ASSERT_EQ(shown.size(), 1u);  // the diagnosis dialog
-  EXPECT_EQ(shown[0]["params"]["message"].get<std::string>().rfind("文件报错\n\n缺少 [graphics] 节点", 0), std::string::npos);
+  EXPECT_EQ(shown[0]["params"]["message"].get<std::string>().rfind("文件报错\n\n缺少 [graphics] 节点", 0),
+            std::string::npos);
   EXPECT_NE(shown[0]["params"]["message"].get<std::string>().find("[core] 节点缺少 name 参数"), std::string::npos);
 
   std::vector<std::string> titles;
   for (const auto& a : r.response(4)["result"]) titles.push_back(a["title"]);
   // The certain fixes of the findings on those lines come first: the missing required keys.
-  EXPECT_EQ(titles, (std::vector<std::string>{"插入 name: myUnit", "插入 price: 100", "插入 mass: 1000", "插入 radius: 10",
-                                              "第 1–2 行翻译为中文", "第 1–2 行翻译为英文", "第 1–2 行自动翻译", "全文翻译为中文",
-                                              "全文翻译为英文", "全文自动翻译", "诊断", "使用方法"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"插入 name: myUnit", "插入 price: 100", "插入 mass: 1000", "插入 radius: 10",
+                                      "第 1–2 行翻译为中文", "第 1–2 行翻译为英文", "第 1–2 行自动翻译",
+                                      "全文翻译为中文", "全文翻译为英文", "全文自动翻译", "诊断", "使用方法"}));
   const json& fix = r.response(4)["result"][0];
   EXPECT_EQ(fix["kind"], "quickfix");
   EXPECT_EQ(fix["edit"]["changes"][uri][0],
@@ -636,9 +664,11 @@ TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
   // hears when it refused them.
   json caps = fullCapabilities();
   caps["workspace"]["workspaceEdit"] = {{"documentChanges", true}};
-  std::string input = frame(initialize(caps)) + frame(didOpen("[core]\nisBio: true\n")) +
-                      frame(command(1, "unitpack.translate", {uri, "zh"})) +
-                      frame(json{{"jsonrpc", "2.0"}, {"id", "unitpack-1"}, {"result", {{"applied", false}, {"failureReason", "stale"}}}});
+  std::string input =
+      frame(initialize(caps)) + frame(didOpen("[core]\nisBio: true\n")) +
+      frame(command(1, "unitpack.translate", {uri, "zh"})) +
+      frame(
+          json{{"jsonrpc", "2.0"}, {"id", "unitpack-1"}, {"result", {{"applied", false}, {"failureReason", "stale"}}}});
   Served versioned = serveRaw(input);
   auto edit = versioned.sent("workspace/applyEdit");
   ASSERT_EQ(edit.size(), 1u);
@@ -651,14 +681,16 @@ TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {
 
 TEST(LspSettings, VersionCodeReloadsThePackageAndThemeSwitchesColours) {
   auto style = [](int id) {
-    return request(id, "workspace/executeCommand", {{"command", "unitpack.highlightStyle"}, {"arguments", json::array()}});
+    return request(id, "workspace/executeCommand",
+                   {{"command", "unitpack.highlightStyle"}, {"arguments", json::array()}});
   };
   auto configure = [](json settings) {
     return notification("workspace/didChangeConfiguration", {{"settings", {{"unitpack", std::move(settings)}}}});
   };
   std::string input = frame(initialize(fullCapabilities(), {{"theme", "light"}, {"notices", {{"enabled", false}}}}));
-  for (const auto& m : {style(1), configure({{"versionCode", 52}}), style(2), configure({{"theme", "dark"}, {"versionCode", "x"}}),
-                        configure({{"versionCode", 60}}), style(3)}) {
+  for (const auto& m :
+       {style(1), configure({{"versionCode", 52}}), style(2), configure({{"theme", "dark"}, {"versionCode", "x"}}),
+        configure({{"versionCode", 60}}), style(3)}) {
     input += frame(m);
   }
   Served r = serveRaw(input);
@@ -675,8 +707,8 @@ TEST(LspOutline, SemanticTokensSymbolsAndFolding) {
   const std::string uri = "file:///u.ini";
   const std::string text = "# c\n[core]\n\xF0\x9F\x98\x80: NONE x\n\n\n[movement]\nmovementType: LAND\n";
   Served r = serve({didOpen(text), request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}),
-                 request(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}),
-                 request(3, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}})});
+                    request(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}),
+                    request(3, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}})});
   // Decoded tokens: line, start, length, type, modifiers.
   std::vector<std::array<int, 5>> tokens;
   const json& data = r.response(1)["result"]["data"];
@@ -703,7 +735,7 @@ TEST(LspOutline, SemanticTokensSymbolsAndFolding) {
   EXPECT_EQ(symbols[0]["range"]["end"], (json{{"line", 2}, {"character", 10}}));
   EXPECT_EQ(symbols[1]["children"][0]["name"], "movementType");
   EXPECT_EQ(r.response(3)["result"], (json{{{"startLine", 1}, {"endLine", 2}, {"kind", "region"}},
-                                          {{"startLine", 5}, {"endLine", 6}, {"kind", "region"}}}));
+                                           {{"startLine", 5}, {"endLine", 6}, {"kind", "region"}}}));
 }
 
 // A range answers the tokens of its lines as the whole file would, and a delta
@@ -714,24 +746,25 @@ TEST(LspOutline, SemanticTokensByRangeAndByDelta) {
   const std::string text = "# c\n[core]\nname: a\nisBio: true\n\n[movement]\nmovementType: LAND\n";
   auto doc = json{{"textDocument", {{"uri", uri}}}};
   json change = {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                 {"contentChanges", {{{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
-                                      {"text", "maxHp: 5\n"}}}}};
+                 {"contentChanges",
+                  {{{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
+                    {"text", "maxHp: 5\n"}}}}};
   json rangeParams = doc;
   rangeParams["range"] = {{"start", {{"line", 5}, {"character", 0}}}, {"end", {{"line", 6}, {"character", 20}}}};
-  Served r = serve({didOpen(text), request(1, "textDocument/semanticTokens/full", doc),
-                    request(2, "textDocument/semanticTokens/range", rangeParams),
-                    notification("textDocument/didChange", change),
-                    request(3, "textDocument/semanticTokens/full/delta", [&] {
-                      json p = doc;
-                      p["previousResultId"] = "1";
-                      return p;
-                    }()),
-                    request(4, "textDocument/semanticTokens/full", doc),
-                    request(5, "textDocument/semanticTokens/full/delta", [&] {
-                      json p = doc;
-                      p["previousResultId"] = "stale";
-                      return p;
-                    }())});
+  Served r = serve(
+      {didOpen(text), request(1, "textDocument/semanticTokens/full", doc),
+       request(2, "textDocument/semanticTokens/range", rangeParams), notification("textDocument/didChange", change),
+       request(3, "textDocument/semanticTokens/full/delta",
+               [&] {
+                 json p = doc;
+                 p["previousResultId"] = "1";
+                 return p;
+               }()),
+       request(4, "textDocument/semanticTokens/full", doc), request(5, "textDocument/semanticTokens/full/delta", [&] {
+         json p = doc;
+         p["previousResultId"] = "stale";
+         return p;
+       }())});
   const json& full = r.response(1)["result"];
   ASSERT_EQ(full["resultId"], "1");
   // Lines 5 and 6 of the whole answer, the first made relative to line 0.
@@ -809,9 +842,8 @@ class LspMod : public ::testing::Test {
 };
 
 TEST_F(LspMod, AChangedBaseRechecksTheUnitsThatInheritFromIt) {
-  json change = notification("textDocument/didChange",
-                             {{"textDocument", {{"uri", uri("base.ini")}, {"version", 2}}},
-                              {"contentChanges", {{{"text", "[core]\ndont_load: true\n"}}}}});
+  json change = notification("textDocument/didChange", {{"textDocument", {{"uri", uri("base.ini")}, {"version", 2}}},
+                                                        {"contentChanges", {{{"text", "[core]\ndont_load: true\n"}}}}});
   Served r = run({didOpen(kUnit, uri("units/u.ini")), didOpen(kBase, uri("base.ini")), change,
                   notification("textDocument/didClose", {{"textDocument", {{"uri", uri("base.ini")}}}})});
   auto published = r.sent("textDocument/publishDiagnostics");
@@ -835,13 +867,15 @@ TEST_F(LspMod, QuickFixesMergedUnitsAndTheWorkspaceCheck) {
   auto command = [](int id, const std::string& name, json args) {
     return request(id, "workspace/executeCommand", {{"command", name}, {"arguments", std::move(args)}});
   };
-  Served r = run({didOpen(kUnit, uri("units/u.ini")),
-                  request(1, "textDocument/codeAction",
-                          {{"textDocument", {{"uri", uri("units/u.ini")}}},
-                           {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 0}}}}},
-                           {"context", {{"diagnostics", json::array()}, {"only", {"quickfix"}}}}}),
-                  command(2, "unitpack.showMerged", {uri("units/u.ini")}), command(3, "unitpack.checkWorkspace", json::array())},
-                 {{"diagnosticsDelay", 0}, {"language", "en"}});
+  Served r =
+      run({didOpen(kUnit, uri("units/u.ini")),
+           request(1, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uri("units/u.ini")}}},
+                    {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 0}}}}},
+                    {"context", {{"diagnostics", json::array()}, {"only", {"quickfix"}}}}}),
+           command(2, "unitpack.showMerged", {uri("units/u.ini")}),
+           command(3, "unitpack.checkWorkspace", json::array())},
+          {{"diagnosticsDelay", 0}, {"language", "en"}});
   const json& fixes = r.response(1)["result"];
   ASSERT_EQ(fixes.size(), 1u);
   EXPECT_EQ(fixes[0]["title"], "change to maxHp");
@@ -854,7 +888,8 @@ TEST_F(LspMod, QuickFixesMergedUnitsAndTheWorkspaceCheck) {
   EXPECT_EQ(all["files"], 2);
   ASSERT_EQ(all["diagnostics"].size(), 1u);
   EXPECT_EQ(all["diagnostics"][0]["file"], "units/u.ini");
-  EXPECT_EQ(all["diagnostics"][0]["message"], "[core] has no key maxHP; the game does not read it; did you mean maxHp?");
+  EXPECT_EQ(all["diagnostics"][0]["message"],
+            "[core] has no key maxHP; the game does not read it; did you mean maxHp?");
   auto published = r.sent("textDocument/publishDiagnostics");
   ASSERT_FALSE(published.empty());
   EXPECT_EQ(published[0]["params"]["diagnostics"][0]["message"], all["diagnostics"][0]["message"]);

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "mod_fixture.h"
 #include "model/checks.h"
 #include "model/game_names.h"
-#include "mod_fixture.h"
 
 namespace unitpack::model {
 namespace {
@@ -28,7 +28,8 @@ std::vector<Finding> checkUnit(ModFixture& m, const std::string& text, const std
 }
 
 size_t count(const std::vector<Finding>& found, const std::string& code) {
-  return static_cast<size_t>(std::count_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; }));
+  return static_cast<size_t>(
+      std::count_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; }));
 }
 
 struct Case {
@@ -40,9 +41,12 @@ struct Case {
 std::string unitText(const std::string& part) { return part[0] == '!' ? part.substr(1) : kComplete + part; }
 
 const Case kCases[] = {
-    {"missing-section", "![core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+    {"missing-section",
+     "![core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[attack]\ncanAttack: false\n[movement]\nmovementType: "
+     "LAND\n",
      "![core]\nname: a\ndont_load: true\n"},
-    {"missing-key", "![core]\nname: a\n[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+    {"missing-key",
+     "![core]\nname: a\n[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
      "![core]\ncopyFrom: CORE:tank.ini\nname: a\n"},
     {"duplicate-section", "[ai]\n[ai]\n", "[turret_a]\n[turret_b]\n"},
     {"duplicate-key", "[turret_1]\nx: 1\nx: 2\n", "[turret_1]\nx: 1\n[turret_2]\nx: 2\n"},
@@ -53,12 +57,18 @@ const Case kCases[] = {
     {"logic-syntax", "[action_a]\nisVisible: if self.hp(  > 5\n", "[action_a]\nisVisible: if (self.hp() > 5)\n"},
     {"undefined-name", "[turret_1]\nx: ${nothing}\n", "[turret_1]\n@define size: 2\nx: ${size}\n"},
     {"missing-file", "![core]\ncopyFrom: absent.ini\n", "![core]\ncopyFrom: CORE:tank.ini\n"},
-    {"missing-section-ref", "[turret_1]\n@copyFromSection: template_none\n", "[template_t]\nx: 1\n[turret_1]\n@copyFromSection: template_t\n"},
+    {"missing-section-ref", "[turret_1]\n@copyFromSection: template_none\n",
+     "[template_t]\nx: 1\n[turret_1]\n@copyFromSection: template_t\n"},
     {"missing-target", "[turret_1]\nprojectile: 9\n", "[turret_1]\nprojectile: 1(offsetX=2)\n[projectile_1]\n"},
-    {"unknown-sound", "[turret_1]\nshoot_sound: no_such_sound\n", "[turret_1]\nshoot_sound: missile_hit:0.6, ROOT:a.ogg\n"},
-    {"full-width-colon", "[turret_1]\nx\xEF\xBC\x9A" "1\n", "[turret_1]\nx: \xEF\xBC\x9A\n"},
+    {"unknown-sound", "[turret_1]\nshoot_sound: no_such_sound\n",
+     "[turret_1]\nshoot_sound: missile_hit:0.6, ROOT:a.ogg\n"},
+    {"full-width-colon",
+     "[turret_1]\nx\xEF\xBC\x9A"
+     "1\n",
+     "[turret_1]\nx: \xEF\xBC\x9A\n"},
     {"equals-separator", "[turret_1]\nx=1\n", "[turret_1]\nx: a=1\n"},
-    {"unterminated-string", "[core]\ndisplayDescription: \"\"\"never closed\n", "[core]\ndisplayDescription: \"\"\"a\nb\"\"\"\n"},
+    {"unterminated-string", "[core]\ndisplayDescription: \"\"\"never closed\n",
+     "[core]\ndisplayDescription: \"\"\"a\nb\"\"\"\n"},
     {"merge-conflict", "<<<<<<< HEAD\n", "[comment_a]\n"},
     {"unclosed-header", "[turret_1\n", "[turret_1]\n"},
     {"unreadable-line", "just words\n", "[comment_a]\njust words\n"},
@@ -82,10 +92,14 @@ TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
 TEST(Checks, VersionsAndUnreadableFiles) {
   ModFixture m;
   m.write("mod-info.txt", "[mod]\nminVersion: 1.14\n");
-  EXPECT_EQ(count(checkUnit(m, kComplete.substr(0, 7) + "defineUnitMemory: a:float\n" + kComplete.substr(7)), "needs-newer-game"), 1u);
+  EXPECT_EQ(count(checkUnit(m, kComplete.substr(0, 7) + "defineUnitMemory: a:float\n" + kComplete.substr(7)),
+                  "needs-newer-game"),
+            1u);
   ModFixture recent;
   recent.write("mod-info.txt", "[mod]\nminVersion: 1.15p11\n");
-  EXPECT_EQ(count(checkUnit(recent, kComplete.substr(0, 7) + "defineUnitMemory: a:float\n" + kComplete.substr(7)), "needs-newer-game"), 0u);
+  EXPECT_EQ(count(checkUnit(recent, kComplete.substr(0, 7) + "defineUnitMemory: a:float\n" + kComplete.substr(7)),
+                  "needs-newer-game"),
+            0u);
 
   ModFixture bad;
   auto found = checkUnit(bad, "[core]\nname: \xFF\n");
@@ -105,7 +119,9 @@ TEST(Checks, ReferencesThatLeaveTheFile) {
 
   ModFixture units;
   units.write("other.ini", "[core]\nname: Scout2\n");
-  auto named = checkUnit(units, kComplete + "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: nobody\n[canBuild_c]\nname: tank, setRally\n");
+  auto named = checkUnit(
+      units,
+      kComplete + "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: nobody\n[canBuild_c]\nname: tank, setRally\n");
   ASSERT_EQ(count(named, "unknown-unit"), 1u);
   auto it = std::find_if(named.begin(), named.end(), [](const Finding& f) { return f.code == "unknown-unit"; });
   EXPECT_EQ(it->span.line, 15);
@@ -123,7 +139,9 @@ TEST(Checks, CompletenessCountsWhatIsInheritedAndNeverJudgesBases) {
 
 TEST(Checks, RangesFixesAndStrictness) {
   ModFixture m;
-  auto found = checkUnit(m, "[core]\nname: a\nmaxHP: 5\nmass\xEF\xBC\x9A" "1\n");
+  auto found = checkUnit(m,
+                         "[core]\nname: a\nmaxHP: 5\nmass\xEF\xBC\x9A"
+                         "1\n");
   auto get = [&](const std::string& code) {
     return *std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
   };
@@ -141,14 +159,16 @@ TEST(Checks, RangesFixesAndStrictness) {
 
   ModFixture strict;
   auto repeated = checkUnit(strict, "[core]\nstrictLevel: 1\n" + kComplete.substr(7) + "[turret_1]\nx: 1\nx: 1\n");
-  EXPECT_EQ(std::find_if(repeated.begin(), repeated.end(), [](const Finding& f) { return f.code == "duplicate-key"; })->severity,
+  EXPECT_EQ(std::find_if(repeated.begin(), repeated.end(), [](const Finding& f) { return f.code == "duplicate-key"; })
+                ->severity,
             Severity::Error);
 }
 
 TEST(Checks, ANameThatDiffersInCaseIsMissingAndSaysSo) {
   ModFixture m;
   m.write("Base.ini", "[core]\ndont_load: true\n");
-  auto found = checkUnit(m, "[core]\ncopyFrom: base.ini\nname: a\n[action_a]\nplayAnimation: Deploy\n[animation_deploy]\n");
+  auto found =
+      checkUnit(m, "[core]\ncopyFrom: base.ini\nname: a\n[action_a]\nplayAnimation: Deploy\n[animation_deploy]\n");
   auto message = [&](const std::string& code) {
     auto it = std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
     return it == found.end() ? std::string() : it->en;
@@ -172,8 +192,11 @@ TEST(Checks, ARepeatWithTheSameValueIsANote) {
 TEST(Checks, SettingsTurnCodesOffOrChangeTheirSeverity) {
   CheckSettings s;
   std::vector<std::string> problems;
-  s.read({{"checks.unknown-key", "off"}, {"checks.duplicate-key", "error"}, {"checks.nope", "off"},
-          {"checks.missing-key", "loud"}, {"notice.base_address", "x"}},
+  s.read({{"checks.unknown-key", "off"},
+          {"checks.duplicate-key", "error"},
+          {"checks.nope", "off"},
+          {"checks.missing-key", "loud"},
+          {"notice.base_address", "x"}},
          problems);
   EXPECT_EQ(problems.size(), 2u);
   ModFixture m;

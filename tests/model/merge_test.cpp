@@ -1,9 +1,9 @@
 // Inheritance resolved as the game resolves it: the merged unit.
 #include <gtest/gtest.h>
 
+#include "mod_fixture.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
-#include "mod_fixture.h"
 
 namespace unitpack::model {
 namespace {

@@ -8,8 +8,8 @@ namespace {
 
 TEST(Source, KeepsRepeatsAndPositionsWithAnyLineEnd) {
   for (std::string end : {"\n", "\r\n", "\r"}) {
-    std::string text = "\xEF\xBB\xBF[core]" + end + "name: a" + end + "  name :b " + end + "[core]" + end +
-                       "# note" + end + "price: 5";
+    std::string text = "\xEF\xBB\xBF[core]" + end + "name: a" + end + "  name :b " + end + "[core]" + end + "# note" +
+                       end + "price: 5";
     SourceFile f = parseSource(text);
     EXPECT_TRUE(f.bom);
     ASSERT_EQ(f.sections.size(), 2u) << "line end " << end.size();
@@ -35,7 +35,9 @@ TEST(Source, TripleQuotesJoinLinesAndAnOpenOneRunsToTheEnd) {
 }
 
 TEST(Source, SeparatorsTheGameMisreadsAndOddLines) {
-  SourceFile f = parseSource("[core]\nmaxHp=5\nmass\xEF\xBC\x9A" "3\nimage: ROOT:a.png\njunk\n=======\n[open\n");
+  SourceFile f = parseSource(
+      "[core]\nmaxHp=5\nmass\xEF\xBC\x9A"
+      "3\nimage: ROOT:a.png\njunk\n=======\n[open\n");
   const auto& keys = f.sections[0].keys;
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[0].separator, Separator::Equals);

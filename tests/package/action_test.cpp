@@ -17,6 +17,7 @@ namespace {
 
 using namespace unitpack::testing;
 
+// clang-format off
 const std::vector<std::string> kKeys = {
     "text", "textPostFix", "description", "displayType", "displayRemainingStockpile", "pos", "iconImage",
     "iconExtraImage", "iconExtraColor", "iconExtraIsVisible", "unitShownInUI", "setBuilt", "guiBuildUnit",
@@ -65,6 +66,7 @@ const std::vector<std::string> kKeys = {
     "addGlobalTeamTags", "removeGlobalTeamTags", "showMessageToPlayer", "showMessageToAllPlayers",
     "showMessageToAllEnemyPlayers", "showQuickWarLogToPlayer", "showQuickWarLogToAllPlayers", "debugMessage",
 };
+// clang-format on
 
 // The three language families: each record stands right after its base key.
 struct ExpressionRecord {
@@ -92,12 +94,15 @@ std::vector<std::string> detailsKeys() {
 const EditGroups kEditTypes = {
     {"string",
      {"text", "textPostFix", "text_.*", "description", "description_.*", "displayType", "autoTriggerOnEvent",
+      // clang-format off
       "fireTurretXAtGround_onlyOverPassableTileOf", "deleteNumUnitsFromTransport_onlyWithTags",
       "addWaypoint_target_randomUnit_team", "attachments_onlyOnSlots", "showMessageToPlayer",
       "showMessageToAllPlayers", "showMessageToAllEnemyPlayers", "showQuickWarLogToPlayer",
+      // clang-format on
       "showQuickWarLogToAllPlayers"}},
     {"bool",
      {"displayRemainingStockpile", "unitShownInUIWithHpBar", "unitShownInUIWithProgressBar", "allowMultipleInQueue",
+      // clang-format off
       "onlyOneUnitAtATime", "alwaysSinglePress", "isAlsoViewableByAllies", "isAlsoViewableByEnemies",
       "extraLagHidingInUI", "ai_isHighPriority", "highPriorityQueue", "canPlayerCancel", "whenBuilding_cannotMove",
       "whenBuilding_rotateTo_orBackwards", "whenBuilding_rotateTo_waitTillRotated",
@@ -109,6 +114,7 @@ const EditGroups kEditTypes = {
       "takeResources_excludeUnitsWithoutAllResources", "takeResources_discardCollected",
       "takeResources_keepResourcesOnTarget", "takeResources_directTransferStoppingAtZero", "disconnectFromParent",
       "attachments_unload", "attachments_disconnect", "resetToDefaultTags", "debugMessage"}},
+    // clang-format on
     {"float",
      {"pos", "setBuilt", "whenBuilding_rotateTo", "addEnergy", "addWaypoint_target_nearestUnit_maxRange",
       "takeResources_includeUnitsWithinRange", "convertResource_multiplyAmountBy", "resourceAmount_setValue",
@@ -168,13 +174,15 @@ const EditGroups kEditTypes = {
     {"logicnumber", {"switchtoteam"}},
     {"customPrice", {"takeResources", "takeResources_excludeUnitsWithTheseResources"}},
     {"TeamRelation", {"takeResources_includeUnitsWithinRange_team"}},
-    {"customResource", {"convertResource_from", "convertResource_to", "resourceAmount", "resourceAmount_addOtherResource"}},
+    {"customResource",
+     {"convertResource_from", "convertResource_to", "resourceAmount", "resourceAmount_addOtherResource"}},
 };
 
 // Keys whose completion comes from the decal or canBuild block.
-const std::set<std::string> kServedElsewhere = {"isVisible", "isLocked", "isLockedAlt", "isLockedAlt2",
-                                                "isGuiBlinking", "isLockedMessage_.*"};
+const std::set<std::string> kServedElsewhere = {"isVisible",    "isLocked",      "isLockedAlt",
+                                                "isLockedAlt2", "isGuiBlinking", "isLockedMessage_.*"};
 
+// clang-format off
 const std::vector<std::string> kBooleanKeys = {
     "displayRemainingStockpile", "iconExtraIsVisible", "unitShownInUIWithHpBar", "unitShownInUIWithProgressBar",
     "isActive", "allowMultipleInQueue", "onlyOneUnitAtATime", "alwaysSinglePress", "isAlsoViewableByAllies",
@@ -191,13 +199,13 @@ const std::vector<std::string> kBooleanKeys = {
     "takeResources_keepResourcesOnTarget", "takeResources_directTransferStoppingAtZero", "disconnectFromParent",
     "attachments_unload", "attachments_disconnect", "resetToDefaultTags", "debugMessage",
 };
+// clang-format on
 
 const std::map<std::string, std::vector<std::string>> kTypeHints = {
     {"值类型：string",
      {"text", "textPostFix", "description", "deleteNumUnitsFromTransport_onlyWithTags",
-      "addWaypoint_target_randomUnit_team", "attachments_onlyOnSlots", "showMessageToPlayer",
-      "showMessageToAllPlayers", "showMessageToAllEnemyPlayers", "showQuickWarLogToPlayer",
-      "showQuickWarLogToAllPlayers"}},
+      "addWaypoint_target_randomUnit_team", "attachments_onlyOnSlots", "showMessageToPlayer", "showMessageToAllPlayers",
+      "showMessageToAllEnemyPlayers", "showQuickWarLogToPlayer", "showQuickWarLogToAllPlayers"}},
     {"文字多语言", {"text_.*"}},
     {"描述多语言", {"description_.*"}},
     {"值类型：float",
@@ -285,10 +293,9 @@ const std::map<std::string, Values> kEnumerations = {
       {"transportingNewUnit", "运输新单位"},
       {"transportUnloadedOrRemovedUnit", "卸载或移除单位"},
       {"tookDamage", "受到伤害"}}},
-    {"convertTo_keepCurrentFields",
-     allTitled({"maxHp", "maxShield", "dregen", "maxEnergy", "armor", "mass", "shootDelayMultiplier",
-                "movespeed", "maxAttackRange"},
-               "字段")},
+    {"convertTo_keepCurrentFields", allTitled({"maxHp", "maxShield", "dregen", "maxEnergy", "armor", "mass",
+                                               "shootDelayMultiplier", "movespeed", "maxAttackRange"},
+                                              "字段")},
     {"fireTurretXAtGround_onlyOverPassableTileOf",
      {{"NONE", "无"},
       {"LAND", "陆地"},
@@ -395,15 +402,16 @@ TEST(ActionKeywords, TitlesAreDistinctSaveTheTwoKeptFieldsKeys) {
   // None of them may take the Chinese text that the key translation gives
   // another key of this node.
   const auto titles = titlesOf("action");
-  expectTitlesStayReversible(
-      "action", {titles.begin(), titles.end()}, {"生成单位", "建造时临时转换为保留字段"},
-      {{"转换时保留字段", {"convertTo_keepCurrentFields", "whenBuilding_temporarilyConvertTo_keepFields"}}});
+  expectTitlesStayReversible("action", {titles.begin(), titles.end()}, {"生成单位", "建造时临时转换为保留字段"},
+                             {{"转换时保留字段",
+                               {"convertTo_keepCurrentFields", "whenBuilding_temporarilyConvertTo_keepFields"}}});
 }
 
 TEST(ActionKeywords, OnlyTheAiHandicapTitleEndsInAFullStop) {
   const std::string stop = "。";
   for (const auto& [key, title] : titlesOf("action")) {
-    const bool endsInStop = title.size() >= stop.size() && title.compare(title.size() - stop.size(), stop.size(), stop) == 0;
+    const bool endsInStop =
+        title.size() >= stop.size() && title.compare(title.size() - stop.size(), stop.size(), stop) == 0;
     EXPECT_EQ(endsInStop, key == "addResourcesScaledByAIHandicaps") << key;
   }
 }
@@ -562,9 +570,12 @@ TEST(ActionValues, KeysServedElsewhereGetNothingFromThisBlock) {
 TEST(ActionValues, SharedKeysKeepThisBlocksOwnHint) {
   // The first set under these prefixes is this block's: it runs first.
   const std::map<std::string, std::string> own = {
-      {"price", "值类型：resources"},          {"addResources", "值类型：resources"},
-      {"isLockedMessage", "值类型：LocaleString"}, {"isLockedAltMessage", "值类型：LocaleString"},
-      {"isLockedAlt2Message", "值类型：LocaleString"}, {"buildSpeed", "值类型：time"},
+      {"price", "值类型：resources"},
+      {"addResources", "值类型：resources"},
+      {"isLockedMessage", "值类型：LocaleString"},
+      {"isLockedAltMessage", "值类型：LocaleString"},
+      {"isLockedAlt2Message", "值类型：LocaleString"},
+      {"buildSpeed", "值类型：time"},
   };
   for (const auto& [key, hint] : own) {
     const auto sets = valueSets(registry(), key + ":");

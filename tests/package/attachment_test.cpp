@@ -86,8 +86,7 @@ TEST(AttachmentValues, BlockCountsMatchTheTable) {
 TEST(AttachmentValues, SharedKeysCarryTheSetsOfTheBlocksThatServeThem) {
   EXPECT_EQ(proposalsAfter("idleDirReversing"), (std::vector<Proposals>{typeHint("值类型：float")}));
   EXPECT_EQ(proposalsAfter("canAttack"), (std::vector<Proposals>{boolean()}));
-  EXPECT_EQ(proposalsAfter("idleDir"),
-            (std::vector<Proposals>{typeHint("值类型：int"), typeHint("值类型：float")}));
+  EXPECT_EQ(proposalsAfter("idleDir"), (std::vector<Proposals>{typeHint("值类型：int"), typeHint("值类型：float")}));
   auto own = blockKeys("attachment");
   for (const char* k : {"x", "y", "idleDirReversing", "isVisible", "isUnselectable", "canAttack"}) {
     EXPECT_EQ(std::find(own.begin(), own.end(), k), own.end()) << k;

@@ -61,9 +61,9 @@ TEST(AttackKeywords, TitlesOnlySharedWhereTheGameKeysAreAlike) {
   for (const auto& row : turretVocabulary().rows) turretTitles[std::string(row.key)] = std::string(row.title);
   EXPECT_EQ(turretTitles["size"], "炮塔大小");
   EXPECT_EQ(turretTitles["turnSpeed"], "炮塔转速");
-  for (const char* shared : {"canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits",
-                             "canAttackNotTouchingWaterUnits", "canOnlyAttackUnitsWithTags",
-                             "canOnlyAttackUnitsWithoutTags", "aimOffsetSpread", "showRangeUIGuide"}) {
+  for (const char* shared :
+       {"canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits", "canAttackNotTouchingWaterUnits",
+        "canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags", "aimOffsetSpread", "showRangeUIGuide"}) {
     auto row = std::find_if(kRows.begin(), kRows.end(), [&](const ExpectedKey& r) { return r.key == shared; });
     ASSERT_NE(row, kRows.end());
     EXPECT_EQ(turretTitles[shared], row->title) << shared;
@@ -95,13 +95,12 @@ TEST(AttackValues, BlockCountsMatchTheTable) {
 // Keys that [attack] shares with the turret and attachment sections: one
 // block serves them, so the prefix carries that block's set alone.
 TEST(AttackValues, SharedKeysCarryTheSetsOfTheBlockThatServesThem) {
-  for (const char* key : {"canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits",
-                          "canAttackNotTouchingWaterUnits"}) {
+  for (const char* key :
+       {"canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits", "canAttackNotTouchingWaterUnits"}) {
     EXPECT_EQ(proposalsAfter(key), (std::vector<Proposals>{boolean()})) << key;
   }
   EXPECT_EQ(proposalsAfter("canAttack"), (std::vector<Proposals>{boolean()}));
-  EXPECT_EQ(proposalsAfter("aimOffsetSpread"),
-            (std::vector<Proposals>{boolean(), typeHint("值类型：bool")}));
+  EXPECT_EQ(proposalsAfter("aimOffsetSpread"), (std::vector<Proposals>{boolean(), typeHint("值类型：bool")}));
 }
 
 TEST(AttackValues, BooleanKeysFollowTheAttachmentOnesInTheValueTranslationList) {

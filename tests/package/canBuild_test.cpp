@@ -38,8 +38,7 @@ const std::vector<ExpectedKey> kRows = {
     {"isGuiBlinking", "界面闪烁", "LogicBoolean", "bool"},
 };
 
-const Values kTech = {
-    {"1", "科技等级1"}, {"2", "科技等级2"}, {"3", "科技等级3"}};
+const Values kTech = {{"1", "科技等级1"}, {"2", "科技等级2"}, {"3", "科技等级3"}};
 
 TEST(CanBuildNode, OffersItsFourteenKeysButNotTheLanguageExpression) {
   expectKeywords("canBuild", kRows);

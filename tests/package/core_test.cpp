@@ -16,6 +16,7 @@ namespace {
 using namespace unitpack::testing;
 
 // The offered keys in registration order.
+// clang-format off
 const std::vector<std::string> kKeys = {
     "name", "altNames", "class", "strictLevel", "price", "mass", "techLevel", "buildSpeed", "radius", "isBio",
     "isBug", "isBuilder", "streamingCost", "switchPriceWithStreamingCost", "maxHp", "selfRegenRate", "maxShield",
@@ -53,6 +54,7 @@ const std::vector<std::string> kKeys = {
     "effectOnDeathGroundCollision", "unitsSpawnedOnDeath", "unitsSpawnedOnDeath_setToTeamOfLastAttacker",
     "hideScorchMark", "soundOnDeath", "explodeTypeOnDeath", "effectOnDeathIfUnbuilt", "disableDeathOnZeroHp",
     "autoTriggerCooldownTime", "autoTriggerCooldownTime_allowDangerousHighCPU", "autoTriggerCheckRate"};
+// clang-format on
 
 // The regular-expression details records and the English line each shows.
 const std::map<std::string, std::string> kExpressionRecords = {
@@ -90,19 +92,23 @@ const EditGroups kEditTypes = {
       "canReclaimResourcesOnlyWithTags", "builtFrom_.*_name", "unitsSpawnedOnDeath", "soundOnDeath"}},
     {"float",
      {"strictLevel", "selfRegenRate", "shieldRegen", "energyMax", "energyRegen", "energyRegenWhenRecharging",
+      // clang-format off
       "energyStartingPercentage", "energyNeedsToRechargeToFull", "shieldDeflectionDisplayRate",
       "buildingToFootprintOffsetX", "buildingToFootprintOffsetY", "selfBuildRate", "globalScale",
       "transportUnitsUnloadDelayBetweenEachUnit", "transportUnitsHealBy", "resourceRate", "nanoRepairSpeed",
       "nanoBuildSpeed", "nanoFactorySpeed", "builtFrom_.*_pos", "exit_x", "exit_y", "exit_dirOffset",
       "exit_heightOffset", "exit_moveAwayAmount", "nukeOnDeathRange", "nukeOnDeathDamage"}},
+    // clang-format on
     {"int(price)", {"price", "streamingCost"}},
     {"int",
      {"mass", "techLevel", "radius", "maxHp", "maxShield", "armour", "armourMinDamageToKeep", "generation_credits",
+      // clang-format off
       "generation_delay", "displayRadius", "uiTargetRadius", "shieldRenderRadius", "buildingSelectionOffset",
       "fogOfWarSightRange", "fogOfWarSightRangeWhileNotBuilt", "softCollisionOnAll", "transportSlotsNeeded",
       "maxTransportingUnits", "resourceMaxConcurrentReclaimingThis", "reclaimPrice",
       "canReclaimResourcesNextSearchRange", "nanoRange", "nanoRangeForRepair", "nanoRangeForReclaim",
       "extraBuildRangeWhenBuildingThis", "numBitsOnDeath"}},
+    // clang-format on
     {"float / s", {"buildSpeed"}},
     {"bool",
      {"isBio",
@@ -161,8 +167,8 @@ const EditGroups kEditTypes = {
     {"price", {"borrowResourcesWhileAlive", "generation_resources"}},
     {"logicBoolean", {"generation_active"}},
     {"LocaleString", {"displayText", "displayDescription", "builtFrom_.*_isLockedMessage"}},
-    {"tags", {"showActionsWithMixedSelectionIfOtherUnitsHaveTag", "canReclaimUnitsOnlyWithTags",
-              "canRepairUnitsOnlyWithTags"}},
+    {"tags",
+     {"showActionsWithMixedSelectionIfOtherUnitsHaveTag", "canReclaimUnitsOnlyWithTags", "canRepairUnitsOnlyWithTags"}},
     {"ints", {"footprint", "constructionFootprint", "displayFootprint"}},
     {"file(s) (ini)", {"copyFrom"}},
     {"", {"defineUnitMemory"}},

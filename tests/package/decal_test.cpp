@@ -13,6 +13,7 @@ namespace {
 
 using namespace unitpack::testing;
 
+// clang-format off
 const std::vector<std::string> kKeys = {
     "layer", "order", "onlyWhenSelectedByOwnPlayer", "onlyWhenSelectedByEnemyPlayer",
     "onlyWhenSelectedByAllyNotOwnPlayer", "onlyWhenSelectedByAnyPlayer", "includeParentsSelection",
@@ -25,6 +26,7 @@ const std::vector<std::string> kKeys = {
     "basePosition", "basePositionFromLeg", "basePositionFromTurret", "basePositionFromLegEnd", "drawLineTo",
     "image_shadow", "shadowOffsetX", "shadowOffsetY", "color", "alpha", "lineWidth",
 };
+// clang-format on
 
 const std::map<std::string, std::vector<std::string>> kEditTypes = {
     {"layer type", {"layer"}},
@@ -33,16 +35,17 @@ const std::map<std::string, std::vector<std::string>> kEditTypes = {
       "shadowOffsetX", "shadowOffsetY", "lineWidth"}},
     {"bool",
      {"onlyWhenSelectedByOwnPlayer", "onlyWhenSelectedByEnemyPlayer", "onlyWhenSelectedByAllyNotOwnPlayer",
+      // clang-format off
       "onlyWhenSelectedByAnyPlayer", "includeParentsSelection", "onlyPlayersWithUnitControl",
       "onlyWithZoomLevelOrMore", "onlyWhileActive", "onlyWhileAlive", "onlyInPreview", "onlyOnNonPreview",
       "teamColors", "frame_verticalOrdering", "alwaysStartDirAtZero", "alwaysStartHeightAtZero"}},
+    // clang-format on
     {"TeamRelation", {"onlyTeam"}},
     {"int static integer", {"onlyOnBodyFrameOf"}},
     {"dynamic float", {"imageScale", "imageScaleX", "imageScaleY", "xOffsetAbsolute", "yOffsetAbsolute"}},
     {"file(image)", {"image", "imageStack", "image_shadow"}},
     {"int/static integer",
-     {"stack_hOffset", "stack_frameOffset", "stack_drawInReverseOrder", "total_frames", "frame_width",
-      "frame_height"}},
+     {"stack_hOffset", "stack_frameOffset", "stack_drawInReverseOrder", "total_frames", "frame_width", "frame_height"}},
     {"dynamic int/static integer", {"stack_indexStart", "stack_indexCount", "frame"}},
     {"LogicBoolean", {"isVisible"}},
     {"float (180>X>-180)", {"pivotOffset"}},
@@ -57,20 +60,22 @@ const std::map<std::string, std::vector<std::string>> kEditTypes = {
 
 // The keys whose completion another block registers (graphics or effect).
 const std::set<std::string> kServedElsewhere = {
-    "image", "total_frames", "xOffsetRelative", "yOffsetRelative", "hOffset",
-    "dirOffset", "image_shadow", "shadowOffsetX", "shadowOffsetY",
+    "image",     "total_frames", "xOffsetRelative", "yOffsetRelative", "hOffset",
+    "dirOffset", "image_shadow", "shadowOffsetX",   "shadowOffsetY",
 };
 
 // The hints that only repeat the key's title.
+// clang-format off
 const std::set<std::string> kHintIsTitle = {
     "onlyWhenSelectedByEnemyPlayer", "onlyWhenSelectedByAllyNotOwnPlayer", "imageScale", "imageScaleX",
     "imageScaleY", "image", "stack_drawInReverseOrder", "frame_width", "frame_height", "dirOffset", "image_shadow",
     "shadowOffsetX", "shadowOffsetY",
 };
+// clang-format on
 
 const Values kLayers = {
-    {"shadow", "阴影"},     {"beforeBody", "在主体之上"},    {"afterBody", "在主体之下"},
-    {"onTop", "在最顶端"},   {"beforeUI", "在显示界面之上"}, {"inactive", "在行动中"},
+    {"shadow", "阴影"},    {"beforeBody", "在主体之上"},   {"afterBody", "在主体之下"},
+    {"onTop", "在最顶端"}, {"beforeUI", "在显示界面之上"}, {"inactive", "在行动中"},
 };
 
 const Values kTeamRelations = {
@@ -120,12 +125,14 @@ TEST(DecalKeywords, TellingTitlesAreExact) {
 // repeats, and none takes a Chinese text that the translation table fixes for
 // another key.
 TEST(DecalKeywords, TitlesStayReversible) {
+  // clang-format off
   const std::set<std::string> fixedForOtherKeys = {
       "图层",     "顺序",     "阴影_图像", "(效果)存在时间", "效果存在时间", "高度速度", "高度_速度", "图像阴影",
       "图像集",   "枢轴偏移", "转速",      "队伍色相",       "旋转速度",     "旋转速率", "炮塔大小", "炮塔_大小",
       "隐藏",     "不显示",   "X",         "Y",              "x",            "y",        "检索偏移", "阵营色色相",
       "阵营色色调", "修正需要标签",
   };
+  // clang-format on
   expectTitlesStayReversible("decal", rowTitles(decalVocabulary()), fixedForOtherKeys);
 }
 

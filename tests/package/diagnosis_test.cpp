@@ -44,9 +44,7 @@ TEST_P(Diagnosis, ShowsWhatIsMissing) {
       EXPECT_EQ(events[0].dialog.content, c.content);
       EXPECT_TRUE(events[0].dialog.buttons.empty());
       break;
-    case Case::Nothing:
-      EXPECT_TRUE(events.empty());
-      break;
+    case Case::Nothing: EXPECT_TRUE(events.empty()); break;
   }
 }
 
@@ -63,22 +61,25 @@ INSTANTIATE_TEST_SUITE_P(
              Case::Dialog,
              "\n[core] 节点缺少 price 参数\n[core] 节点缺少 maxHp 参数\n[core] 节点缺少 mass 参数\n[core] "
              "节点缺少 radius 参数"},
-        Case{"missing_keys_in_later_rows",
-             without(without(kComplete, "image: tank.png\n"), "movementType: LAND\n"), Case::Dialog,
-             "\n[graphics] 节点缺少 image 参数\n[movement] 节点缺少 movementType 参数"},
+        Case{"missing_keys_in_later_rows", without(without(kComplete, "image: tank.png\n"), "movementType: LAND\n"),
+             Case::Dialog, "\n[graphics] 节点缺少 image 参数\n[movement] 节点缺少 movementType 参数"},
         Case{"missing_section_suppresses_only_its_keys", without(kComplete, "[attack]\ncanAttack: true\n"),
              Case::Dialog, "\n缺少 [attack] 节点"},
         Case{"duplicate_header_is_silent", std::string("[core]\nname: a\n[core]\n"), Case::Nothing, ""},
         Case{"duplicate_key_is_silent", std::string(kComplete) + "[turret_a]\nx: 1\nx: 2\n", Case::Nothing, ""},
-        Case{"chinese_header_is_not_looked_for", "[核心]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n"
-                                                 "[graphics]\nimage: a\n[attack]\ncanAttack: true\n"
-                                                 "[movement]\nmovementType: LAND\n",
+        Case{"chinese_header_is_not_looked_for",
+             "[核心]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n"
+             "[graphics]\nimage: a\n[attack]\ncanAttack: true\n"
+             "[movement]\nmovementType: LAND\n",
              Case::Dialog, "\n缺少 [core] 节点"},
-        Case{"crlf_bom_and_blanks", "\xEF\xBB\xBF" + [] {
-               std::string crlf;
-               for (char ch : std::string(kComplete)) crlf += ch == '\n' ? std::string(" \r\n") : std::string(1, ch);
-               return crlf;
-             }(),
+        Case{"crlf_bom_and_blanks",
+             "\xEF\xBB\xBF" +
+                 [] {
+                   std::string crlf;
+                   for (char ch : std::string(kComplete))
+                     crlf += ch == '\n' ? std::string(" \r\n") : std::string(1, ch);
+                   return crlf;
+                 }(),
              Case::Toast, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 

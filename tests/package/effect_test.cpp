@@ -13,6 +13,7 @@ namespace {
 
 using namespace unitpack::testing;
 
+// clang-format off
 const std::vector<std::string> kKeys = {
     "life", "lifeRandom", "alsoEmitEffectsOnDeath", "alsoEmitEffects", "ifSpawnFailsEmitEffects", "alsoPlaySound",
     "createWhenOffscreen", "createWhenZoomedOut", "createWhenOverLiquid", "createWhenOverLand", "spawnChance",
@@ -27,15 +28,18 @@ const std::vector<std::string> kKeys = {
     "alpha", "shadow", "total_frames", "animateFrameStart", "animateFrameEnd", "animateFramePingPong",
     "animateFrameSpeed", "animateFrameSpeedRandom", "animateFrameLooping",
 };
+// clang-format on
 
 const std::map<std::string, std::vector<std::string>> kEditTypes = {
     {"float",
      {"life", "lifeRandom", "spawnChance", "delayedStartTimer", "delayedStartTimerRandom", "physicsGravity",
+      // clang-format off
       "xOffsetRelative", "yOffsetRelative", "xOffsetRelativeRandom", "yOffsetRelativeRandom", "xOffsetAbsolute",
       "yOffsetAbsolute", "xOffsetAbsoluteRandom", "yOffsetAbsoluteRandom", "xSpeedRelative", "ySpeedRelative",
       "xSpeedRelativeRandom", "ySpeedRelativeRandom", "xSpeedAbsolute", "ySpeedAbsolute", "xSpeedAbsoluteRandom",
       "ySpeedAbsoluteRandom", "hOffset", "hOffsetRandom", "hSpeed", "hSpeedRandom", "dirOffset", "dirOffsetRandom",
       "dirSpeed", "dirSpeedRandom", "scaleTo", "scaleFrom", "teamColorRatio", "fadeInTime", "alpha"}},
+    // clang-format on
     {"effect ref", {"alsoEmitEffectsOnDeath", "alsoEmitEffects", "ifSpawnFailsEmitEffects"}},
     {"sound ref", {"alsoPlaySound"}},
     {"bool",
@@ -79,10 +83,18 @@ TEST(EffectKeywords, SixtyEightKeysInOrderEachInsertingKeyAndColon) {
 
 TEST(EffectKeywords, TellingTitlesAreExact) {
   const std::map<std::string, std::string> fixed = {
-      {"life", "效果存在时间"},   {"priority", "优先级"},         {"alwayStartDirAtZero", "初始角度总是为零"},
-      {"atmospheric", "空气效果"}, {"hSpeed", "高度速度"},         {"hSpeedRandom", "随机高度速度偏移"},
-      {"dirSpeed", "转速"},       {"pivotOffset", "枢轴偏移"},     {"stripIndex", "图像集"},
-      {"Image", "图像"},          {"imageShadow", "阴影图像"},     {"teamColorRatio", "队伍色相"},
+      {"life", "效果存在时间"},
+      {"priority", "优先级"},
+      {"alwayStartDirAtZero", "初始角度总是为零"},
+      {"atmospheric", "空气效果"},
+      {"hSpeed", "高度速度"},
+      {"hSpeedRandom", "随机高度速度偏移"},
+      {"dirSpeed", "转速"},
+      {"pivotOffset", "枢轴偏移"},
+      {"stripIndex", "图像集"},
+      {"Image", "图像"},
+      {"imageShadow", "阴影图像"},
+      {"teamColorRatio", "队伍色相"},
       {"animateFramePingPong", "动画帧重放"},
   };
   expectTitles("effect", fixed);
@@ -92,12 +104,14 @@ TEST(EffectKeywords, TellingTitlesAreExact) {
 // repeats, and none takes a Chinese text that the translation table fixes for
 // another key.
 TEST(EffectKeywords, TitlesStayReversible) {
+  // clang-format off
   const std::set<std::string> fixedForOtherKeys = {
       "(效果)存在时间", "高度_速度", "图像阴影", "图层",     "顺序",     "阴影_图像", "绘制图层", "排序",
       "旋转速度",       "旋转速率", "转弯速度", "最大转弯速度", "加速度", "减速度",   "炮塔转速", "炮塔转动速度",
       "建造速度",       "隐藏",     "不显示",   "X",        "Y",        "x",        "y",        "动画帧开始时随机添加",
       "修正需要标签",   "阵营色色相", "阵营色色调",
   };
+  // clang-format on
   expectTitlesStayReversible("effect", rowTitles(effectVocabulary()), fixedForOtherKeys);
 }
 
@@ -145,8 +159,8 @@ TEST(EffectValues, EachKeyGetsTheCompletionItsKindCallsFor) {
       }
     }
   }
-  expected["priority"] = list(
-      {{"verylow", "很低"}, {"low", "低"}, {"high", "高"}, {"veryhigh", "很高"}, {"critical", "至关重要"}});
+  expected["priority"] =
+      list({{"verylow", "很低"}, {"low", "低"}, {"high", "高"}, {"veryhigh", "很高"}, {"critical", "至关重要"}});
   for (const auto& k : kServedElsewhere) expected.erase(k);
 
   const auto n = expectCompletions("effect", blockCompletions("effect"), expected);

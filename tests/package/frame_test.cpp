@@ -28,15 +28,15 @@ TEST(EntryModule, StampsTheVersionWhateverThePreferencesHeld) {
 
 TEST(EntryModule, RunsTheLoadListInOrderEachDetailsModuleAfterItsNode) {
   std::vector<std::string> expected = {"main"};
-  for (const char* node : {"action", "ai", "animation", "attachment", "attack", "canBuild", "decal", "core", "effect",
-                           "global_resource", "graphics", "legorarm", "movement", "placementRule", "projectile",
-                           "resource", "turret"}) {
+  for (const char* node :
+       {"action", "ai", "animation", "attachment", "attack", "canBuild", "decal", "core", "effect", "global_resource",
+        "graphics", "legorarm", "movement", "placementRule", "projectile", "resource", "turret"}) {
     expected.push_back(std::string("节点/") + node + "/" + node);
     expected.push_back(std::string("节点/") + node + "/详情");
   }
-  for (const char* m : {"节点/语言", "翻译/key翻译", "翻译/value翻译/布尔值类型", "全局/if", "全局/not", "全局/self",
-                        "全局/模板", "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮",
-                        "对话框/公告"}) {
+  for (const char* m :
+       {"节点/语言", "翻译/key翻译", "翻译/value翻译/布尔值类型", "全局/if", "全局/not", "全局/self", "全局/模板",
+        "全局/节点", "全局/shared", "全局/代码参数/参数", "其他/代码高亮", "对话框/公告"}) {
     expected.emplace_back(m);
   }
   EXPECT_EQ(expected.size(), 47u);  // main and 46 modules
@@ -61,8 +61,8 @@ TEST(EntryModule, AMissingModuleIsLoggedAndTheLoadGoesOn) {
 TEST(EntryModule, LeavesItsGlobalsAndFunctionsDefined) {
   const auto& g = sharedLoad().host->globals();
   EXPECT_EQ(g.getString("nodeName"), "turret");
-  for (const char* f : {"tips", "reset", "diagnosis", "language", "languageList", "jsonkey", "nodek", "boolKW",
-                        "tipKW", "valueKW", "listKW", "jsonk", "new", "old", "keyword"}) {
+  for (const char* f : {"tips", "reset", "diagnosis", "language", "languageList", "jsonkey", "nodek", "boolKW", "tipKW",
+                        "valueKW", "listKW", "jsonk", "new", "old", "keyword"}) {
     EXPECT_TRUE(g.defined(f)) << f;
   }
   // The template module's three-argument keyword is the one that stands.
@@ -101,9 +101,9 @@ TEST(NodeKeywordSets, EveryKeyRecordCarriesItsOwnNodeName) {
   const auto* core = testing::nodeKeySet(sharedLoad().registry(), "core");
   ASSERT_TRUE(core);
   ASSERT_FALSE(core->entries.empty());
-  EXPECT_EQ(core->entries.front().text,
-            "{'tag':'k','title':'name','tip':'" + std::string(coreVocabulary().rows.front().title) +
-                "','text':'name:','version':'core'}");
+  EXPECT_EQ(core->entries.front().text, "{'tag':'k','title':'name','tip':'" +
+                                            std::string(coreVocabulary().rows.front().title) +
+                                            "','text':'name:','version':'core'}");
   for (const auto& s : sharedLoad().registry().nodeKeywordSets()) {
     if (s.rule != "\\s") continue;
     for (const auto& e : s.entries) {
@@ -126,10 +126,12 @@ TEST(SectionHeaderList, TwentyOneRecordsCoreWithoutVersion) {
   EXPECT_FALSE(list->autoPopup);
   ASSERT_EQ(list->entries.size(), 21u);
   EXPECT_EQ(list->entries[0].text, "{'tag':'b','icon':'b','title':'core','tip':'核心','text':'[core]'}");
-  EXPECT_EQ(list->entries[1].text,
-            "{'tag':'b','icon':'b','title':'decal_NAME','tip':'贴花_名称','text':'[decal_${1:NAME}]','version':'节点'}");
-  EXPECT_EQ(list->entries[5].text,
-            "{'tag':'b','icon':'b','title':'turret_NAME','tip':'炮塔_名称','text':'[turret_${1:Name}]','version':'节点'}");
+  EXPECT_EQ(
+      list->entries[1].text,
+      "{'tag':'b','icon':'b','title':'decal_NAME','tip':'贴花_名称','text':'[decal_${1:NAME}]','version':'节点'}");
+  EXPECT_EQ(
+      list->entries[5].text,
+      "{'tag':'b','icon':'b','title':'turret_NAME','tip':'炮塔_名称','text':'[turret_${1:Name}]','version':'节点'}");
   EXPECT_EQ(list->entries[20].text,
             "{'tag':'b','icon':'b','title':'comment_NAME','tip':'注释_名称','text':'[comment_${1:NAME}]',"
             "'version':'节点'}");
@@ -215,8 +217,9 @@ TEST(ValueCompletions, ValueKWIsDefinedAndBuildsAPlaceholder) {
   ASSERT_EQ(fresh.registry().globalKeywordSets().size(), before + 1);
   const auto& set = fresh.registry().globalKeywordSets().back();
   EXPECT_EQ(set.prefix, "speed:");
-  EXPECT_EQ(set.entries[0].text,
-            "{'title':'参数','text':'${1:1.0}','tip':'值类型：float','version':'提示','icon':'b','tag':'v','priority':10}");
+  EXPECT_EQ(
+      set.entries[0].text,
+      "{'title':'参数','text':'${1:1.0}','tip':'值类型：float','version':'提示','icon':'b','tag':'v','priority':10}");
 }
 
 TEST(ValueTranslation, OneCallOverTheBooleanKeysInBlockOrder) {

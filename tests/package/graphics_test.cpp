@@ -12,6 +12,7 @@ namespace {
 
 using namespace unitpack::testing;
 
+// clang-format off
 const std::vector<std::string> kKeys = {
     "image", "image_back", "image_back_always_use_full_image", "image_wreak", "image_shield", "image_offsetX",
     "image_offsetY", "isVisible", "isVisibleToEnemies", "teamColorsUseHue", "teamColoringMode", "scaleImagesTo",
@@ -26,6 +27,7 @@ const std::vector<std::string> kKeys = {
     "animation_direction_strideY", "animation_direction_starting", "disableLowHpFire", "disableLowHpSmoke",
     "showTransportBar", "showHealthBar", "showEnergyBar", "showShieldBar", "showQueueBar",
 };
+// clang-format on
 
 const EditGroups kEditTypes = {
     {"file (image)",
@@ -33,10 +35,12 @@ const EditGroups kEditTypes = {
       "image_shadow"}},
     {"bool",
      {"image_back_always_use_full_image", "teamColorsUseHue", "icon_zoomed_out_neverShow", "teamColorsOnTurret",
+      // clang-format off
       "lock_body_rotation_with_main_turret", "lock_leg_rotation_with_main_turret", "image_shadow_frames",
       "lock_shadow_rotation_with_main_turret", "splastEffect", "dustEffect", "splastEffectReverse",
       "dustEffectReverse", "movementEffectReverseFlipEffects", "rotate_with_direction", "disableLowHpFire",
       "disableLowHpSmoke", "showTransportBar", "showHealthBar", "showEnergyBar", "showShieldBar", "showQueueBar"}},
+    // clang-format on
     {"int",
      {"image_offsetX", "image_offsetY", "total_frames", "default_frame", "frame_width", "frame_height",
       "animation_direction_strideX", "animation_direction_strideY"}},
@@ -82,11 +86,13 @@ TEST(GraphicsKeywords, TellingTitlesAreExact) {
 // (except where the game's two turret scale keys share one) nor take a Chinese
 // text that the translation table fixes for another key.
 TEST(GraphicsKeywords, TitlesStayReversible) {
+  // clang-format off
   const std::set<std::string> fixedElsewhere = {
       "图像",     "阴影_图像", "图像阴影", "图层",     "阵营色色调", "炮塔图像比例", "调整炮塔图像比例至",
       "灰尘效果", "灰尘_效果", "多向度数", "多向x向",  "多向y向",    "多向朝向",     "多向动画x向",
       "多向动画y向", "多向动画朝向", "隐藏炮塔图像", "腿图像", "是可见", "可见条件", "不显示",
   };
+  // clang-format on
   expectTitlesStayReversible("graphics", rowTitles(graphicsVocabulary()), fixedElsewhere,
                              {{"炮塔图像缩放", {"turretImageScale", "scaleTurretImagesTo"}}});
 }

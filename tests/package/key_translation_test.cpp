@@ -133,9 +133,12 @@ size_t indexOf(const std::vector<KeyTranslationEntry>& t, const std::string& eng
 TEST(KeyTranslation, VariantExpressionsFollowTheirKeysAndPlaceholdersHaveNoExactEntry) {
   const auto& t = table();
   const std::pair<const char*, const char*> after[] = {
-      {"textPostFix", "text_.*"},         {"description", "description_.*"},
-      {"showMessageToPlayer", "showMessageToPlayer_.*"}, {"isLockedMessage", "isLockedMessage_.*"},
-      {"displayText", "displayText_.*"},  {"displayDescription", "displayDescription_.*"},
+      {"textPostFix", "text_.*"},
+      {"description", "description_.*"},
+      {"showMessageToPlayer", "showMessageToPlayer_.*"},
+      {"isLockedMessage", "isLockedMessage_.*"},
+      {"displayText", "displayText_.*"},
+      {"displayDescription", "displayDescription_.*"},
       {"availableInDemo", "@global.*"},
   };
   for (const auto& [key, expression] : after) {
@@ -145,9 +148,9 @@ TEST(KeyTranslation, VariantExpressionsFollowTheirKeysAndPlaceholdersHaveNoExact
     EXPECT_EQ(t[k + 1].english, expression) << "after " << key;
     EXPECT_TRUE(t[k + 1].regex);
   }
-  for (const char* placeholder : {"arm_{time}", "leg_{time}", "body_{time}", "effect_{time}", "builtFrom_#_name",
-                                  "builtFrom_#_pos", "builtFrom_#_forceNano", "builtFrom_#_isLocked",
-                                  "builtFrom_#_isLockedMessage"}) {
+  for (const char* placeholder :
+       {"arm_{time}", "leg_{time}", "body_{time}", "effect_{time}", "builtFrom_#_name", "builtFrom_#_pos",
+        "builtFrom_#_forceNano", "builtFrom_#_isLocked", "builtFrom_#_isLockedMessage"}) {
     EXPECT_EQ(indexOf(t, placeholder, false), t.size()) << placeholder;
   }
 }
@@ -213,7 +216,12 @@ constexpr KeyRow kEffectRows[] = {
     ownText(kw("life", "效果存在时间"), "(效果)存在时间"),
 };
 constexpr KeyRow kAnimationRows[] = {
-    {.key = "leg_{time}", .title = "腿关键帧", .edit = "list", .value = TypeHint(), .hint = "", .record = "leg#_[time]"},
+    {.key = "leg_{time}",
+     .title = "腿关键帧",
+     .edit = "list",
+     .value = TypeHint(),
+     .hint = "",
+     .record = "leg#_[time]"},
     kw("speed", "速度"),
 };
 constexpr NodeVocabulary kAction{"action", {}, kActionRows};
@@ -291,10 +299,14 @@ struct FullSize {
   size_t keywords, details;
 };
 constexpr FullSize kFullSizes[] = {
-    {"action", 166, 169},   {"ai", 20, 20},         {"animation", 19, 19},      {"attachment", 28, 28},
-    {"attack", 26, 26},     {"canBuild", 14, 15},   {"decal", 53, 53},          {"core", 155, 157},
-    {"effect", 68, 68},     {"global_resource", 7, 7}, {"graphics", 59, 59},    {"legorarm", 36, 36},
-    {"movement", 21, 21},   {"placementRule", 13, 13}, {"projectile", 106, 106}, {"resource", 5, 5},
+    {"action", 166, 169},     {"ai", 20, 20},
+    {"animation", 19, 19},    {"attachment", 28, 28},
+    {"attack", 26, 26},       {"canBuild", 14, 15},
+    {"decal", 53, 53},        {"core", 155, 157},
+    {"effect", 68, 68},       {"global_resource", 7, 7},
+    {"graphics", 59, 59},     {"legorarm", 36, 36},
+    {"movement", 21, 21},     {"placementRule", 13, 13},
+    {"projectile", 106, 106}, {"resource", 5, 5},
     {"turret", 75, 75},
 };
 
@@ -316,8 +328,8 @@ std::string incompleteVocabulary() {
   return {};
 }
 
-#define SKIP_UNTIL_VOCABULARIES_ARE_COMPLETE()                  \
-  do {                                                          \
+#define SKIP_UNTIL_VOCABULARIES_ARE_COMPLETE()                                             \
+  do {                                                                                     \
     if (const std::string why = incompleteVocabulary(); !why.empty()) GTEST_SKIP() << why; \
   } while (false)
 
@@ -345,10 +357,15 @@ TEST(KeyTranslationTable, EveryListedKeyIsTranslatedButTwo) {
   for (const auto& e : t) {
     if (!e.regex) exactKeys.insert(e.english);
   }
-  const std::set<std::string> placeholders = {
-      "arm_{time}",          "leg_{time}",           "body_{time}",           "effect_{time}",
-      "builtFrom_#_name",    "builtFrom_#_pos",      "builtFrom_#_forceNano", "builtFrom_#_isLocked",
-      "builtFrom_#_isLockedMessage"};
+  const std::set<std::string> placeholders = {"arm_{time}",
+                                              "leg_{time}",
+                                              "body_{time}",
+                                              "effect_{time}",
+                                              "builtFrom_#_name",
+                                              "builtFrom_#_pos",
+                                              "builtFrom_#_forceNano",
+                                              "builtFrom_#_isLocked",
+                                              "builtFrom_#_isLockedMessage"};
   std::map<std::string, int> listedBy;
   for (const NodeVocabulary* v : vocabulariesInLoadOrder()) {
     for (const auto& row : v->rows) {
@@ -374,11 +391,10 @@ struct GroupSize {
   size_t entries, expressions;
 };
 constexpr GroupSize kGroupSizes[] = {
-    {"decal", 44, 0},   {"action", 159, 3},    {"ai", 20, 0},     {"animation", 19, 4},
-    {"attachment", 26, 0}, {"attack", 22, 0},  {"canBuild", 9, 1}, {"core", 155, 7},
-    {"effect", 62, 0},  {"global_resource", 3, 0}, {"graphics", 53, 0}, {"legorarm", 32, 0},
-    {"movement", 20, 0}, {"placementRule", 13, 0}, {"projectile", 98, 0}, {"resource", 4, 0},
-    {"turret", 63, 0},
+    {"decal", 44, 0},    {"action", 159, 3},  {"ai", 20, 0},       {"animation", 19, 4},     {"attachment", 26, 0},
+    {"attack", 22, 0},   {"canBuild", 9, 1},  {"core", 155, 7},    {"effect", 62, 0},        {"global_resource", 3, 0},
+    {"graphics", 53, 0}, {"legorarm", 32, 0}, {"movement", 20, 0}, {"placementRule", 13, 0}, {"projectile", 98, 0},
+    {"resource", 4, 0},  {"turret", 63, 0},
 };
 
 // The exact entries that one group adds, built with only that vocabulary.

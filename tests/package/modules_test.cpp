@@ -76,7 +76,8 @@ TEST(Open, InstallsEveryModuleAndLoadsOnlyWhenAsked) {
   EXPECT_TRUE(bare.warnings.empty());
   EXPECT_EQ(bare.archiveFile, UNITPACK_TEST_ARCHIVE);
   for (const auto& path : loadList()) EXPECT_TRUE(bare.host->hasModule(path)) << path;
-  for (const char* path : {"main", "其他/诊断", "全局/移动方式", "节点/core/详情"}) EXPECT_TRUE(bare.host->hasModule(path));
+  for (const char* path : {"main", "其他/诊断", "全局/移动方式", "节点/core/详情"})
+    EXPECT_TRUE(bare.host->hasModule(path));
   auto loaded = open(testing::testLoadOptions());
   EXPECT_EQ(loaded.host->modulesRun().size(), 47u);  // main, 17 node and 17 details modules, 12 others
 }

@@ -10,7 +10,7 @@ namespace {
 using namespace unitpack::testing;
 
 const Values kMovementTypes = {
-    {"NONE", "无"},   {"LAND", "陆地"},  {"BUILDING", "建筑"},     {"AIR", "空中"},
+    {"NONE", "无"},    {"LAND", "陆地"},  {"BUILDING", "建筑"},     {"AIR", "空中"},
     {"WATER", "水面"}, {"HOVER", "两栖"}, {"OVER_CLIFF", "跨悬崖"}, {"OVER_CLIFF_WATER", "跨水和悬崖"},
 };
 

@@ -88,12 +88,29 @@ TEST(ValueCompletionTotals, TwentyThreeKeysAreRegisteredByMoreThanOneBlock) {
   }
   EXPECT_EQ(total, 830u);
   const std::map<std::string, size_t> expected = {
-      {"copyFrom", 3},        {"price", 3},           {"addResources", 2},       {"aimOffsetSpread", 2},
-      {"alpha", 2},           {"buildSpeed", 2},      {"delayedStartTimer", 2},  {"frame", 2},
-      {"frame_height", 2},    {"frame_width", 2},     {"idleDir", 2},            {"imageScale", 2},
-      {"isLockedAlt2Message", 2}, {"isLockedAltMessage", 2}, {"isLockedMessage", 2}, {"life", 2},
-      {"name", 2},            {"pivotOffset", 2},     {"priority", 2},           {"speed", 2},
-      {"tags", 2},            {"xOffsetAbsolute", 2}, {"yOffsetAbsolute", 2},
+      {"copyFrom", 3},
+      {"price", 3},
+      {"addResources", 2},
+      {"aimOffsetSpread", 2},
+      {"alpha", 2},
+      {"buildSpeed", 2},
+      {"delayedStartTimer", 2},
+      {"frame", 2},
+      {"frame_height", 2},
+      {"frame_width", 2},
+      {"idleDir", 2},
+      {"imageScale", 2},
+      {"isLockedAlt2Message", 2},
+      {"isLockedAltMessage", 2},
+      {"isLockedMessage", 2},
+      {"life", 2},
+      {"name", 2},
+      {"pivotOffset", 2},
+      {"priority", 2},
+      {"speed", 2},
+      {"tags", 2},
+      {"xOffsetAbsolute", 2},
+      {"yOffsetAbsolute", 2},
   };
   EXPECT_EQ(repeated, expected);
 }
@@ -135,14 +152,14 @@ struct NodeCounts {
 
 TEST(ValueCompletionTotals, EveryNodeAndBlockHasItsCounts) {
   const NodeCounts expected[] = {
-      {"action", 166, 170, 4, 51, 105, 8, 63},     {"ai", 20, 20, 0, 8, 12, 0, 0},
-      {"animation", 19, 19, 0, 1, 17, 1, 7},       {"attachment", 28, 28, 0, 19, 3, 0, 0},
-      {"attack", 26, 26, 0, 11, 10, 1, 4},         {"canBuild", 14, 15, 1, 5, 7, 1, 3},
-      {"core", 155, 157, 7, 57, 95, 4, 19},        {"decal", 53, 53, 0, 16, 26, 2, 13},
-      {"effect", 68, 68, 0, 13, 51, 1, 5},         {"global_resource", 7, 7, 0, 1, 3, 0, 0},
-      {"graphics", 59, 59, 0, 22, 33, 2, 13},      {"legorarm", 36, 36, 0, 11, 24, 0, 0},
-      {"movement", 21, 21, 0, 6, 13, 1, 8},        {"placementRule", 13, 14, 1, 4, 9, 1, 6},
-      {"projectile", 106, 106, 0, 32, 68, 3, 8},   {"resource", 5, 5, 0, 3, 1, 0, 0},
+      {"action", 166, 170, 4, 51, 105, 8, 63},   {"ai", 20, 20, 0, 8, 12, 0, 0},
+      {"animation", 19, 19, 0, 1, 17, 1, 7},     {"attachment", 28, 28, 0, 19, 3, 0, 0},
+      {"attack", 26, 26, 0, 11, 10, 1, 4},       {"canBuild", 14, 15, 1, 5, 7, 1, 3},
+      {"core", 155, 157, 7, 57, 95, 4, 19},      {"decal", 53, 53, 0, 16, 26, 2, 13},
+      {"effect", 68, 68, 0, 13, 51, 1, 5},       {"global_resource", 7, 7, 0, 1, 3, 0, 0},
+      {"graphics", 59, 59, 0, 22, 33, 2, 13},    {"legorarm", 36, 36, 0, 11, 24, 0, 0},
+      {"movement", 21, 21, 0, 6, 13, 1, 8},      {"placementRule", 13, 14, 1, 4, 9, 1, 6},
+      {"projectile", 106, 106, 0, 32, 68, 3, 8}, {"resource", 5, 5, 0, 3, 1, 0, 0},
       {"turret", 75, 75, 0, 16, 50, 2, 27},
   };
   const auto& reg = sharedLoad().registry();

@@ -34,8 +34,8 @@ const std::vector<ExpectedKey> kRows = {
 };
 
 const Values kSearchTeam = {
-    {"own", "自身"}, {"neutral", "中立"}, {"allyNotOwn", "盟友非自身"},
-    {"ally", "盟友"}, {"enemy", "敌人"},  {"any", "任何"},
+    {"own", "自身"},  {"neutral", "中立"}, {"allyNotOwn", "盟友非自身"},
+    {"ally", "盟友"}, {"enemy", "敌人"},   {"any", "任何"},
 };
 
 TEST(PlacementRuleNode, OffersItsThirteenKeysInOrderWithTheirTitles) {

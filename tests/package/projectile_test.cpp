@@ -16,6 +16,7 @@ namespace {
 using namespace unitpack::testing;
 
 // The keys in registration order.
+// clang-format off
 const std::vector<std::string> kKeys = {
     "life", "deflectionPower", "explodeOnEndOfLife", "autoTargetingOnDeadTarget", "autoTargetingOnDeadTargetRange",
     "autoTargetingOnDeadTargetLead", "unloadUpToXUnitsFromSource", "teleportSource", "spawnUnit",
@@ -40,6 +41,7 @@ const std::vector<std::string> kKeys = {
     "trailEffectRate", "lightSize", "lightColor", "lightCastOnGround", "largeHitEffect", "lightingEffect",
     "laserEffect", "delayedStartTimer", "beamImage", "beamImageOffsetRate", "beamImageStart", "beamImageEnd",
     "beamImageStartRotated", "beamImageEndRotated"};
+// clang-format on
 
 // Edit type of every key, grouped by label.
 const EditGroups kEditTypes = {
@@ -48,6 +50,7 @@ const EditGroups kEditTypes = {
       "areaIgnoreUnitsCloserThan", "armourIgnoreAmount", "retargetingInFlightSearchRange", "drawType", "frame"}},
     {"float",
      {"deflectionPower", "autoTargetingOnDeadTargetLead", "areaRadius", "areaExpandTime", "buildingDamageMultiplier",
+      // clang-format off
       "shieldDamageMultiplier", "shieldDefectionMultiplier", "hullDamageMultiplier", "mutatorX_ifUnitWithTags",
       "mutatorX_ifUnitWithoutTags", "mutatorX_directDamageMultiplier", "mutatorX_areaDamageMultiplier",
       "targetGround_includeTargetHeight", "targetGroundHeightOffset", "speed", "targetSpeed",
@@ -56,14 +59,17 @@ const EditGroups kEditTypes = {
       "gravity", "turnSpeed", "wobbleAmplitude", "wobbleFrequency", "pushForce", "pushVelocity", "sweepOffset",
       "sweepSpeed", "sweepOffsetFromTargetRadius", "retargetingInFlightSearchLead", "teamColorRatio",
       "teamColorRatio_sourceRatio", "drawSize", "trailEffectRate", "lightSize", "beamImageOffsetRate"}},
+    // clang-format on
     {"bool",
      {"explodeOnEndOfLife", "autoTargetingOnDeadTarget", "teleportSource", "convertHitToSourceTeam", "flameWeapon",
+      // clang-format off
       "areaDamageNoFalloff", "areaRadiusFromEdge", "areaHitAirAndLandAtSameTime", "areaHitUnderwaterAlways",
       "ignoreParentShootDamageMultiplier", "targetGround", "ballistic", "instant", "instantReuseLast",
       "instantReuseLast_alsoChangeTurretAim", "instantReuseLast_keepAreaDamageList", "disableLeadTargeting",
       "turnSpeedWhenNear", "moveWithParent", "retargetingInFlight", "invisible", "hitSound", "drawUnderUnits",
       "shouldRevealFog", "alwaysVisibleInFog", "nukeWeapon", "lightCastOnGround", "largeHitEffect", "lightingEffect",
       "laserEffect", "beamImageStartRotated", "beamImageEndRotated"}},
+    // clang-format on
     {"unit types", {"spawnUnit"}},
     {"tags", {"tags"}},
     {"projectile ref", {"spawnProjectilesOnEndOfLife", "spawnProjectilesOnExplode", "spawnProjectilesOnCreate"}},
@@ -122,12 +128,18 @@ TEST(ProjectileNode, DetailsFollowTheKeysWithFourLinesEach) {
 TEST(ProjectileNode, TitlesThatAreFixedAndNoneSharedWithinTheNode) {
   auto tips = titlesOf("projectile");
   const std::map<std::string, std::string> fixed = {
-      {"hullDamageMultiplier", "护盾损伤乘数"},    {"shieldDamageMultiplier", "护盾伤害乘数"},
-      {"shieldDefectionMultiplier", "护盾阻挡乘数"}, {"initialUnguidedSpeedX", "初非导引速度X"},
-      {"initialUnguidedSpeedY", "初非导引速度Y"},  {"initialUnguidedSpeedHeight", "初始非制导垂直速度"},
-      {"drawUnderUnits", "绘制与单位下"},          {"turnSpeed", "转弯速度"},
-      {"mutatorX_ifUnitWithTags", "修正需要标签"}, {"targetSpeedAcceleration", "加速度"},
-      {"teamColorRatio_sourceRatio", "阵营色色相比例"}, {"invisible", "隐藏"},
+      {"hullDamageMultiplier", "护盾损伤乘数"},
+      {"shieldDamageMultiplier", "护盾伤害乘数"},
+      {"shieldDefectionMultiplier", "护盾阻挡乘数"},
+      {"initialUnguidedSpeedX", "初非导引速度X"},
+      {"initialUnguidedSpeedY", "初非导引速度Y"},
+      {"initialUnguidedSpeedHeight", "初始非制导垂直速度"},
+      {"drawUnderUnits", "绘制与单位下"},
+      {"turnSpeed", "转弯速度"},
+      {"mutatorX_ifUnitWithTags", "修正需要标签"},
+      {"targetSpeedAcceleration", "加速度"},
+      {"teamColorRatio_sourceRatio", "阵营色色相比例"},
+      {"invisible", "隐藏"},
   };
   expectTitles("projectile", fixed);
 
@@ -198,10 +210,10 @@ TEST(ProjectileBlock, TypeHintsNameTheEditType) {
 }
 
 TEST(ProjectileBlock, EnumerationsValueForValue) {
-  EXPECT_TRUE(offers("friendlyFire",
-                     list({{"false", "无友伤"}, {"true", "有友伤"}, {"only-ignoreEnemy", "仅忽略敌方友伤"}})));
-  EXPECT_TRUE(offers("drawType",
-                     list({{"0", "projectiles.png"}, {"1", "projectiles_large.png"}, {"2", "projectiles2.png"}})));
+  EXPECT_TRUE(
+      offers("friendlyFire", list({{"false", "无友伤"}, {"true", "有友伤"}, {"only-ignoreEnemy", "仅忽略敌方友伤"}})));
+  EXPECT_TRUE(
+      offers("drawType", list({{"0", "projectiles.png"}, {"1", "projectiles_large.png"}, {"2", "projectiles2.png"}})));
   EXPECT_TRUE(offers("trailEffect", list({{"true", "默认尾焰"}, {"effect", "自定义效果"}})));
   for (const auto& key : kEnumerated) EXPECT_EQ(valueSets(registry(), key + ":").size(), 1u) << key;
 }

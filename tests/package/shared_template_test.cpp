@@ -1,8 +1,8 @@
 // The shared-image completions, the basic template and the movement-type module.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <re2/re2.h>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,8 +161,8 @@ TEST(Template, IsAUnitFileTheDiagnosisAccepts) {
 }
 
 // Node keyword counts of the sections the template uses.
-constexpr std::pair<const char*, size_t> kFullSizes[] = {{"core", 155},    {"graphics", 59},   {"attack", 26},
-                                                         {"turret", 75},   {"projectile", 106}, {"movement", 21}};
+constexpr std::pair<const char*, size_t> kFullSizes[] = {{"core", 155},  {"graphics", 59},    {"attack", 26},
+                                                         {"turret", 75}, {"projectile", 106}, {"movement", 21}};
 
 TEST(Template, UsesOnlyKeysItsSectionsOffer) {
   for (const auto& [node, size] : kFullSizes) {
@@ -180,8 +180,8 @@ TEST(Template, UsesOnlyKeysItsSectionsOffer) {
     const NodeVocabulary* v = findVocabulary(nodeOfHeader(s.header));
     ASSERT_NE(v, nullptr) << s.header;
     for (const auto& k : s.keys) {
-      const bool known =
-          std::any_of(v->rows.begin(), v->rows.end(), [&](const KeyRow& row) { return row.offered && row.key == k.name; });
+      const bool known = std::any_of(v->rows.begin(), v->rows.end(),
+                                     [&](const KeyRow& row) { return row.offered && row.key == k.name; });
       EXPECT_TRUE(known) << s.header << " " << k.name;
     }
   }

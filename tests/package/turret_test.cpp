@@ -17,13 +17,20 @@ using namespace unitpack::testing;
 // The key with the trailing blank, exactly as the node writes it everywhere.
 const std::string kOddShots = "barrelOffsetX_onOddShots ";
 
+// clang-format off
 const std::vector<std::string> kKeys = {
     "x", "y", "copyFrom", "projectile", "altProjectile", "altProjectileCondition", "barrelX", "barrelY",
     "barrelHeight", "size", "turnSpeed", "turnSpeedAcceleration", "turnSpeedDeceleration", "idleDir",
     "idleDirReversing", "shouldResetTurret", "idleSweepAngle", "idleSweepDelay", "idleSweepSpeed",
     "idleSweepCondition", "idleSweepAddRandomDelay", "idleSweepAddRandomAngle", "attachedTo", "slave",
     "isMainNanoTurret", "energyUsage", "resourceUsage", "delay", "linkDelayWithTurret", "warmup",
-    "warmupCallDownRate", "warmupNoReset", "warmupShootDelayTransfer", "onShoot_freezeBodyMovementFor", kOddShots,
+    // clang-format on
+    "warmupCallDownRate",
+    "warmupNoReset",
+    "warmupShootDelayTransfer",
+    "onShoot_freezeBodyMovementFor",
+    kOddShots,
+    // clang-format off
     "canShoot", "canAttackFlyingUnits", "canAttackLandUnits", "canAttackUnderwaterUnits",
     "canAttackNotTouchingWaterUnits", "canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags",
     "canAttackCondition", "clearTurretTargetAfterFiring", "limitingRange", "limitingAngle", "limitingMinRange",
@@ -35,14 +42,17 @@ const std::vector<std::string> kKeys = {
     "onShoot_triggerActions", "unloadUpToXUnitsAndGiveAttackOrder", "recoilOffset", "recoilOutTime",
     "recoilReturnTime", "showRangeUIGuide", "yAxisScaling",
 };
+// clang-format on
 
 const EditGroups kEditTypes = {
     {"float",
      {"x", "y", "barrelX", "barrelY", "barrelHeight", "size", "turnSpeed", "turnSpeedAcceleration",
+      // clang-format off
       "turnSpeedDeceleration", "idleDir", "idleDirReversing", "idleSweepDelay", "idleSweepSpeed",
       "idleSweepAddRandomDelay", "energyUsage", "delay", "warmup", "warmupCallDownRate", "warmupShootDelayTransfer",
       "limitingRange", "limitingAngle", "limitingMinRange", "canAttackMaxAngle", "laserDefenceEnergyUse",
       "image_drawOffsetX", "image_drawOffsetY", "shoot_sound_vol", "idleSpin", "recoilOffset", "recoilOutTime",
+      // clang-format on
       "recoilReturnTime"}},
     {"turret ref", {"copyFrom", "attachedTo", "linkDelayWithTurret"}},
     {"projectile ref", {"projectile", "altProjectile"}},
@@ -71,24 +81,27 @@ const EditGroups kEditTypes = {
 
 // Keys whose completion another block registers.
 const std::set<std::string> kServedElsewhere = {
-    "x", "y", "canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags", "invisible", "image",
-    "showRangeUIGuide",
+    "x", "y", "canOnlyAttackUnitsWithTags", "canOnlyAttackUnitsWithoutTags", "invisible", "image", "showRangeUIGuide",
 };
 
+// clang-format off
 const std::vector<std::string> kBooleanKeys = {
     "altProjectileCondition", "shouldResetTurret", "idleSweepCondition", "slave", "isMainNanoTurret",
     "warmupNoReset", "onShoot_freezeBodyMovementFor", "canShoot", "canAttackFlyingUnits", "canAttackLandUnits",
     "canAttackUnderwaterUnits", "canAttackNotTouchingWaterUnits", "canAttackCondition",
     "clearTurretTargetAfterFiring", "interceptProjectile_removeTargetLifeOnly", "image_applyTeamColors",
 };
+// clang-format on
 
 // The game's built-in sounds, in its own spelling (buiding_explode); attack is none of them.
+// clang-format off
 const std::vector<std::string> kShootSounds = {
     "move", "click", "missile_fire", "missile_hit", "unit_explode", "buiding_explode", "tank_firing",
     "cannon_firing", "gun_fire", "lighting_burst", "plasma_fire", "plasma_fire2", "firing3", "firing4",
     "large_gun_fire1", "large_gun_fire2", "bug_die", "bug_attack", "interface_error", "nuke_explode", "nuke_launch",
     "laser_deflect", "laser_deflect2",
 };
+// clang-format on
 
 TEST(TurretNode, TurretSectionsInEnglishAndChinese) {
   EXPECT_EQ(headerPatterns("turret"), (Headers{{"turret_.*", "炮塔_.*"}}));
@@ -143,6 +156,7 @@ TEST(TurretKeywords, TellingTitlesAreExact) {
 // share one, and none takes a Chinese text that the translation table fixes
 // for a different key.
 TEST(TurretKeywords, TitlesStayReversible) {
+  // clang-format off
   const std::set<std::string> fixedForOtherKeys = {
       "X", "Y", "炮塔_大小", "后坐力速度时间", "后坐力恢复时间", "炮塔转动速度", "转弯速度", "不显示", "隐藏", "图像",
       "主体图像", "图层", "顺序", "阴影_图像", "图像阴影", "阵营色色调", "炮塔图像比例", "调整炮塔图像比例至",
@@ -150,6 +164,7 @@ TEST(TurretKeywords, TitlesStayReversible) {
       "目标加速度", "检索X偏移", "检索Y偏移", "(效果)存在时间", "高度_速度", "纳米建造速度", "生成单位",
       "可攻击", "可以攻击", "高度",
   };
+  // clang-format on
   expectTitlesStayReversible("turret", rowTitles(turretVocabulary()), fixedForOtherKeys);
 }
 
@@ -182,8 +197,8 @@ TEST(TurretValues, SixtyEightCompletionsInKeyOrderLeavingOutTheSharedSeven) {
 TEST(TurretValues, EachKeyGetsItsCompletion) {
   std::map<std::string, Proposals> expected;
   for (const auto& k : kBooleanKeys) expected[k] = boolean();
-  for (const char* edit : {"turret ref", "projectile ref", "float", "int", "price", "tags", "file (image)",
-                           "effects", "color", "animation ref", "action refs", "string"}) {
+  for (const char* edit : {"turret ref", "projectile ref", "float", "int", "price", "tags", "file (image)", "effects",
+                           "color", "animation ref", "action refs", "string"}) {
     for (const auto& k : kEditTypes.at(edit)) expected[k] = typeHint(std::string("值类型：") + edit);
   }
   expected[kOddShots] = typeHint("值类型：暂未明确");

@@ -71,14 +71,15 @@ TEST(AllVocabularies, ExactlyFiveHintsAreEmpty) {
       if (row.hint.empty()) empty.push_back(std::string(v->name) + " " + std::string(row.detailsKey()));
     }
   }
-  EXPECT_EQ(empty, (std::vector<std::string>{"action takeResources_excludeUnitsWithoutCustomTarget1EqualTo",
-                                             "action takeResources_saveFirstUnitToCustomTarget1",
-                                             "action takeResources_saveFirstUnitToCustomTarget2",
-                                             "effect pivotOffsetRandom", "projectile ignoreParentShootDamageMultiplier"}));
+  EXPECT_EQ(empty,
+            (std::vector<std::string>{"action takeResources_excludeUnitsWithoutCustomTarget1EqualTo",
+                                      "action takeResources_saveFirstUnitToCustomTarget1",
+                                      "action takeResources_saveFirstUnitToCustomTarget2", "effect pivotOffsetRandom",
+                                      "projectile ignoreParentShootDamageMultiplier"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, EveryVocabulary, ::testing::ValuesIn(vocabulariesInLoadOrder().begin(),
-                                                                     vocabulariesInLoadOrder().end()),
+INSTANTIATE_TEST_SUITE_P(Nodes, EveryVocabulary,
+                         ::testing::ValuesIn(vocabulariesInLoadOrder().begin(), vocabulariesInLoadOrder().end()),
                          [](const auto& test) { return std::string(test.param->name); });
 
 }  // namespace

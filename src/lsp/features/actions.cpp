@@ -2,8 +2,9 @@
 
 namespace unitpack::lsp::features {
 
-const std::vector<std::string> kCommands = {"unitpack.translate",      "unitpack.diagnosis",  "unitpack.tips",
-                                            "unitpack.highlightStyle", "unitpack.showMerged", "unitpack.checkWorkspace"};
+const std::vector<std::string> kCommands = {"unitpack.translate",  "unitpack.diagnosis",
+                                            "unitpack.tips",       "unitpack.highlightStyle",
+                                            "unitpack.showMerged", "unitpack.checkWorkspace"};
 
 std::optional<engine::Direction> directionOf(const std::string& word) {
   if (word == "zh") return engine::Direction::ToChinese;
@@ -47,8 +48,8 @@ bool wanted(const json& only, const std::string& kind) {
 
 json codeActions(const Context& ctx, const OpenDocument& d, const json& params) {
   Range r = params.at("range").get<Range>();
-  json only = params.contains("context") && params["context"].is_object() ? params["context"].value("only", json())
-                                                                           : json();
+  json only =
+      params.contains("context") && params["context"].is_object() ? params["context"].value("only", json()) : json();
   int first = std::min(r.start.line, d.doc.lineCount() - 1);
   int last = std::min(r.end.line, d.doc.lineCount() - 1);
   if (last > first && r.end.character == 0) --last;  // a selection of whole lines ends at the next line's start
@@ -57,7 +58,8 @@ json codeActions(const Context& ctx, const OpenDocument& d, const json& params) 
   json out = wanted(only, "quickfix") ? quickFixes(ctx, d, first, last) : json::array();
   auto add = [&](const std::string& title, const std::string& kind, const std::string& command, json args) {
     if (!wanted(only, kind)) return;
-    out.push_back({{"title", title}, {"kind", kind}, {"command", {{"title", title}, {"command", command}, {"arguments", args}}}});
+    out.push_back(
+        {{"title", title}, {"kind", kind}, {"command", {{"title", title}, {"command", command}, {"arguments", args}}}});
   };
   const struct {
     const char* to;

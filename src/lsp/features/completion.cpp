@@ -101,7 +101,8 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
 
   // The key of the cursor's line, for the details card of value proposals.
   std::string lineKey;
-  if (auto k = engine::splitKeyLine(text); k && k->colon < byte) lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
+  if (auto k = engine::splitKeyLine(text); k && k->colon < byte)
+    lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
 
   json& items = list["items"];
   int index = 0;

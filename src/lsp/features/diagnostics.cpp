@@ -67,7 +67,8 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
   if (!ctx.workspace) return out;
   // mod-info.txt describes the mod and is no unit: nothing of a unit is asked of it.
   static constexpr std::string_view kModInfo = "/mod-info.txt";
-  if (d.uri.size() >= kModInfo.size() && d.uri.compare(d.uri.size() - kModInfo.size(), kModInfo.size(), kModInfo) == 0) {
+  if (d.uri.size() >= kModInfo.size() &&
+      d.uri.compare(d.uri.size() - kModInfo.size(), kModInfo.size(), kModInfo) == 0) {
     return out;
   }
   Entry e;
@@ -94,8 +95,10 @@ json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) 
     if (f.span.line < first || f.span.line > last) continue;
     for (const auto& fix : f.fixes) {
       TextEdit edit{rangeOf(*e.file, fix.range), fix.text};
-      json diagnostic = {{"range", rangeOf(*e.file, f.span)}, {"severity", static_cast<int>(severityOf(f.severity))},
-                         {"source", "unitpack"}, {"code", f.code},
+      json diagnostic = {{"range", rangeOf(*e.file, f.span)},
+                         {"severity", static_cast<int>(severityOf(f.severity))},
+                         {"source", "unitpack"},
+                         {"code", f.code},
                          {"message", ctx.settings.english ? f.en : f.zh}};
       out.push_back({{"title", ctx.settings.english ? fix.en : fix.zh},
                      {"kind", "quickfix"},

@@ -73,9 +73,9 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
   if (l.kind == engine::Document::LineKind::Header) {
     std::string header(engine::trimBlanks(l.text));
     auto node = engine.nodeOfHeader(l.text);
-    std::string text = node ? (md ? "**" + escapeMarkdown(header) + "** · 节点 `" + *node + "`"
-                                  : header + " · 节点 " + *node)
-                            : (md ? "**" + escapeMarkdown(header) + "** · 没有对应的节点" : header + " · 没有对应的节点");
+    std::string text =
+        node ? (md ? "**" + escapeMarkdown(header) + "** · 节点 `" + *node + "`" : header + " · 节点 " + *node)
+             : (md ? "**" + escapeMarkdown(header) + "** · 没有对应的节点" : header + " · 没有对应的节点");
     text += sectionHoverNotes(ctx, d, line, md);
     json h = {{"contents", contents(ctx, std::move(text))}, {"range", d.lineRange(line)}};
     return h;

@@ -25,15 +25,13 @@ std::string code(const std::string& s, bool md) { return md ? "`" + s + "`" : s;
 std::string fileName(const model::ModFile* f) { return f ? f->path.filename().string() : std::string("?"); }
 
 // "base.template 第 3 行"
-std::string placeOf(const model::Origin& o) {
-  return fileName(o.file) + " 第 " + std::to_string(o.line + 1) + " 行";
-}
+std::string placeOf(const model::Origin& o) { return fileName(o.file) + " 第 " + std::to_string(o.line + 1) + " 行"; }
 
 // The value that a lower layer gives the key, if any: what the key overrides.
 std::optional<std::pair<const model::ModFile*, const model::KeyLine*>> overridden(const model::MergedUnit& merged,
-                                                                                   const model::ModFile& self,
-                                                                                   std::string_view section,
-                                                                                   std::string_view key) {
+                                                                                  const model::ModFile& self,
+                                                                                  std::string_view section,
+                                                                                  std::string_view key) {
   std::optional<std::pair<const model::ModFile*, const model::KeyLine*>> found;
   for (const model::ModFile* layer : merged.layers) {
     if (layer == &self) continue;
@@ -93,7 +91,8 @@ std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, b
   auto add = [&](const std::string& label, const std::string& text) {
     out += (out.empty() ? (md ? "\n\n---\n\n" : "\n\n") : (md ? "  \n" : "\n")) + bold(label, md) + "：" + text;
   };
-  if (m && m->value != key->value) add("合并后的值", code(m->value, md) + (m->origin.file != c.file ? "（" + placeOf(m->origin) + "）" : ""));
+  if (m && m->value != key->value)
+    add("合并后的值", code(m->value, md) + (m->origin.file != c.file ? "（" + placeOf(m->origin) + "）" : ""));
   if (auto lower = overridden(merged, *c.file, section->name, key->key)) {
     add("覆盖", code(lower->second->value, md) + "（" + fileName(lower->first) + " 第 " +
                     std::to_string(lower->second->keySpan.line + 1) + " 行）");

@@ -45,7 +45,8 @@ json inlayHints(const Context& ctx, const OpenDocument& d, const json& params) {
     if (line.kind == engine::Document::LineKind::Header) {
       node = engine.nodeOfHeader(line.text);
       std::string header(engine::trimBlanks(line.text));
-      auto other = translator.key(header, isAscii(header) ? engine::Direction::ToChinese : engine::Direction::ToEnglish);
+      auto other =
+          translator.key(header, isAscii(header) ? engine::Direction::ToChinese : engine::Direction::ToEnglish);
       std::string label = node ? *node : std::string("没有对应的节点");
       if (other) label += " · " + *other;
       out.push_back(hint(d.position(i, line.text.size()), std::move(label), kType));

@@ -24,9 +24,12 @@ constexpr LogicArgument kLater{"laterThanSeconds", "超过这么多秒时为真"
 constexpr LogicArgument kIncludes{"includes", "含有这些标签时为真"};
 constexpr LogicArgument kRelation{"relation", "与本单位的关系，如 enemy、ally、own"};
 
-#define AMOUNT_ARGS {kGreater, kLess, kEmpty, kFull}
-#define COUNT_ARGS {kWithTag, kGreater, kLess, kWithinRange, kIncomplete, kQueue}
-#define TIME_ARGS {kWithin, kLater}
+#define AMOUNT_ARGS \
+  { kGreater, kLess, kEmpty, kFull }
+#define COUNT_ARGS \
+  { kWithTag, kGreater, kLess, kWithinRange, kIncomplete, kQueue }
+#define TIME_ARGS \
+  { kWithin, kLater }
 
 const LogicFunction kFunctions[] = {
     // On a unit, named arguments.
@@ -41,12 +44,17 @@ const LogicFunction kFunctions[] = {
     {"ammoIncludingQueued", true, AMOUNT_ARGS, "弹药数，算上队列中的行为"},
     {"height", true, AMOUNT_ARGS, "离地高度；不带参数得到数值"},
     {"kills", true, {kGreater, kLess}, "杀敌数；不带参数得到数值"},
-    {"queueSize", true, {kGreater, kLess, kFull, kEmpty, {"equalTo", "等于此值时为真"}, {"withActionTag", "只算带此标签的行为"}},
+    {"queueSize",
+     true,
+     {kGreater, kLess, kFull, kEmpty, {"equalTo", "等于此值时为真"}, {"withActionTag", "只算带此标签的行为"}},
      "队列中的数量"},
     {"resource", true, {{"type", "资源名"}, kGreater, kLess}, "某种资源的数量；不带比较时得到数值"},
     {"hasResources", true, {{"资源=数量", "按价格的写法列出资源，如 credits=100, gold=5"}}, "拥有列出的全部资源时为真"},
-    {"isResourceLargerThan", true,
-     {{"source", "拿来比较的资源"}, {"compareTarget", "被比较的资源"}, {"byMoreThan", "至少要多出的量"},
+    {"isResourceLargerThan",
+     true,
+     {{"source", "拿来比较的资源"},
+      {"compareTarget", "被比较的资源"},
+      {"byMoreThan", "至少要多出的量"},
       {"multiplyTargetBy", "比较前把被比较的资源乘以这个倍数"}},
      "一种资源比另一种多时为真"},
     {"isOverPassableTile", true, {{"type", "移动方式，如 LAND、WATER、HOVER"}}, "所在地块对该移动方式可通行时为真"},
@@ -56,7 +64,10 @@ const LogicFunction kFunctions[] = {
     {"transportingUnitWithTags", true, {kIncludes}, "运载着带这些标签的单位时为真"},
     {"transportingCount", true, {kGreater, kLess, kEmpty}, "运载的单位数"},
     {"numberOfAttachedUnits", true, {kWithTag, kGreater, kLess}, "附属单位数"},
-    {"hasActiveWaypoint", true, {{"type", "路径点类型，如 move、attack、build"}}, "有正在执行的路径点（某种类型）时为真"},
+    {"hasActiveWaypoint",
+     true,
+     {{"type", "路径点类型，如 move、attack、build"}},
+     "有正在执行的路径点（某种类型）时为真"},
     {"numberOfQueuedWaypoints", true, {{"type", "路径点类型"}, {"amount", "数量"}}, "排队中的路径点数"},
     {"hasParent", true, {kWithTag}, "附在或被运载于另一单位上时为真"},
     {"hasTakenDamage", true, TIME_ARGS, "距上次受伤的秒数；带参数时是判断"},
@@ -72,32 +83,53 @@ const LogicFunction kFunctions[] = {
     {"numberOfUnitsInAllTeams", true, COUNT_ARGS, "所有队伍中符合条件的单位数"},
     {"hasUnitInTeam", true, {kWithTag, kWithinRange, kIncomplete, kQueue}, "本队有符合条件的单位时为真"},
     {"noUnitInTeam", true, {kWithTag, kWithinRange, kIncomplete, kQueue}, "本队没有符合条件的单位时为真"},
-    {"readUnitMemory", true,
-     {{"name", "内存名"}, {"type", "类型：boolean、unit、float 或 string"}, {"index", "数组内存的下标"},
+    {"readUnitMemory",
+     true,
+     {{"name", "内存名"},
+      {"type", "类型：boolean、unit、float 或 string"},
+      {"index", "数组内存的下标"},
       {"default", "读不到时的值"}},
      "读取单位内存"},
     {"nearestUnit", true, {kWithinRange, kWithTag, kRelation}, "最近的符合条件的单位；自动触发里慎用"},
     {"globalSearchForFirstUnit", true, {kWithTag, kRelation}, "地图上最早的符合条件的单位；很慢"},
     {"attachment", true, {{"slot", "附属槽位"}, kWithTag}, "某个附属单位"},
     {"transporting", true, {{"slot", "运载槽位"}}, "某个被运载的单位"},
-    {"getOffsetAbsolute", true, {{"x", "向东的偏移"}, {"y", "向南的偏移"}, {"height", "高度"}}, "按绝对方向偏移后的标记点"},
-    {"getOffsetRelative", true,
+    {"getOffsetAbsolute",
+     true,
+     {{"x", "向东的偏移"}, {"y", "向南的偏移"}, {"height", "高度"}},
+     "按绝对方向偏移后的标记点"},
+    {"getOffsetRelative",
+     true,
      {{"x", "向右的偏移"}, {"y", "向前的偏移"}, {"height", "高度"}, {"dirOffset", "方向偏移（度）"}},
      "按单位朝向偏移后的标记点"},
     // Free functions, arguments in order.
-    {"distance", false, {{"x1", "第一点 x"}, {"y1", "第一点 y"}, {"x2", "第二点 x"}, {"y2", "第二点 y"}}, "两点间的距离"},
-    {"distanceSquared", false, {{"x1", "第一点 x"}, {"y1", "第一点 y"}, {"x2", "第二点 x"}, {"y2", "第二点 y"}},
+    {"distance",
+     false,
+     {{"x1", "第一点 x"}, {"y1", "第一点 y"}, {"x2", "第二点 x"}, {"y2", "第二点 y"}},
+     "两点间的距离"},
+    {"distanceSquared",
+     false,
+     {{"x1", "第一点 x"}, {"y1", "第一点 y"}, {"x2", "第二点 x"}, {"y2", "第二点 y"}},
      "两点间距离的平方，稍快"},
     {"distanceBetween", false, {{"unit1", "单位或标记点"}, {"unit2", "单位或标记点"}}, "两个单位间的距离"},
     {"distanceBetweenSquared", false, {{"unit1", "单位或标记点"}, {"unit2", "单位或标记点"}}, "两个单位间距离的平方"},
-    {"direction", false, {{"x1", "第一点 x"}, {"y1", "第一点 y"}, {"x2", "第二点 x"}, {"y2", "第二点 y"}},
+    {"direction",
+     false,
+     {{"x1", "第一点 x"}, {"y1", "第一点 y"}, {"x2", "第二点 x"}, {"y2", "第二点 y"}},
      "从第一点到第二点的方向（度）"},
     {"directionBetween", false, {{"unit1", "单位或标记点"}, {"unit2", "单位或标记点"}}, "两个单位之间的方向（度）"},
-    {"createMarker", false,
+    {"createMarker",
+     false,
      {{"x", "x 坐标"}, {"y", "y 坐标"}, {"height", "高度，可省"}, {"teamId", "队伍编号，可省"}, {"dir", "朝向，可省"}},
      "在坐标处建一个标记点，作为行为的目标"},
-    {"eventData", false, {{"name", "字段名"}, {"type", "类型"}, {"default", "读不到时的值，可省"}}, "读取收到的消息中的字段"},
-    {"select", false, {{"bool", "条件"}, {"textA", "条件为真时的值"}, {"textB", "条件为假时的值"}}, "按条件在两个值中选一个"},
+    {"eventData",
+     false,
+     {{"name", "字段名"}, {"type", "类型"}, {"default", "读不到时的值，可省"}},
+     "读取收到的消息中的字段"},
+    {"select",
+     false,
+     {{"bool", "条件"}, {"textA", "条件为真时的值"}, {"textB", "条件为假时的值"}},
+     "按条件在两个值中选一个"},
     {"debug", false, {{"logicBoolean", "要解释的表达式"}}, "说明表达式各部分如何求值的文字"},
     {"int", false, {{"x", "数值"}}, "去掉小数部分"},
     {"str", false, {{"x", "数值、单位或布尔值"}}, "转成文字"},
@@ -124,7 +156,8 @@ const LogicFunction kFunctions[] = {
 }  // namespace
 
 const LogicFunction* findLogicFunction(std::string_view name) {
-  auto it = std::find_if(std::begin(kFunctions), std::end(kFunctions), [&](const LogicFunction& f) { return f.name == name; });
+  auto it = std::find_if(std::begin(kFunctions), std::end(kFunctions),
+                         [&](const LogicFunction& f) { return f.name == name; });
   return it == std::end(kFunctions) ? nullptr : &*it;
 }
 

@@ -45,7 +45,8 @@ void unitNames(const model::Mod& mod, std::vector<Proposal>& out) {
     out.push_back({f->unitName, f->unitName, "单位 · " + f->path.filename().string(), CompletionKind::Class});
   }
   for (auto name : model::gameUnitNames()) {
-    if (seen.insert(std::string(name)).second) out.push_back({std::string(name), std::string(name), "游戏自带单位", CompletionKind::Class});
+    if (seen.insert(std::string(name)).second)
+      out.push_back({std::string(name), std::string(name), "游戏自带单位", CompletionKind::Class});
   }
 }
 
@@ -69,7 +70,8 @@ void paths(const model::Mod& mod, const model::ModFile& f, std::string_view writ
       continue;
     }
     std::string ext = it->path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
     if (it->path() == f.path) continue;  // a file does not copy itself
     found.push_back({name, name, "文件", CompletionKind::File});
@@ -106,7 +108,8 @@ void valueProposals(const model::Mod& mod, const model::ModFile& f, const std::s
     model::MergedUnit merged = model::merge(mod, f);
     sectionTails(merged, "template_", "template_", out);
     for (const auto& s : merged.sections) {
-      if (!startsWith(s.name, "template_")) out.push_back({s.name, s.name, "[" + s.name + "]", CompletionKind::Reference});
+      if (!startsWith(s.name, "template_"))
+        out.push_back({s.name, s.name, "[" + s.name + "]", CompletionKind::Reference});
     }
     return;
   }
@@ -178,8 +181,12 @@ void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t 
     if (!typed.empty() && !startsWith(p.label, typed) && !startsWith(p.insert, typed)) continue;
     char sort[16];
     std::snprintf(sort, sizeof sort, "1%05d", index++);  // after every package entry
-    json ci = {{"label", p.label}, {"kind", p.kind}, {"sortText", sort}, {"detail", p.detail},
-               {"textEdit", TextEdit{range, p.insert}}, {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)}};
+    json ci = {{"label", p.label},
+               {"kind", p.kind},
+               {"sortText", sort},
+               {"detail", p.detail},
+               {"textEdit", TextEdit{range, p.insert}},
+               {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)}};
     if (p.insert != p.label) ci["filterText"] = p.insert;
     items.push_back(std::move(ci));
   }

@@ -38,8 +38,9 @@ json ModLocationContext::workspaceEdit(const std::map<fs::path, std::vector<Text
     json changes = json::array();
     for (const auto& [path, list] : edits) {
       std::optional<int> version = ctx_.workspace ? ctx_.workspace->versionOf(path) : std::nullopt;
-      changes.push_back({{"textDocument", {{"uri", uriOf(path)}, {"version", version ? json(*version) : json(nullptr)}}},
-                         {"edits", list}});
+      changes.push_back(
+          {{"textDocument", {{"uri", uriOf(path)}, {"version", version ? json(*version) : json(nullptr)}}},
+           {"edits", list}});
     }
     return {{"documentChanges", changes}};
   }

@@ -226,7 +226,8 @@ std::vector<Occurrence> occurrencesOf(const model::Mod& mod, const ModFile& f, c
           if (auto span = unitNameSpan(*g)) out.push_back({g, *span, true});
         }
         for (const auto& r : g->references) {
-          if (r.kind == RefKind::Unit && lowerCase(r.target) == lowerCase(sym.name)) out.push_back({g, r.span, false, &r});
+          if (r.kind == RefKind::Unit && lowerCase(r.target) == lowerCase(sym.name))
+            out.push_back({g, r.span, false, &r});
         }
       }
       break;
@@ -284,7 +285,8 @@ TextEdit renameEdit(const ModLocationContext& at, const Symbol& sym, const Occur
     }
     std::string prefix = sym.name.substr(0, sym.name.size() - tail);
     if (!startsWith(newName, prefix) || newName.size() == prefix.size()) {
-      throw ResponseError(kInvalidParams, o.ref->key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行");
+      throw ResponseError(kInvalidParams,
+                          o.ref->key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行");
     }
     span.begin = span.end - static_cast<int>(tail);
     text = newName.substr(prefix.size());
@@ -386,7 +388,8 @@ json workspaceSymbols(const Context& ctx, const json& params) {
         if (!in.empty()) s["containerName"] = in;
         out.push_back(std::move(s));
       };
-      if (auto span = unitNameSpan(*f)) add(f->unitName, SymbolKind::Class, *span, fs::relative(f->path, mod->root()).string());
+      if (auto span = unitNameSpan(*f))
+        add(f->unitName, SymbolKind::Class, *span, fs::relative(f->path, mod->root()).string());
       for (const auto& s : f->source.sections) add(s.name, SymbolKind::Namespace, s.nameSpan, container);
     }
     ctx.checkCancelled();

@@ -82,8 +82,8 @@ std::vector<int> semanticTokens(const Context& ctx, const OpenDocument& d, int f
       while (e < t.size() && paint[e] == paint[k]) ++e;
       int start = d.position(i, k).character;
       int length = d.position(i, e).character - start;
-      data.insert(data.end(), {i - lastLine, i == lastLine ? start - lastStart : start, length, paint[k] >> 4,
-                               paint[k] & 15});
+      data.insert(data.end(),
+                  {i - lastLine, i == lastLine ? start - lastStart : start, length, paint[k] >> 4, paint[k] & 15});
       lastLine = i;
       lastStart = start;
       k = e;

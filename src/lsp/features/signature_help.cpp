@@ -13,7 +13,7 @@ bool isNameChar(char c) {
 }
 
 struct OpenCall {
-  std::string_view name;      // the function, without what stands before its dot
+  std::string_view name;       // the function, without what stands before its dot
   std::string_view argsSoFar;  // from after the bracket to the cursor
 };
 
@@ -85,7 +85,8 @@ json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p)
     size_t start = utf16Length(label);
     label += f->arguments[a].name;
     if (f->onUnit) label += "=";
-    parameters.push_back({{"label", {start, utf16Length(label)}}, {"documentation", std::string(f->arguments[a].meaning)}});
+    parameters.push_back(
+        {{"label", {start, utf16Length(label)}}, {"documentation", std::string(f->arguments[a].meaning)}});
   }
   label += ")";
   json signature = {{"label", label}, {"documentation", std::string(f->meaning)}, {"parameters", parameters}};

@@ -22,12 +22,14 @@ void from_json(const json& j, Range& r) {
 void to_json(json& j, const TextEdit& e) { j = json{{"range", e.range}, {"newText", e.newText}}; }
 
 json toJson(const Diagnostic& d, const std::string& uri) {
-  json j = {{"range", d.range}, {"severity", static_cast<int>(d.severity)}, {"source", "unitpack"},
+  json j = {{"range", d.range},
+            {"severity", static_cast<int>(d.severity)},
+            {"source", "unitpack"},
             {"message", d.message}};
   if (!d.code.empty()) j["code"] = d.code;
   if (d.related) {
-    j["relatedInformation"] = json::array(
-        {{{"location", {{"uri", uri}, {"range", *d.related}}}, {"message", d.relatedMessage}}});
+    j["relatedInformation"] =
+        json::array({{{"location", {{"uri", uri}, {"range", *d.related}}}, {"message", d.relatedMessage}}});
   }
   return j;
 }

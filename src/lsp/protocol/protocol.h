@@ -68,9 +68,9 @@ json toJson(const Diagnostic& d, const std::string& uri);
 enum class MessageType { Error = 1, Warning = 2, Info = 3, Log = 4 };
 
 namespace CompletionKind {
-inline constexpr int Text = 1, Method = 2, Function = 3, Field = 5, Variable = 6, Class = 7, Module = 9,
-                     Property = 10, Value = 12, Enum = 13, Keyword = 14, Snippet = 15, File = 17,
-                     Reference = 18, Folder = 19, EnumMember = 20;
+inline constexpr int Text = 1, Method = 2, Function = 3, Field = 5, Variable = 6, Class = 7, Module = 9, Property = 10,
+                     Value = 12, Enum = 13, Keyword = 14, Snippet = 15, File = 17, Reference = 18, Folder = 19,
+                     EnumMember = 20;
 }
 namespace SymbolKind {
 inline constexpr int File = 1, Namespace = 3, Class = 5, Property = 7, Field = 8;

@@ -22,7 +22,9 @@ Position OpenDocument::position(int line, size_t byte) const {
   return {line, static_cast<int>(utf16OfByte(doc.line(line).text, byte)) + bomShift(*this, line)};
 }
 
-Range OpenDocument::lineRange(int line) const { return {position(line, 0), position(line, doc.line(line).text.size())}; }
+Range OpenDocument::lineRange(int line) const {
+  return {position(line, 0), position(line, doc.line(line).text.size())};
+}
 
 OpenDocument& DocumentStore::open(const std::string& uri, int version, const std::string& text) {
   auto d = std::make_unique<OpenDocument>();

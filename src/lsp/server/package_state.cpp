@@ -34,8 +34,10 @@ void Settings::update(const nlohmann::json& j) {
 
 host::NoticeSettings Settings::noticeSettings(const host::NoticeSettings& configured) const {
   host::NoticeSettings out = configured;
-  if (auto it = notices.find("baseAddress"); it != notices.end() && it->is_string()) out.baseAddress = it->get<std::string>();
-  if (auto it = notices.find("publisherKey"); it != notices.end() && it->is_string()) out.publisherKey = it->get<std::string>();
+  if (auto it = notices.find("baseAddress"); it != notices.end() && it->is_string())
+    out.baseAddress = it->get<std::string>();
+  if (auto it = notices.find("publisherKey"); it != notices.end() && it->is_string())
+    out.publisherKey = it->get<std::string>();
   return out;
 }
 

@@ -6,16 +6,16 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/highlighter.h"
+#include "engine/translator.h"
 #include "host/host.h"
 #include "host/settings.h"
-#include "engine/translator.h"
 
 namespace unitpack::lsp {
 

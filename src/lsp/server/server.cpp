@@ -58,7 +58,8 @@ std::vector<fs::path> workspaceFolders(const json& params) {
   if (out.empty()) {
     if (auto r = params.find("rootUri"); r != params.end() && r->is_string()) {
       if (auto p = pathOfUri(r->get<std::string>())) out.push_back(*p);
-    } else if (auto rp = params.find("rootPath"); rp != params.end() && rp->is_string() && !rp->get<std::string>().empty()) {
+    } else if (auto rp = params.find("rootPath");
+               rp != params.end() && rp->is_string() && !rp->get<std::string>().empty()) {
       out.push_back(fs::path(rp->get<std::string>()).lexically_normal());
     }
   }
@@ -127,7 +128,8 @@ Server::Server(ServerOptions options, Channel& channel)
                             [this, key = current_] {
                               std::lock_guard<std::mutex> lock(mutex_);
                               return cancelled_.count(key) > 0;
-                            }, &workspace_};
+                            },
+                            &workspace_};
       return feature(ctx, *d, params);
     };
   };
@@ -142,20 +144,24 @@ Server::Server(ServerOptions options, Channel& channel)
   });
   requests_["textDocument/semanticTokens/full"] = withDoc(
       [](const features::Context& c, OpenDocument& d, const json&) { return features::semanticTokensFull(c, d); });
-  requests_["textDocument/semanticTokens/full/delta"] = withDoc([](const features::Context& c, OpenDocument& d, const json& p) {
-    return features::semanticTokensDelta(c, d, p.value("previousResultId", std::string()));
-  });
-  requests_["textDocument/semanticTokens/range"] = withDoc([](const features::Context& c, const OpenDocument& d, const json& p) {
-    Range r = p.at("range").get<Range>();
-    return json{{"data", features::semanticTokens(c, d, r.start.line, r.end.line)}};
-  });
+  requests_["textDocument/semanticTokens/full/delta"] =
+      withDoc([](const features::Context& c, OpenDocument& d, const json& p) {
+        return features::semanticTokensDelta(c, d, p.value("previousResultId", std::string()));
+      });
+  requests_["textDocument/semanticTokens/range"] =
+      withDoc([](const features::Context& c, const OpenDocument& d, const json& p) {
+        Range r = p.at("range").get<Range>();
+        return json{{"data", features::semanticTokens(c, d, r.start.line, r.end.line)}};
+      });
   textRequests_["textDocument/documentSymbol"] = [this](const json& params) -> std::string {
     OpenDocument* d = document(params);
     if (!d) return "null";
-    features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+    features::Context ctx{*package_, caps_, settings_,
+                          [this, key = current_] {
                             std::lock_guard<std::mutex> lock(mutex_);
                             return cancelled_.count(key) > 0;
-                          }, &workspace_};
+                          },
+                          &workspace_};
     return features::documentSymbols(ctx, *d);
   };
   requests_["textDocument/foldingRange"] = withDoc(
@@ -179,18 +185,20 @@ Server::Server(ServerOptions options, Channel& channel)
   requests_["textDocument/documentLink"] = withDoc(
       [](const features::Context& c, const OpenDocument& d, const json&) { return features::documentLinks(c, d); });
   requests_["workspace/symbol"] = [this](const json& params) {
-    features::Context ctx{*package_, caps_, settings_, [this, key = current_] {
+    features::Context ctx{*package_, caps_, settings_,
+                          [this, key = current_] {
                             std::lock_guard<std::mutex> lock(mutex_);
                             return cancelled_.count(key) > 0;
-                          }, &workspace_};
+                          },
+                          &workspace_};
     return features::workspaceSymbols(ctx, params);
   };
 
   notifications_["initialized"] = [](const json&) {};
   notifications_["textDocument/didOpen"] = [this](const json& params) {
     const json& td = params.at("textDocument");
-    OpenDocument& d = documents_.open(td.at("uri").get<std::string>(), td.value("version", 0),
-                                      td.at("text").get<std::string>());
+    OpenDocument& d =
+        documents_.open(td.at("uri").get<std::string>(), td.value("version", 0), td.at("text").get<std::string>());
     workspace_.touched(d.uri);
     scheduleWithDependants(d.uri, 0);
   };
@@ -270,8 +278,9 @@ int Server::run() {
       // Answers to the package's requests are looked for every 50 ms while any is under way.
       auto next = Clock::time_point::max();
       if (!due_.empty()) {
-        next = std::min_element(due_.begin(), due_.end(),
-                                [](const auto& a, const auto& b) { return a.second < b.second; })->second;
+        next = std::min_element(due_.begin(), due_.end(), [](const auto& a, const auto& b) {
+                 return a.second < b.second;
+               })->second;
       }
       if (requestsPending_) next = std::min(next, Clock::now() + std::chrono::milliseconds(50));
       if (next == Clock::time_point::max()) {
@@ -486,7 +495,8 @@ void Server::loadPackage(int versionCode) {
                                          settings_.noticeSettings(options_.notices), *sink_);
   package_ = std::move(fresh);
   for (const auto& warning : package_->warnings()) {
-    notify("window/showMessage", {{"type", static_cast<int>(MessageType::Warning)}, {"message", "unitpack: " + warning}});
+    notify("window/showMessage",
+           {{"type", static_cast<int>(MessageType::Warning)}, {"message", "unitpack: " + warning}});
   }
   flushPackageLog();
 }
@@ -536,7 +546,8 @@ json Server::executeCommand(const json& params) {
     auto to = args.size() > 1 && args[1].is_string() ? features::directionOf(args[1]) : std::nullopt;
     if (!to) throw ResponseError(kInvalidParams, "translate takes zh, en or auto");
     std::optional<std::pair<int, int>> lines;
-    if (args.size() > 2 && args[2].is_object()) lines = {{args[2].at("first").get<int>(), args[2].at("last").get<int>()}};
+    if (args.size() > 2 && args[2].is_object())
+      lines = {{args[2].at("first").get<int>(), args[2].at("last").get<int>()}};
     auto edits = features::translationEdits(ctx, d, *to, lines);
     if (!edits.empty()) {
       if (!caps_.applyEdit) throw ResponseError(kRequestFailed, "the editor cannot apply edits");
@@ -545,22 +556,26 @@ json Server::executeCommand(const json& params) {
       d.sentText = after.text();
       // Versioned where the editor takes it, so that edits made for an older text are refused.
       json edit = caps_.documentChanges
-                      ? json{{"documentChanges", {{{"textDocument", {{"uri", d.uri}, {"version", d.version}}}, {"edits", edits}}}}}
+                      ? json{{"documentChanges",
+                              {{{"textDocument", {{"uri", d.uri}, {"version", d.version}}}, {"edits", edits}}}}}
                       : json{{"changes", {{d.uri, edits}}}};
-      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}}, [this, uri = d.uri](const json& result, bool failed) {
-        if (failed || !result.is_object() || result.value("applied", true)) return;
-        if (OpenDocument* refused = documents_.find(uri)) refused->sentText.reset();
-        std::string why = result.contains("failureReason") && result["failureReason"].is_string()
-                              ? "：" + result["failureReason"].get<std::string>()
-                              : std::string();
-        notify("window/showMessage", {{"type", static_cast<int>(MessageType::Warning)}, {"message", "翻译没有写入" + why}});
-      });
+      request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}},
+              [this, uri = d.uri](const json& result, bool failed) {
+                if (failed || !result.is_object() || result.value("applied", true)) return;
+                if (OpenDocument* refused = documents_.find(uri)) refused->sentText.reset();
+                std::string why = result.contains("failureReason") && result["failureReason"].is_string()
+                                      ? "：" + result["failureReason"].get<std::string>()
+                                      : std::string();
+                notify("window/showMessage",
+                       {{"type", static_cast<int>(MessageType::Warning)}, {"message", "翻译没有写入" + why}});
+              });
     }
     return {{"edits", edits.size()}};
   }
   if (command == "unitpack.diagnosis") {
     OpenDocument& d = doc();
-    if (!package_->call("diagnosis", features::diagnosisText(ctx, d))) throw ResponseError(kRequestFailed, "the package defines no diagnosis");
+    if (!package_->call("diagnosis", features::diagnosisText(ctx, d)))
+      throw ResponseError(kRequestFailed, "the package defines no diagnosis");
     return nullptr;
   }
   if (command == "unitpack.tips") {
@@ -589,7 +604,8 @@ int Server::diagnosticsDelay(const std::string& uri) const {
   // Twice what the last check took, from 20 ms (keystrokes in a row share
   // one check) up to 500 ms.
   auto cost = checkCost_.find(uri);
-  long long ms = cost == checkCost_.end() ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(cost->second).count();
+  long long ms =
+      cost == checkCost_.end() ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(cost->second).count();
   return static_cast<int>(std::clamp(2 * ms, 20LL, 500LL));
 }
 

@@ -29,9 +29,9 @@
 namespace unitpack::lsp {
 
 struct ServerOptions {
-  std::string packageFile;  // empty: unitpack.zip beside the executable
-  std::string prefsFile;    // empty: the default preferences file
-  int versionCode = 60;     // until the editor gives one
+  std::string packageFile;            // empty: unitpack.zip beside the executable
+  std::string prefsFile;              // empty: the default preferences file
+  int versionCode = 60;               // until the editor gives one
   host::NoticeSettings notices;       // configured (--config); the editor's settings go on top
   NoticeSettingsHook noticeSettings;  // empty: the editor's notice settings are only applied
   std::ostream* log = nullptr;        // where the server's own troubles go (stderr)
@@ -90,7 +90,7 @@ class Server {
   std::condition_variable wake_;
   std::deque<json> queue_;
   bool ended_ = false;
-  bool requestsPending_ = false;  // the package's requests (notices) still under way
+  bool requestsPending_ = false;     // the package's requests (notices) still under way
   std::set<std::string> cancelled_;  // ids (dumped) of requests the client cancelled
 
   enum class State { Uninitialized, Running, ShutDown } state_ = State::Uninitialized;

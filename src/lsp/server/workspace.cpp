@@ -168,8 +168,8 @@ model::Mod* Workspace::modOf(const std::string& uri) {
   if (documents_.find(uri) && !openPaths_.count(uri)) touched(uri);
   fs::path root = rootOf(*path);
   std::error_code ec;
-  bool own = fs::exists(root / "mod-info.txt", ec) ||
-             std::find(folders_.begin(), folders_.end(), root) != folders_.end();
+  bool own =
+      fs::exists(root / "mod-info.txt", ec) || std::find(folders_.begin(), folders_.end(), root) != folders_.end();
   Entry& e = entryFor(root, own);
   if (own && !e.scanned) {
     e.scannable = true;

@@ -84,9 +84,9 @@ class Workspace {
 
   DocumentStore& documents_;
   std::vector<fs::path> folders_;
-  std::map<fs::path, Entry> mods_;               // by root
-  std::map<std::string, fs::path> openPaths_;    // open URI -> path
-  std::map<fs::path, std::string> openUris_;     // path -> open URI
+  std::map<fs::path, Entry> mods_;             // by root
+  std::map<std::string, fs::path> openPaths_;  // open URI -> path
+  std::map<fs::path, std::string> openUris_;   // path -> open URI
   std::set<std::string> dirty_;
   model::CheckSettings configuredChecks_;
   std::map<const model::Mod*, model::CheckSettings> checks_;

@@ -3,8 +3,8 @@
 // when a test or a benchmark speaks to it through pipes).
 #pragma once
 
-#include <streambuf>
 #include <unistd.h>
+#include <streambuf>
 
 namespace unitpack::lsp {
 

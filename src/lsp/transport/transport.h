@@ -99,7 +99,7 @@ class Transport : public Channel {
   size_t maxBody_;
   std::string buf_;
   size_t pos_ = 0;
-  bool lost_ = false;   // framing was lost: look for the next header first
+  bool lost_ = false;  // framing was lost: look for the next header first
   std::mutex sendMutex_;
 };
 

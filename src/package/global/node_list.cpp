@@ -40,7 +40,11 @@ void runNodeList(host::Host& host) {
   std::vector<host::Entry> nodeList;
   for (const auto& h : kHeaders) {
     host::RecordBuilder b;
-    b.field("tag", host::RecordTag::kSectionHeader).field("icon", "b").field("title", h.title).field("tip", h.tip).field("text", h.text);
+    b.field("tag", host::RecordTag::kSectionHeader)
+        .field("icon", "b")
+        .field("title", h.title)
+        .field("tip", h.tip)
+        .field("text", h.text);
     if (h.version) b.field("version", h.version);
     nodeList.emplace_back(b.str());
   }

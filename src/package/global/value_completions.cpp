@@ -60,15 +60,9 @@ void runBlock(Host& host, const NodeVocabulary& vocabulary, std::string& nodeNam
   for (const auto& row : vocabulary.rows) {
     Value key = std::string(row.detailsKey());
     switch (row.value.kind) {
-      case ValueKind::Bool:
-        g.call("boolKW", {key});
-        break;
-      case ValueKind::TypeHint:
-        g.call("tipKW", {key, "值类型：" + std::string(row.edit)});
-        break;
-      case ValueKind::Hint:
-        g.call("tipKW", {key, std::string(row.value.hint)});
-        break;
+      case ValueKind::Bool: g.call("boolKW", {key}); break;
+      case ValueKind::TypeHint: g.call("tipKW", {key, "值类型：" + std::string(row.edit)}); break;
+      case ValueKind::Hint: g.call("tipKW", {key, std::string(row.value.hint)}); break;
       case ValueKind::List: {
         Value records = Value::array();
         for (const auto& v : row.value.values) {
@@ -77,8 +71,7 @@ void runBlock(Host& host, const NodeVocabulary& vocabulary, std::string& nodeNam
         g.call("listKW", {key, records});
         break;
       }
-      case ValueKind::Elsewhere:
-        break;
+      case ValueKind::Elsewhere: break;
     }
   }
 }

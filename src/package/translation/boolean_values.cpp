@@ -5,9 +5,7 @@
 
 namespace unitpack::package {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void runBooleanValues(host::Host& host) {
   std::vector<std::string> keys;

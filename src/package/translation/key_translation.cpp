@@ -85,7 +85,9 @@ constexpr GroupExpression kExpressions[] = {
     {"core", Place::InPlaceOf, "builtFrom_#_pos", {"builtFrom_.*_pos", "从_.*_单位建造排序", true}},
     {"core", Place::InPlaceOf, "builtFrom_#_forceNano", {"builtFrom_.*_forceNano", "从_.*_单位像建筑一样建造", true}},
     {"core", Place::InPlaceOf, "builtFrom_#_isLocked", {"builtFrom_.*_isLocked", "从_.*_单位建造条件", true}},
-    {"core", Place::InPlaceOf, "builtFrom_#_isLockedMessage",
+    {"core",
+     Place::InPlaceOf,
+     "builtFrom_#_isLockedMessage",
      {"builtFrom_.*_isLockedMessage", "从_.*_单位建造锁定信息", true}},
 };
 
