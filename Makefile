@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo bench golden format format-check tidy clean
+.PHONY: deps configure build test demo bench golden format format-check tidy clean fuzz
 
 deps:
 	@./scripts/deps.sh
