@@ -458,7 +458,8 @@ class FileChecker {
     for (const auto& r : f_.references) {
       switch (r.kind) {
         case RefKind::File:
-        case RefKind::Section: break;  // through the merge
+        case RefKind::Section:  // through the merge
+        case RefKind::Memory: break;
         case RefKind::Turret:
         case RefKind::Projectile:
         case RefKind::Effect:

@@ -45,13 +45,15 @@ enum class RefKind {
   Image,       // an image file
   Sound,       // a sound file or one of the game's own sounds
   Define,      // ${NAME}: an @define/@global name or a section.key
+  Memory,      // a unit memory by name: memory.NAME in an expression, NAME= in setUnitMemory/updateUnitMemory
 };
 
 // One reference as written: a single item of a value (lists give several).
 struct Reference {
   RefKind kind;
   std::string text;     // the item as written, prefixes included ("CUSTOM:smoke", "ROOT:a.png")
-  std::string target;   // what it names: the section name ("effect_smoke"), the path after the prefix, the unit name
+  std::string target;   // what it names: the section name ("effect_smoke"), the path after the prefix, the unit name,
+                        // the memory's name
   Span span;            // where the item is written
   std::string section;  // the section that holds the key ("" before any header)
   std::string key;      // the key that holds it

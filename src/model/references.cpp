@@ -35,6 +35,20 @@ std::string_view cutAt(std::string_view item, std::string_view stops) {
   return at == std::string_view::npos ? item : std::string_view(item.substr(0, at));
 }
 
+// True when `at` stands inside a ${…} of the value (which defines() reads).
+bool insideDefine(std::string_view value, size_t at) {
+  size_t open = value.rfind("${", at);
+  return open != std::string_view::npos && value.find('}', open) >= at;
+}
+
+bool isIdentifier(std::string_view s) {
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s.front()))) return false;
+  for (char c : s) {
+    if (!isNameChar(c)) return false;
+  }
+  return true;
+}
+
 struct Collector {
   const KeyLine& line;
   const std::string& section;
@@ -120,12 +134,42 @@ struct Collector {
       open = close;
     }
   }
+
+  // memory.NAME in an expression: the unit's own memory. After a dot
+  // (self.memory.x) it is no memory of this unit; inside ${…} it is a define's.
+  void memoryReads() {
+    static constexpr std::string_view kPrefix = "memory.";
+    std::string_view v = line.value;
+    for (size_t at = v.find(kPrefix); at != std::string_view::npos; at = v.find(kPrefix, at + 1)) {
+      if (at > 0 && (isNameChar(v[at - 1]) || v[at - 1] == '.')) continue;
+      if (insideDefine(v, at)) continue;
+      size_t begin = at + kPrefix.size(), end = begin;
+      while (end < v.size() && isNameChar(v[end])) ++end;
+      std::string_view name = v.substr(begin, end - begin);
+      if (!isIdentifier(name)) continue;
+      add(RefKind::Memory, v.substr(at, end - at), static_cast<int>(at), std::string(name));
+    }
+  }
+
+  // The memories setUnitMemory and updateUnitMemory write: NAME=… or NAME[i]=….
+  void memoryWrites() {
+    for (const auto& item : splitItems(line.value)) {
+      size_t equals = item.text.find('=');
+      if (equals == std::string_view::npos) continue;
+      std::string_view name = trim(cutAt(item.text.substr(0, equals), "["));
+      if (isIdentifier(name)) add(RefKind::Memory, name, item.begin, std::string(name));
+    }
+  }
 };
 
 void keyReferences(const KeyLine& k, const std::string& section, const std::optional<std::string>& node,
                    std::vector<Reference>& out) {
   Collector c{k, section, out};
-  if (k.valueSpan.line == k.lastLine) c.defines();
+  if (k.valueSpan.line == k.lastLine) {
+    c.defines();
+    if (k.key == "setUnitMemory" || k.key == "updateUnitMemory") c.memoryWrites();
+    c.memoryReads();
+  }
   if (k.tripleQuoted) return;
   if (k.key == "@copyFromSection") return c.sectionRefs(RefKind::Section, "");
   if (!node) return;

@@ -1,6 +1,7 @@
 // The references a file makes, read from its key lines: files (copyFrom),
 // sections (@copyFromSection), turrets, projectiles, effects, animations,
-// actions, legs, unit names, images, sounds and ${…} names.
+// actions, legs, unit names, images, sounds, ${…} names and unit memories
+// (memory.NAME, and the names setUnitMemory writes).
 #pragma once
 
 #include <string_view>

@@ -5,13 +5,6 @@
 
 namespace unitpack::lsp::features {
 
-const model::Reference* referenceAt(const model::ModFile& f, int line, int byte) {
-  for (const auto& r : f.references) {
-    if (r.span.line == line && r.span.begin <= byte && byte <= r.span.end) return &r;
-  }
-  return nullptr;
-}
-
 Range ModLocationContext::range(const model::ModFile& f, const model::Span& span) const {
   auto at = [&](int line, int byte) -> Position {
     if (line < 0 || line >= f.source.lineCount()) return {line, 0};

@@ -9,19 +9,15 @@
 
 #include "lsp/features/features.h"
 #include "model/mod.h"
+#include "model/navigation.h"
 
 namespace unitpack::lsp::features {
 
 namespace fs = std::filesystem;
 
 // A stretch of a file of the mod (or the start of any file: span 0:0-0).
-struct ModLocation {
-  fs::path path;
-  model::Span span;
-};
-
-// The reference a file makes at a byte of a line (its ends included), or nullptr.
-const model::Reference* referenceAt(const model::ModFile& f, int line, int byte);
+using ModLocation = model::Location;
+using model::referenceAt;
 
 class ModLocationContext {
  public:

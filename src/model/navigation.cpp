@@ -1,0 +1,442 @@
+#include "model/navigation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <tuple>
+
+#include "host/line_ends.h"
+#include "model/merge.h"
+#include "model/references.h"
+
+namespace unitpack::model {
+
+namespace {
+
+std::string lowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool holds(const Span& s, int line, int byte) { return s.line == line && s.begin <= byte && byte <= s.end; }
+
+// The last `n` bytes of a span: where a name written after a prefix stands.
+Span tail(Span s, size_t n) {
+  s.begin = std::max(s.begin, s.end - static_cast<int>(n));
+  return s;
+}
+
+constexpr std::string_view kMemoryPrefix = "memory.";
+const std::vector<std::string_view> kDefineForms = {"@define ", "@global ", "@memory "};
+
+// The sections a reference may name, most likely first.
+std::vector<std::string> sectionNamesOf(const Reference& r) {
+  switch (r.kind) {
+    case RefKind::Action: return {"action_" + r.target, "hiddenAction_" + r.target};
+    case RefKind::Leg:
+      if (startsWith(r.target, "leg_")) return {r.target, "arm_" + r.target.substr(4)};
+      return {r.target};
+    case RefKind::Section:
+    case RefKind::Turret:
+    case RefKind::Projectile:
+    case RefKind::Effect:
+    case RefKind::Animation: return {r.target};
+    default: return {};
+  }
+}
+
+// The memory a reference names: memory.NAME, a name setUnitMemory writes, ${memory.NAME}.
+std::optional<std::string> memoryOf(const Reference& r) {
+  if (r.kind == RefKind::Memory) return r.target;
+  if (r.kind == RefKind::Define && startsWith(r.target, kMemoryPrefix)) return r.target.substr(kMemoryPrefix.size());
+  return std::nullopt;
+}
+
+const Section* sectionWithHeader(const ModFile& f, int line) {
+  for (const auto& s : f.source.sections) {
+    if (s.headerLine == line) return &s;
+  }
+  return nullptr;
+}
+
+// Where a file's unit names itself: the value of [core] name.
+std::optional<Span> unitNameSpan(const ModFile& f) {
+  const Section* core = f.source.find("core");
+  if (!core) return std::nullopt;
+  for (const auto& k : core->keys) {
+    if (k.key == "name") return k.value.empty() ? std::nullopt : std::optional<Span>(k.valueSpan);
+  }
+  return std::nullopt;
+}
+
+// A name declared by a key: @define NAME, @global NAME, @memory NAME.
+struct Declared {
+  std::string name;
+  Span span;
+  bool memory = false;
+};
+
+// What a file declares: ${…} names and memories (also [core] defineUnitMemory:
+// "type name, type name").
+std::vector<Declared> declarationsOf(const ModFile& f) {
+  std::vector<Declared> out;
+  for (const auto& s : f.source.sections) {
+    for (const auto& k : s.keys) {
+      for (std::string_view form : kDefineForms) {
+        if (!startsWith(k.key, form)) continue;
+        std::string name(trim(std::string_view(k.key).substr(form.size())));
+        if (!name.empty()) out.push_back({name, tail(k.keySpan, name.size()), form == "@memory "});
+      }
+      if (k.key != "defineUnitMemory" || s.name != "core" || k.valueSpan.line != k.lastLine) continue;
+      for (const auto& item : splitItems(k.value)) {
+        size_t blank = item.text.find_last_of(" \t");
+        if (blank == std::string_view::npos) continue;
+        std::string_view name = item.text.substr(blank + 1);
+        int begin = k.valueSpan.begin + item.begin + static_cast<int>(blank + 1);
+        out.push_back({std::string(name), {k.valueSpan.line, begin, begin + static_cast<int>(name.size())}, true});
+      }
+    }
+  }
+  return out;
+}
+
+// The files a memory or ${…} name of `f` can be declared and used in: the
+// file, what it reads, and the files that read it.
+std::vector<const ModFile*> unitScope(const Mod& mod, const ModFile& f) {
+  std::set<const ModFile*> scope = {&f};
+  for (const ModFile* layer : merge(mod, f).layers) scope.insert(layer);
+  for (const ModFile* d : mod.dependants(f.path)) scope.insert(d);
+  std::vector<const ModFile*> out(scope.begin(), scope.end());
+  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  return out;
+}
+
+// Where a memory of `f`'s unit is declared: in the files the unit reads; for a
+// file that no unit is made of alone (a template), in the units that read it.
+std::vector<Location> memoryDeclarations(const Mod& mod, const ModFile& f, const std::string& name) {
+  std::vector<Location> out;
+  auto search = [&](const std::vector<const ModFile*>& files) {
+    for (const ModFile* g : files) {
+      for (const auto& d : declarationsOf(*g)) {
+        if (d.memory && d.name == name) out.push_back({g->path, d.span});
+      }
+    }
+  };
+  search(merge(mod, f).layers);
+  if (out.empty()) search(mod.dependants(f.path));
+  return out;
+}
+
+// The section a merged unit takes a name from: the header that introduced it.
+std::optional<Location> sectionOrigin(const MergedUnit& merged, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    const MergedSection* s = merged.find(name);
+    if (!s || !s->origin.file) continue;
+    if (const Section* header = sectionWithHeader(*s->origin.file, s->origin.line)) {
+      return Location{s->origin.file->path, header->nameSpan};
+    }
+  }
+  return std::nullopt;
+}
+
+// A ${NAME} is an @define of its section or an @global of any; ${section.key}
+// is that key of the merged unit.
+std::optional<Location> defineOrigin(const MergedUnit& merged, const Reference& r) {
+  auto at = [](const MergedKey& k) -> std::optional<Location> {
+    if (!k.origin.file || !k.line) return std::nullopt;
+    return Location{k.origin.file->path, k.line->keySpan};
+  };
+  if (size_t dot = r.target.find('.'); dot != std::string::npos) {
+    if (const auto* k = merged.find(r.target.substr(0, dot), r.target.substr(dot + 1))) return at(*k);
+    return std::nullopt;
+  }
+  std::vector<const MergedSection*> order;
+  if (const auto* own = merged.find(r.section)) order.push_back(own);
+  for (const auto& s : merged.sections) order.push_back(&s);
+  for (const auto* s : order) {
+    for (const char* form : {"@define ", "@global "}) {
+      if (const auto* k = s->find(form + r.target)) return at(*k);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> existingPath(const std::optional<fs::path>& path) {
+  std::error_code ec;
+  if (!path || !fs::exists(*path, ec)) return std::nullopt;
+  return path;
+}
+
+bool sameUnit(std::string_view a, std::string_view b) { return !a.empty() && lowerCase(a) == lowerCase(b); }
+
+// The file, the file that gives the section, and every file that reads either.
+std::vector<const ModFile*> sectionScope(const Mod& mod, const ModFile& f, const std::string& section) {
+  std::set<const ModFile*> scope = {&f};
+  std::vector<const ModFile*> bases = {&f};
+  MergedUnit merged = merge(mod, f);
+  if (const auto* s = merged.find(section); s && s->origin.file) bases.push_back(s->origin.file);
+  for (const ModFile* layer : merged.layers) scope.insert(layer);
+  for (const ModFile* base : bases) {
+    for (const ModFile* d : mod.dependants(base->path)) scope.insert(d);
+  }
+  std::vector<const ModFile*> out(scope.begin(), scope.end());
+  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  return out;
+}
+
+// The edit of one occurrence when the symbol gets a new name.
+std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std::string& newName, Problem& problem) {
+  if (sym.kind == Symbol::Kind::Memory) return Edit{tail(o.span, sym.name.size()), newName};
+  if (sym.kind != Symbol::Kind::Section || !o.ref) return Edit{o.span, newName};
+  // A reference writes the name after its kind's prefix ("1" for
+  // projectile_1, "CUSTOM:smoke" for effect_smoke): only that tail changes.
+  const std::string& written = o.ref->text;
+  size_t common = 0;
+  for (size_t n = std::min(written.size(), sym.name.size()); n > 0; --n) {
+    if (written.compare(written.size() - n, n, sym.name, sym.name.size() - n, n) == 0) {
+      common = n;
+      break;
+    }
+  }
+  std::string prefix = sym.name.substr(0, sym.name.size() - common);
+  if (!startsWith(newName, prefix) || newName.size() == prefix.size()) {
+    problem = {o.ref->key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行",
+               o.ref->key + " can only name a section that starts with " + prefix + ", which " + newName + " does not"};
+    return std::nullopt;
+  }
+  return Edit{tail(o.span, common), newName.substr(prefix.size())};
+}
+
+}  // namespace
+
+const Reference* referenceAt(const ModFile& f, int line, int byte) {
+  for (const auto& r : f.references) {
+    if (holds(r.span, line, byte)) return &r;
+  }
+  return nullptr;
+}
+
+std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Reference& r) {
+  std::vector<Location> out;
+  if (auto memory = memoryOf(r)) return memoryDeclarations(mod, f, *memory);
+  switch (r.kind) {
+    case RefKind::File:
+      for (const auto& source : copySources(mod, f)) {
+        if (source.ref->span != r.span) continue;
+        if (auto path = existingPath(source.path)) out.push_back({*path, {0, 0, 0}});
+      }
+      break;
+    case RefKind::Image:
+    case RefKind::Sound:
+      if (auto path = existingPath(mod.resolvePath(f, splitPath(r.text)))) out.push_back({*path, {0, 0, 0}});
+      break;
+    case RefKind::Unit:
+      for (const ModFile* unit : mod.files()) {
+        if (!sameUnit(unit->unitName, r.target)) continue;
+        if (auto span = unitNameSpan(*unit)) out.push_back({unit->path, *span});
+      }
+      break;
+    case RefKind::Define:
+      if (auto at = defineOrigin(merge(mod, f), r)) out.push_back(*at);
+      break;
+    default:
+      if (auto at = sectionOrigin(merge(mod, f), sectionNamesOf(r))) out.push_back(*at);
+      break;
+  }
+  return out;
+}
+
+std::vector<Location> definitionsAt(const Mod& mod, const ModFile& f, int line, int byte) {
+  const Reference* r = referenceAt(f, line, byte);
+  return r ? definitionsOf(mod, f, *r) : std::vector<Location>{};
+}
+
+std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int byte) {
+  using Kind = Symbol::Kind;
+  if (const Reference* r = referenceAt(f, line, byte)) {
+    if (auto memory = memoryOf(*r)) return Symbol{Kind::Memory, *memory};
+    switch (r->kind) {
+      case RefKind::Unit: return Symbol{Kind::Unit, r->target};
+      case RefKind::Define: return Symbol{Kind::Define, r->target};
+      case RefKind::File:
+        for (const auto& s : copySources(mod, f)) {
+          if (s.ref->span == r->span && s.path) return Symbol{Kind::File, s.path->string()};
+        }
+        return std::nullopt;
+      case RefKind::Image:
+      case RefKind::Sound: return std::nullopt;
+      default: {
+        auto names = sectionNamesOf(*r);
+        MergedUnit merged = merge(mod, f);
+        for (const auto& n : names) {
+          if (merged.find(n)) return Symbol{Kind::Section, n};
+        }
+        return Symbol{Kind::Section, names.front()};
+      }
+    }
+  }
+  if (const Section* s = sectionWithHeader(f, line)) return Symbol{Kind::Section, s->name};
+  if (auto span = unitNameSpan(f); span && holds(*span, line, byte)) return Symbol{Kind::Unit, f.unitName};
+  for (const auto& d : declarationsOf(f)) {
+    if (holds(d.span, line, byte)) return Symbol{d.memory ? Kind::Memory : Kind::Define, d.name};
+  }
+  return Symbol{Kind::File, f.path.string()};
+}
+
+std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Symbol& sym) {
+  using Kind = Symbol::Kind;
+  std::vector<Occurrence> out;
+  switch (sym.kind) {
+    case Kind::Section:
+      for (const ModFile* g : sectionScope(mod, f, sym.name)) {
+        for (const auto& s : g->source.sections) {
+          if (s.name == sym.name) out.push_back({g, s.nameSpan, true});
+        }
+        for (const auto& r : g->references) {
+          auto names = sectionNamesOf(r);
+          if (std::find(names.begin(), names.end(), sym.name) != names.end()) out.push_back({g, r.span, false, &r});
+        }
+      }
+      break;
+    case Kind::Unit:
+      for (const ModFile* g : mod.files()) {
+        if (sameUnit(g->unitName, sym.name)) {
+          if (auto span = unitNameSpan(*g)) out.push_back({g, *span, true});
+        }
+        for (const auto& r : g->references) {
+          if (r.kind == RefKind::Unit && sameUnit(r.target, sym.name)) out.push_back({g, r.span, false, &r});
+        }
+      }
+      break;
+    case Kind::File:
+      for (const ModFile* g : mod.files()) {
+        for (const auto& s : copySources(mod, *g)) {
+          if (s.path && s.path->string() == sym.name) out.push_back({g, s.ref->span, false, s.ref});
+        }
+      }
+      break;
+    case Kind::Define:
+    case Kind::Memory: {
+      bool memory = sym.kind == Kind::Memory;
+      for (const ModFile* g : unitScope(mod, f)) {
+        for (const auto& d : declarationsOf(*g)) {
+          if (d.name == sym.name && d.memory == memory) out.push_back({g, d.span, true});
+        }
+        for (const auto& r : g->references) {
+          auto named = memoryOf(r);
+          bool match = memory ? named == sym.name : r.kind == RefKind::Define && !named && r.target == sym.name;
+          if (match) out.push_back({g, r.span, false, &r});
+        }
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+bool isRenamable(const Symbol& s) {
+  return s.kind == Symbol::Kind::Section || s.kind == Symbol::Kind::Unit || s.kind == Symbol::Kind::Memory;
+}
+
+Problem checkNewName(const Symbol& s, std::string_view name) {
+  if (name.empty()) return {"新名称不能为空", "the new name is empty"};
+  if (s.kind == Symbol::Kind::Memory) {
+    bool ok = !std::isdigit(static_cast<unsigned char>(name.front())) &&
+              std::all_of(name.begin(), name.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    if (!ok) {
+      return {"单位记忆的名称只能由字母、数字和下划线组成，且不能以数字开头：" + std::string(name),
+              "a unit memory's name is letters, digits and underscores, not starting with a digit: " +
+                  std::string(name)};
+    }
+    return {};
+  }
+  if (name.find_first_of(" \t\r\n,:[]()*#$={}") != std::string_view::npos) {
+    return {"新名称不能含有空白、逗号、冒号、括号或 * # $ = { }：" + std::string(name),
+            "the new name may not hold blanks, commas, colons, brackets or * # $ = { }: " + std::string(name)};
+  }
+  return {};
+}
+
+std::optional<std::pair<Symbol, Span>> renamableAt(const Mod& mod, const ModFile& f, int line, int byte) {
+  auto sym = symbolAt(mod, f, line, byte);
+  if (!sym || !isRenamable(*sym)) return std::nullopt;
+  for (const auto& o : occurrencesOf(mod, f, *sym)) {
+    if (o.file != &f || !holds(o.span, line, byte)) continue;
+    Span name = sym->kind == Symbol::Kind::Memory ? tail(o.span, sym->name.size()) : o.span;
+    return std::pair{*sym, name};
+  }
+  return std::nullopt;
+}
+
+Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std::string& newName) {
+  Rename out{{Symbol::Kind::File, {}}, newName, {}, {}, false};
+  auto sym = symbolAt(mod, f, line, byte);
+  if (!sym || !isRenamable(*sym)) {
+    out.nothingHere = true;
+    out.problem = {"这里没有可以改名的节点、单位名或单位记忆",
+                   "there is no section, unit name or unit memory to rename here"};
+    return out;
+  }
+  out.symbol = *sym;
+  if ((out.problem = checkNewName(*sym, newName))) return out;
+  std::set<std::tuple<fs::path, int, int>> seen;  // a span listed twice is edited once
+  for (const auto& o : occurrencesOf(mod, f, *sym)) {
+    if (!seen.insert({o.file->path, o.span.line, o.span.begin}).second) continue;
+    auto edit = renameEdit(*sym, o, newName, out.problem);
+    if (!edit) {
+      out.edits.clear();
+      return out;
+    }
+    out.edits[o.file->path].push_back(std::move(*edit));
+  }
+  return out;
+}
+
+std::optional<std::string> applyEdits(std::string_view text, std::vector<Edit> edits) {
+  size_t bom = text.size() - host::withoutBom(text).size();
+  std::vector<std::pair<size_t, size_t>> lines;  // each line's start and end in `text`
+  for (size_t start = bom;;) {
+    host::LineEnd e = host::findLineEnd(text, start);
+    lines.emplace_back(start, e.at);
+    if (e.length == 0) break;
+    start = e.next();
+  }
+  auto offset = [&](int line, int byte) -> std::optional<size_t> {
+    if (line < 0 || static_cast<size_t>(line) >= lines.size() || byte < 0) return std::nullopt;
+    auto [start, end] = lines[static_cast<size_t>(line)];
+    if (start + static_cast<size_t>(byte) > end) return std::nullopt;
+    return start + static_cast<size_t>(byte);
+  };
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    return std::tie(a.span.line, a.span.begin) > std::tie(b.span.line, b.span.begin);
+  });
+  std::string out(text);
+  size_t limit = out.size();  // where the edit after this one begins
+  for (const auto& e : edits) {
+    auto begin = offset(e.span.line, e.span.begin), end = offset(e.span.line, e.span.end);
+    if (!begin || !end || *begin > *end || *end > limit) return std::nullopt;
+    out.replace(*begin, *end - *begin, e.text);
+    limit = *begin;
+  }
+  return out;
+}
+
+std::vector<ModSymbol> modSymbols(const Mod& mod, std::string_view query, size_t most) {
+  std::string wanted = lowerCase(query);
+  std::vector<ModSymbol> out;
+  auto add = [&](ModSymbol::Kind kind, const std::string& name, const ModFile* f, const Span& span) {
+    if (out.size() < most && lowerCase(name).find(wanted) != std::string::npos) out.push_back({kind, name, f, span});
+  };
+  for (const ModFile* f : mod.files()) {
+    if (auto span = unitNameSpan(*f)) add(ModSymbol::Kind::Unit, f->unitName, f, *span);
+    for (const auto& s : f->source.sections) add(ModSymbol::Kind::Section, s.name, f, s.nameSpan);
+    if (out.size() >= most) break;
+  }
+  return out;
+}
+
+}  // namespace unitpack::model

@@ -1,0 +1,171 @@
+// Navigation over a mod: unit memories declared in one file and used in
+// another, renames applied to the files' bytes, the names a rename refuses.
+#include "model/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "mod_fixture.h"
+#include "model/references.h"
+#include "support/annotations.h"
+
+namespace unitpack::model {
+namespace {
+
+using testing::Annotations;
+using testing::ModFixture;
+
+// A template that declares and writes the memories, a unit that reads them,
+// and an unrelated unit with a memory of the same name.
+struct MemoryMod {
+  ModFixture m;
+  Annotations base{
+      "[core]\n"
+      "defineUnitMemory: number $decl[[charge]], unit target\n"
+      "@memory $mode[[mode]]: string\n"
+      "[action_charge]\n"
+      "setUnitMemory: $write^charge=memory.charge+1, target[0]=self\n"};
+  Annotations tank{
+      "[core]\n"
+      "name: tank\n"
+      "copyFrom: base.template\n"
+      "updateUnitMemory: charge = (1 + memory.charge)\n"
+      "[turret_main]\n"
+      "canShoot: if memory.cha$read^rge > 5 and self.memory.other == 1 and memory.$modeUse^mode == 'x'\n"
+      "[projectile_1]\n"
+      "direct$number^Damage: 5\n"};
+  std::string other = "[core]\nname: other\ndefineUnitMemory: number charge\n[action_a]\nsetUnitMemory: charge=1\n";
+  fs::path basePath = m.write("units/base.template", base.code());
+  fs::path tankPath = m.write("units/tank.ini", tank.code());
+  fs::path otherPath = m.write("units/other.ini", other);
+  Mod mod = m.scan();
+
+  const ModFile& file(const fs::path& p) const { return *mod.file(p); }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+std::string where(const MemoryMod& t, const Location& l) {
+  return (l.path == t.basePath   ? "base"
+          : l.path == t.tankPath ? "tank"
+                                 : "other") +
+         std::string(":") + std::to_string(l.span.line) + ":" + std::to_string(l.span.begin) + "-" +
+         std::to_string(l.span.end);
+}
+
+TEST(NavigationMemory, ReadsAndWritesLeadToTheDeclarationInTheFilesTheUnitReads) {
+  MemoryMod t;
+  auto decl = t.base.range("decl");
+  std::string declared = "base:1:" + std::to_string(decl.begin.byte) + "-" + std::to_string(decl.end.byte);
+  auto at = [&](const fs::path& p, testing::TextPosition pos) {
+    std::vector<std::string> out;
+    for (const auto& l : definitionsAt(t.mod, t.file(p), pos.line, static_cast<int>(pos.byte))) {
+      out.push_back(where(t, l));
+    }
+    return out;
+  };
+  EXPECT_EQ(at(t.tankPath, t.tank.point("read")), std::vector<std::string>{declared}) << "memory.NAME in an if";
+  EXPECT_EQ(at(t.basePath, t.base.point("write")), std::vector<std::string>{declared})
+      << "a name setUnitMemory writes, in a template: declared in the template itself";
+  auto mode = t.base.range("mode");
+  EXPECT_EQ(at(t.tankPath, t.tank.point("modeUse")),
+            std::vector<std::string>{"base:2:" + std::to_string(mode.begin.byte) + "-" + std::to_string(mode.end.byte)})
+      << "@memory NAME declares one too";
+
+  // What is and is not a memory of the unit.
+  std::vector<std::string> names;
+  for (const auto& r :
+       referencesOf(parseSource("[core]\nx: memory.a.size + self.memory.b + ${memory.c} + xmemory.d\n"))) {
+    names.push_back((r.kind == RefKind::Memory ? "memory " : "define ") + r.target);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"define memory.c", "memory a"}));
+}
+
+TEST(NavigationMemory, ReferencesStayInTheUnitAndARenameRewritesEveryOne) {
+  MemoryMod t;
+  auto decl = t.base.range("decl").begin;
+  auto sym = symbolAt(t.mod, t.file(t.basePath), decl.line, static_cast<int>(decl.byte));
+  ASSERT_TRUE(sym);
+  EXPECT_EQ(sym->kind, Symbol::Kind::Memory);
+  EXPECT_EQ(sym->name, "charge");
+  std::vector<std::string> found;
+  for (const auto& o : occurrencesOf(t.mod, t.file(t.basePath), *sym)) {
+    found.push_back(where(t, {o.file->path, o.span}) + (o.declaration ? " declared" : ""));
+  }
+  // The declaration, the write and the read of the template; the unit's
+  // update and its two reads; nothing of the other unit.
+  EXPECT_EQ(found.size(), 6u) << ::testing::PrintToString(found);
+  for (const auto& f : found) EXPECT_EQ(f.rfind("other", 0), std::string::npos) << f;
+
+  auto renamable =
+      renamableAt(t.mod, t.file(t.tankPath), t.tank.point("read").line, static_cast<int>(t.tank.point("read").byte));
+  ASSERT_TRUE(renamable);
+  EXPECT_EQ(renamable->second.end - renamable->second.begin, 6) << "the name, without memory.";
+
+  Rename r = renameAt(t.mod, t.file(t.tankPath), t.tank.point("read").line, static_cast<int>(t.tank.point("read").byte),
+                      "energy");
+  ASSERT_FALSE(r.problem) << r.problem.en;
+  ASSERT_EQ(r.edits.size(), 2u);
+  std::string base = *applyEdits(MemoryMod::read(t.basePath), r.edits[t.basePath]);
+  std::string tank = *applyEdits(MemoryMod::read(t.tankPath), r.edits[t.tankPath]);
+  EXPECT_EQ(base,
+            "[core]\ndefineUnitMemory: number energy, unit target\n@memory mode: string\n[action_charge]\n"
+            "setUnitMemory: energy=memory.energy+1, target[0]=self\n");
+  EXPECT_NE(tank.find("updateUnitMemory: energy = (1 + memory.energy)\n"), std::string::npos) << tank;
+  EXPECT_NE(tank.find("canShoot: if memory.energy > 5 and self.memory.other"), std::string::npos) << tank;
+}
+
+TEST(NavigationRename, RefusesWhatTheGameCannotReadAndPlacesWithNothingToRename) {
+  MemoryMod t;
+  auto read = t.tank.point("read");
+  int headerLine = 6;  // [projectile_1]
+  struct Case {
+    int line, byte;
+    std::string newName;
+    std::string problem;  // part of the English message; "" when accepted
+  } cases[] = {
+      {read.line, static_cast<int>(read.byte), "", "empty"},
+      {read.line, static_cast<int>(read.byte), "2fast", "letters, digits"},
+      {read.line, static_cast<int>(read.byte), "a-b", "letters, digits"},
+      {read.line, static_cast<int>(read.byte), "_ok2", ""},
+      {headerLine, 3, "projectile 2", "blanks"},
+      {headerLine, 3, "projectile_a:b", "colons"},
+      {headerLine, 3, "projectile_2", ""},
+      {1, 7, "tank,2", "commas"},
+      {1, 7, "heavyTank", ""},
+      {t.tank.point("number").line, static_cast<int>(t.tank.point("number").byte), "x", "nothing"},
+  };
+  for (const auto& c : cases) {
+    Rename r = renameAt(t.mod, t.file(t.tankPath), c.line, c.byte, c.newName);
+    SCOPED_TRACE(c.newName + " at " + std::to_string(c.line) + ":" + std::to_string(c.byte));
+    if (c.problem.empty()) {
+      EXPECT_FALSE(r.problem) << r.problem.en;
+      EXPECT_FALSE(r.edits.empty());
+    } else if (c.problem == "nothing") {
+      EXPECT_TRUE(r.nothingHere);
+      EXPECT_TRUE(r.edits.empty());
+    } else {
+      EXPECT_NE(r.problem.en.find(c.problem), std::string::npos) << r.problem.en;
+      EXPECT_FALSE(r.problem.zh.empty());
+      EXPECT_TRUE(r.edits.empty());
+    }
+  }
+}
+
+TEST(NavigationRename, EditsKeepLineEndsAndTheByteOrderMarkAndRefuseAChangedText) {
+  std::string text = "\xEF\xBB\xBF[core]\r\nname: a\rx: memory.a\n";
+  std::vector<Edit> edits = {{{2, 10, 11}, "bb"}, {{1, 6, 7}, "bb"}, {{0, 1, 5}, "CORE"}};
+  EXPECT_EQ(applyEdits(text, edits), "\xEF\xBB\xBF[CORE]\r\nname: bb\rx: memory.bb\n");
+  EXPECT_EQ(applyEdits(text, {{{1, 6, 9}, "x"}}), std::nullopt) << "past the line's end";
+  EXPECT_EQ(applyEdits(text, {{{7, 0, 0}, "x"}}), std::nullopt) << "past the last line";
+  EXPECT_EQ(applyEdits(text, {{{1, 0, 4}, "x"}, {{1, 2, 5}, "y"}}), std::nullopt) << "overlapping";
+}
+
+}  // namespace
+}  // namespace unitpack::model
