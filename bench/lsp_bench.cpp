@@ -120,14 +120,20 @@ class Client {
       }
     }
   }
+  // The diagnostics of that version arrived: an editor parses the list, which
+  // is the client's work, so only the message's beginning (method, uri and
+  // version, which the server writes before the list) is read here.
   json awaitDiagnostics(const std::string& uri, int version) {
+    static constexpr std::string_view kList = ",\"diagnostics\":";
+    std::string body;
     while (true) {
-      auto m = client_->read();
+      auto m = client_->readBody(body);
       if (m.kind == lsp::Transport::Message::Kind::End) throw std::runtime_error("the server stopped");
-      if (m.value.value("method", "") == "textDocument/publishDiagnostics" && m.value["params"]["uri"] == uri &&
-          m.value["params"]["version"] == version) {
-        return m.value;
-      }
+      size_t list = body.find(kList);
+      if (list == std::string::npos || body.find("\"textDocument/publishDiagnostics\"") > list) continue;
+      json head = json::parse(body.substr(0, list) + "}}", nullptr, false);
+      if (head.is_discarded()) continue;
+      if (head["params"]["uri"] == uri && head["params"]["version"] == version) return head;
     }
   }
   int nextVersion() { return ++version_; }

@@ -177,14 +177,22 @@ class SocketChannel : public lsp::Channel {
   explicit SocketChannel(std::shared_ptr<LspSocket> socket) : socket_(std::move(socket)) {}
   Message read() override { return socket_->inbox().pop(); }
   void send(const json& message) override {
-    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
-    net::post(socket_->executor(),
-              [socket = socket_, text = std::move(text)]() mutable { socket->queue(std::move(text)); });
+    post(message.dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+  void sendResult(const json& id, const std::string& resultJson) override {
+    post("{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":" + resultJson + "}");
+  }
+  void sendNotification(const std::string& method, const std::string& paramsJson) override {
+    post("{\"jsonrpc\":\"2.0\",\"method\":" + json(method).dump() + ",\"params\":" + paramsJson + "}");
   }
   void stopReading() override { socket_->inbox().close(); }
 
  private:
   std::shared_ptr<LspSocket> socket_;
+  void post(std::string text) {
+    net::post(socket_->executor(),
+              [socket = socket_, text = std::move(text)]() mutable { socket->queue(std::move(text)); });
+  }
 };
 
 }  // namespace

@@ -255,6 +255,33 @@ TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
   EXPECT_EQ(t2.read().kind, Transport::Message::Kind::End);
 }
 
+// The diagnostics are written as text without a JSON tree: the text must be
+// the tree's JSON, escapes and optional parts included, with the URI and the
+// version before the list.
+TEST(LspDiagnostics, TheWrittenTextIsTheTreeOfTheDiagnostics) {
+  std::vector<Diagnostic> list(4);
+  list[0] = {{{0, 0}, {0, 4}}, DiagnosticSeverity::Error, "missing-key", "缺少 \"name\"", std::nullopt, ""};
+  list[1] = {{{7, 2}, {7, 9}}, DiagnosticSeverity::Warning, "duplicate-key", "a\\b\tc\x01\n",
+             Range{{3, 0}, {3, 5}}, "第一次出现"};
+  list[2] = {{{120000, 0}, {120000, 1}}, DiagnosticSeverity::Information, "", "no code", std::nullopt, ""};
+  list[3] = {{{1, 0}, {1, 0}}, DiagnosticSeverity::Hint, "x", "", std::nullopt, ""};
+  const std::string uri = "file:///mod/a \"b\".ini";
+  for (const auto& version : {std::optional<int>(42), std::optional<int>()}) {
+    for (size_t n : {size_t{0}, list.size()}) {
+      std::vector<Diagnostic> some(list.begin(), list.begin() + static_cast<long>(n));
+      std::string text = publishDiagnosticsJson(uri, version, some);
+      json expected = {{"uri", uri}, {"diagnostics", json::array()}};
+      if (version) expected["version"] = *version;
+      for (const auto& d : some) expected["diagnostics"].push_back(toJson(d, uri));
+      EXPECT_EQ(json::parse(text), expected) << text;
+      EXPECT_LT(text.find("\"uri\""), text.find("\"diagnostics\""));
+      if (version) {
+        EXPECT_LT(text.find("\"version\""), text.find("\"diagnostics\""));
+      }
+    }
+  }
+}
+
 TEST(LspTransport, ALengthOverTheLimitNeverWaitsForItsBody) {
   // A peer that declares a huge message and sends no body keeps its pipe
   // open: the reader answers and reads the next message all the same.

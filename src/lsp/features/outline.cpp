@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "lsp/features/features.h"
+#include "lsp/protocol/json_text.h"
 
 namespace unitpack::lsp::features {
 
@@ -93,48 +94,6 @@ std::vector<int> semanticTokens(const Context& ctx, const OpenDocument& d, int f
 }
 
 namespace {
-
-// Writes the outline's JSON straight into one string: an outline of a large
-// file holds hundreds of thousands of symbols, and a JSON tree of them costs
-// far more than the text it becomes.
-class JsonText {
- public:
-  std::string out;
-  void raw(std::string_view s) { out += s; }
-  void string(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char c : s) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += c;
-      } else if (u < 0x20) {
-        out += "\\u00";
-        out += kHex[u >> 4];
-        out += kHex[u & 15];
-      } else {
-        out += c;
-      }
-    }
-    out += '"';
-  }
-  void number(long long n) { out += std::to_string(n); }
-  void position(const Position& p) {
-    raw("{\"line\":");
-    number(p.line);
-    raw(",\"character\":");
-    number(p.character);
-    raw("}");
-  }
-  void range(const Range& r) {
-    raw("{\"start\":");
-    position(r.start);
-    raw(",\"end\":");
-    position(r.end);
-    raw("}");
-  }
-};
 
 // The detail of a key symbol: its value, cut after 60 characters when long.
 std::string valueDetail(std::string_view value) {

@@ -1,5 +1,7 @@
 #include "lsp/protocol/protocol.h"
 
+#include "lsp/protocol/json_text.h"
+
 namespace unitpack::lsp {
 
 void to_json(json& j, const Position& p) { j = json{{"line", p.line}, {"character", p.character}}; }
@@ -32,6 +34,44 @@ json toJson(const Diagnostic& d, const std::string& uri) {
         json::array({{{"location", {{"uri", uri}, {"range", *d.related}}}, {"message", d.relatedMessage}}});
   }
   return j;
+}
+
+std::string publishDiagnosticsJson(const std::string& uri, std::optional<int> version,
+                                   const std::vector<Diagnostic>& diagnostics) {
+  JsonText j;
+  j.out.reserve(64 + diagnostics.size() * 256);
+  j.raw("{\"uri\":");
+  j.string(uri);
+  if (version) {
+    j.raw(",\"version\":");
+    j.number(*version);
+  }
+  j.raw(",\"diagnostics\":[");
+  for (size_t i = 0; i < diagnostics.size(); ++i) {
+    const Diagnostic& d = diagnostics[i];
+    j.raw(i == 0 ? "{\"range\":" : ",{\"range\":");
+    j.range(d.range);
+    j.raw(",\"severity\":");
+    j.number(static_cast<int>(d.severity));
+    j.raw(",\"source\":\"unitpack\",\"message\":");
+    j.string(d.message);
+    if (!d.code.empty()) {
+      j.raw(",\"code\":");
+      j.string(d.code);
+    }
+    if (d.related) {
+      j.raw(",\"relatedInformation\":[{\"location\":{\"uri\":");
+      j.string(uri);
+      j.raw(",\"range\":");
+      j.range(*d.related);
+      j.raw("},\"message\":");
+      j.string(d.relatedMessage);
+      j.raw("}]");
+    }
+    j.raw("}");
+  }
+  j.raw("]}");
+  return std::move(j.out);
 }
 
 namespace {

@@ -64,6 +64,11 @@ struct Diagnostic {
 };
 // `uri` is the document's, for the related information.
 json toJson(const Diagnostic& d, const std::string& uri);
+// The parameters of textDocument/publishDiagnostics as JSON text, written
+// without a JSON tree (a file may have thousands of findings): "uri" and
+// "version" come first, so a reader finds them without reading the list.
+std::string publishDiagnosticsJson(const std::string& uri, std::optional<int> version,
+                                   const std::vector<Diagnostic>& diagnostics);
 
 enum class MessageType { Error = 1, Warning = 2, Info = 3, Log = 4 };
 

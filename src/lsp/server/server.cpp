@@ -628,16 +628,16 @@ void Server::publishDue() {
 
 void Server::publish(OpenDocument& d) {
   features::Context ctx{*package_, caps_, settings_, {}, &workspace_};
-  json list = json::array();
+  std::string params;
   try {
     auto started = Clock::now();
-    for (const auto& diag : features::diagnose(ctx, d)) list.push_back(toJson(diag, d.uri));
+    params = publishDiagnosticsJson(d.uri, d.version, features::diagnose(ctx, d));
     checkCost_[d.uri] = Clock::now() - started;
   } catch (const std::exception& e) {
     logMessage(MessageType::Error, "diagnostics: " + std::string(e.what()));
     return;
   }
-  notify("textDocument/publishDiagnostics", {{"uri", d.uri}, {"version", d.version}, {"diagnostics", list}});
+  transport_.sendNotification("textDocument/publishDiagnostics", params);
   flushPackageLog();
 }
 

@@ -131,6 +131,22 @@ bool Transport::resync() {
 }
 
 Transport::Message Transport::read() {
+  std::string_view body;
+  Message m = frame(body);
+  if (m.kind != Message::Kind::Ok) return m;
+  m.value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+  if (m.value.is_discarded()) return {Message::Kind::BadJson, nullptr, "the message is not valid JSON"};
+  return m;
+}
+
+Transport::Message Transport::readBody(std::string& text) {
+  std::string_view body;
+  Message m = frame(body);
+  if (m.kind == Message::Kind::Ok) text.assign(body);
+  return m;
+}
+
+Transport::Message Transport::frame(std::string_view& body) {
   using Kind = Message::Kind;
   if (lost_) {
     lost_ = false;
@@ -178,11 +194,9 @@ Transport::Message Transport::read() {
   while (buf_.size() - pos_ < *length) {
     if (!fill()) return {};
   }
-  std::string_view body(buf_.data() + pos_, *length);
+  body = std::string_view(buf_.data() + pos_, *length);
   pos_ += *length;
-  nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (value.is_discarded()) return {Kind::BadJson, nullptr, "the message is not valid JSON"};
-  return {Kind::Ok, std::move(value), {}};
+  return {Kind::Ok, nullptr, {}};
 }
 
 void Transport::send(const nlohmann::json& message) {
@@ -192,11 +206,18 @@ void Transport::send(const nlohmann::json& message) {
   out_.flush();
 }
 
-void Transport::sendResult(const nlohmann::json& id, const std::string& resultJson) {
-  std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":";
+void Transport::writeFramed(std::string_view head, std::string_view body, std::string_view tail) {
   std::lock_guard<std::mutex> lock(sendMutex_);
-  out_ << "Content-Length: " << head.size() + resultJson.size() + 1 << "\r\n\r\n" << head << resultJson << '}';
+  out_ << "Content-Length: " << head.size() + body.size() + tail.size() << "\r\n\r\n" << head << body << tail;
   out_.flush();
+}
+
+void Transport::sendResult(const nlohmann::json& id, const std::string& resultJson) {
+  writeFramed("{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":", resultJson, "}");
+}
+
+void Transport::sendNotification(const std::string& method, const std::string& paramsJson) {
+  writeFramed("{\"jsonrpc\":\"2.0\",\"method\":" + nlohmann::json(method).dump() + ",\"params\":", paramsJson, "}");
 }
 
 }  // namespace unitpack::lsp

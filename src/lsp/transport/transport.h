@@ -73,6 +73,11 @@ class Channel {
   virtual void sendResult(const nlohmann::json& id, const std::string& resultJson) {
     send({{"jsonrpc", "2.0"}, {"id", id}, {"result", nlohmann::json::parse(resultJson)}});
   }
+  // Sends the notification `method` whose parameters are already JSON text
+  // (the diagnostics of a large file), so that no JSON tree is built for it.
+  virtual void sendNotification(const std::string& method, const std::string& paramsJson) {
+    send({{"jsonrpc", "2.0"}, {"method", method}, {"params", nlohmann::json::parse(paramsJson)}});
+  }
   // Makes a blocked read() give up and report the end.
   virtual void stopReading() = 0;
 };
@@ -88,12 +93,19 @@ class Transport : public Channel {
   // Writes one framed message and flushes.
   void send(const nlohmann::json& message) override;
   void sendResult(const nlohmann::json& id, const std::string& resultJson) override;
+  void sendNotification(const std::string& method, const std::string& paramsJson) override;
   void stopReading() override { in_.stop(); }
+  // The next message's body as it came, unparsed (Kind::Ok with `body` set), for
+  // a reader that looks at a large message's beginning only.
+  Message readBody(std::string& body);
 
  private:
   bool fill();                       // reads more input; false at the end
   bool readLine(std::string& line);  // one header line without its CRLF/LF; false at the end
   bool resync();                     // drops input up to the next "Content-Length: N" line
+  // The next message's body, valid until the next read.
+  Message frame(std::string_view& body);
+  void writeFramed(std::string_view head, std::string_view body, std::string_view tail);
   Input& in_;
   std::ostream& out_;
   size_t maxBody_;
