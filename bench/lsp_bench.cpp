@@ -46,6 +46,11 @@ std::string inputFile(int lines, bool unique) {
   return s.str();
 }
 
+// Marks a benchmark skipped for want of its input.
+void skipWithoutInputs(benchmark::State& state) {
+  state.SkipWithError("no bench inputs (run make bench, which makes them)");
+}
+
 std::string uriOf(int lines, bool unique) {
   return "file:///bench-" + std::to_string(lines) + (unique ? "-unique" : "") + ".ini";
 }
@@ -165,7 +170,7 @@ json range(int line, int from, int to) {
 bool openFor(benchmark::State& state, int lines, bool unique, std::string* uri) {
   *uri = uriOf(lines, unique);
   if (client().open(*uri, inputFile(lines, unique))) return true;
-  state.SkipWithError("no bench inputs (run make bench, which makes them)");
+  skipWithoutInputs(state);
   return false;
 }
 
@@ -253,31 +258,33 @@ InProcess& inProcess() {
   return p;
 }
 
-void BM_LspSemanticTokens(benchmark::State& state) {
+// The feature's answer, as `answer(ctx, doc)` gives its size in bytes, on the
+// open document of the benchmark's size.
+template <typename Answer>
+void inProcessAnswer(benchmark::State& state, Answer answer) {
   InProcess& p = inProcess();
   lsp::OpenDocument* d = p.doc(static_cast<int>(state.range(0)));
   if (!d) {
-    state.SkipWithError("no bench inputs (run make bench, which makes them)");
+    skipWithoutInputs(state);
     return;
   }
   lsp::features::Context ctx{p.package, p.caps, p.settings, {}};
   size_t bytes = 0;
-  for (auto _ : state) bytes = lsp::features::semanticTokensFull(ctx, *d).dump().size();
+  for (auto _ : state) bytes = answer(ctx, *d);
   state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_LspSemanticTokens(benchmark::State& state) {
+  inProcessAnswer(state, [](const lsp::features::Context& ctx, lsp::OpenDocument& d) {
+    return lsp::features::semanticTokensFull(ctx, d).dump().size();
+  });
 }
 BENCHMARK(BM_LspSemanticTokens)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LspOutline(benchmark::State& state) {
-  InProcess& p = inProcess();
-  lsp::OpenDocument* d = p.doc(static_cast<int>(state.range(0)));
-  if (!d) {
-    state.SkipWithError("no bench inputs (run make bench, which makes them)");
-    return;
-  }
-  lsp::features::Context ctx{p.package, p.caps, p.settings, {}};
-  size_t bytes = 0;
-  for (auto _ : state) bytes = lsp::features::documentSymbols(ctx, *d).size();
-  state.counters["answer_bytes"] = static_cast<double>(bytes);
+  inProcessAnswer(state, [](const lsp::features::Context& ctx, lsp::OpenDocument& d) {
+    return lsp::features::documentSymbols(ctx, d).size();
+  });
 }
 BENCHMARK(BM_LspOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -288,7 +295,7 @@ void BM_FloorPass(benchmark::State& state) {
   bool unique = state.range(1) != 0;
   std::string text = inputFile(lines, unique);
   if (text.empty()) {
-    state.SkipWithError("no bench inputs (run make bench, which makes them)");
+    skipWithoutInputs(state);
     return;
   }
   static const floorloop::Table* table = [] {

@@ -20,15 +20,18 @@ MB = 1 << 20
 
 def best(cmd, runs):
     """The fastest of `runs` runs of a process, in seconds, and its peak memory in MB
-    (standard output to a scratch file)."""
+    (standard output to a scratch file); (None, exit status) when the process fails,
+    so that a refusal is never reported as a time."""
     times, peak = [], 0
     for _ in range(runs):
         with open(os.path.join(os.path.dirname(PREFS), "out"), "wb") as sink:
             start = time.perf_counter()
             child = subprocess.Popen(cmd, stdout=sink, stderr=subprocess.DEVNULL)
-            _, _, usage = os.wait4(child.pid, 0)
+            _, status, usage = os.wait4(child.pid, 0)
             times.append(time.perf_counter() - start)
             peak = max(peak, usage.ru_maxrss / 1024)
+        if status != 0:
+            return None, os.waitstatus_to_exitcode(status)
     return min(times), peak
 
 
@@ -58,6 +61,9 @@ for name, runs in (("corpus-10mb", 9), ("corpus-100mb", 3)):
                        ("highlight", product("highlight", path)),
                        ("check", product("check", path))):
         t, memory = best(cmd, runs)
+        if t is None:
+            say(f"| {size:.0f} MB | `{label}` | fails (exit {memory}) | | | | | |")
+            continue
         rates[(label, name)] = size / t
         say(f"| {size:.0f} MB | `{label}` | {t * 1e3:.0f} ms | {size / t:.0f} | {memory:.0f} MB ({memory / size:.1f}×) "
             f"| {loop * 1e3:.0f} ms ({size / loop:.0f} MB/s) "
@@ -65,7 +71,8 @@ for name, runs in (("corpus-10mb", 9), ("corpus-100mb", 3)):
 say("")
 say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
     f"`{c}` {rates[(c, 'corpus-100mb')] / rates[(c, 'corpus-10mb')]:.2f}"
-    for c in ("translate", "diagnose", "highlight", "check")) + ".")
+    for c in ("translate", "diagnose", "highlight", "check")
+    if (c, 'corpus-100mb') in rates and (c, 'corpus-10mb') in rates) + ".")
 say("")
 
 say("## One-shot start-up beside a program that only opens the archive")
@@ -77,7 +84,10 @@ say("|---|---|---|---|")
 for label, cmd in (("details core maxHp", product("details", "core", "maxHp")),
                    ("complete FILE:2:1 --invoked", product("complete", small + ":2:1", "--invoked")),
                    ("complete FILE:2:1", product("complete", small + ":2:1"))):
-    t, _ = best(cmd, 30)
+    t, status = best(cmd, 30)
+    if t is None:
+        say(f"| `{label}` | fails (exit {status}) | | |")
+        continue
     say(f"| `{label}` | {t * 1e3:.1f} ms | {archive * 1e3:.1f} ms | {t / archive:.1f}× |")
 say("")
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <span>
 
 #include "engine/engine.h"
 #include "engine/highlighter.h"
@@ -23,6 +24,10 @@ std::optional<int> positiveNumber(std::string_view s) {
   if (ec != std::errc() || p != s.data() + s.size() || v < 1) return std::nullopt;
   return v;
 }
+
+// translate and highlight stream and hold about the input's size, so they take
+// files larger than the commands that keep a model of the whole file.
+constexpr size_t kMaxStreamedFileBytes = size_t{1} << 30;  // 1 GiB
 
 ordered_json optionalJson(const std::optional<std::string>& s) { return s ? ordered_json(*s) : ordered_json(nullptr); }
 
@@ -132,8 +137,6 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
 namespace {
 
 // The lines of a text as the document model counts them: one more than its line feeds.
-constexpr size_t kMaxTranslatedFileBytes = size_t{1} << 30;  // 1 GiB
-
 int lineCountOf(std::string_view text) { return host::countLines(text); }
 
 engine::LineSpan lineSpanOf(const TranslateArgs& a, int lineCount) {
@@ -157,9 +160,7 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                          : a.to == "auto" ? engine::Direction::Auto
                                           : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
-  // Translation streams and holds about the input's size, so it takes files
-  // larger than the commands that keep a model of the whole file.
-  InputFile file = readInput(a.file, "unit file", kMaxTranslatedFileBytes);
+  InputFile file = readInput(a.file, "unit file", kMaxStreamedFileBytes);
   engine::LineSpan span = lineSpanOf(a, lineCountOf(file.text));
   // The editor holds the one copy of the input; the translation streams from it.
   Session session(o, out, err, a.file, std::move(file.text));
@@ -183,47 +184,85 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
   return 0;
 }
 
+namespace {
+
+ordered_json spanJson(const engine::HighlightSpan& s) {
+  return {{"line", s.line},
+          {"column", s.column},
+          {"length", s.length},
+          {"colour", s.colour},
+          {"bold", s.bold},
+          {"italic", s.italic},
+          {"strikethrough", s.strikethrough},
+          {"underline", s.underline}};
+}
+
+// {"spans": [...]} as printJson writes it, one span at a time as the lines come.
+class SpanListWriter {
+ public:
+  explicit SpanListWriter(std::ostream& out) : out_(out) { out_ << "{\n  \"spans\": ["; }
+  void add(const engine::HighlightSpan& s) {
+    std::string text = spanJson(s).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    out_ << (any_ ? ",\n    " : "\n    ");
+    for (char c : text) {
+      out_ << c;
+      if (c == '\n') out_ << "    ";  // nested one level deeper; strings hold no raw line feed
+    }
+    any_ = true;
+  }
+  void finish() { out_ << (any_ ? "\n  ]\n}\n" : "]\n}\n"); }
+
+ private:
+  std::ostream& out_;
+  bool any_ = false;
+};
+
+// A line with each span in its colour (24-bit ANSI); a span that starts inside
+// the one before is left out, and one without a colour is written plain.
+void writeColoured(std::ostream& out, std::string_view line, std::span<const engine::HighlightSpan> spans) {
+  size_t at = 0;  // bytes written of this line
+  for (const auto& s : spans) {
+    size_t b = *engine::byteOffsetOfColumn(line, s.column - 1);
+    size_t e = *engine::byteOffsetOfColumn(line, s.column - 1 + s.length);
+    if (b < at) continue;
+    unsigned rgb = 0;
+    std::string_view hex = std::string_view(s.colour).substr(s.colour.empty() ? 0 : 1);
+    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
+    out << line.substr(at, b - at);
+    if (ec != std::errc() || end != hex.data() + hex.size()) {
+      out << line.substr(b, e - b);
+    } else {
+      out << "\x1b[" << (s.bold ? "1;" : "") << (s.italic ? "3;" : "") << (s.underline ? "4;" : "")
+          << (s.strikethrough ? "9;" : "") << "38;2;" << (rgb >> 16) << ';' << ((rgb >> 8) & 0xFF) << ';'
+          << (rgb & 0xFF) << 'm' << line.substr(b, e - b) << "\x1b[0m";
+    }
+    at = e;
+  }
+  out << line.substr(at);
+}
+
+}  // namespace
+
 int highlightCommand(const CommonOptions& o, const std::string& file, const std::string& theme, std::ostream& out,
                      std::ostream& err) {
   if (theme != "dark" && theme != "light") throw UsageError{"--theme takes dark or light, not " + theme};
-  std::string text = readInputFile(file);
-  Session session(o, out, err, file, text);
+  // The editor holds the one copy of the input; the spans are written a line at a time.
+  Session session(o, out, err, file, std::move(readInput(file, "unit file", kMaxStreamedFileBytes).text));
+  const std::string& input = session.host().editor().getText();
   engine::Highlighter highlighter(session.host().registry());
-  auto spans = highlighter.spans(text, theme == "dark" ? engine::Theme::Dark : engine::Theme::Light);
+  auto chosen = theme == "dark" ? engine::Theme::Dark : engine::Theme::Light;
   if (o.json) {
-    ordered_json list = ordered_json::array();
-    for (const auto& s : spans) {
-      list.push_back({{"line", s.line},
-                      {"column", s.column},
-                      {"length", s.length},
-                      {"colour", s.colour},
-                      {"bold", s.bold},
-                      {"italic", s.italic},
-                      {"strikethrough", s.strikethrough},
-                      {"underline", s.underline}});
-    }
-    printJson(out, ordered_json{{"spans", list}});
+    SpanListWriter list(out);
+    highlighter.eachLine(input, chosen, [&list](std::string_view, std::string_view, auto spans) {
+      for (const auto& s : spans) list.add(s);
+    });
+    list.finish();
     return 0;
   }
-  // The file with each span in its colour (24-bit ANSI).
-  engine::Document doc(text);
-  size_t next = 0;
-  for (int i = 0; i < doc.lineCount(); ++i) {
-    const std::string& line = doc.line(i).text;
-    size_t at = 0;  // bytes written of this line
-    for (; next < spans.size() && spans[next].line == i + 1; ++next) {
-      const auto& s = spans[next];
-      size_t b = *engine::byteOffsetOfColumn(line, s.column - 1);
-      size_t e = *engine::byteOffsetOfColumn(line, s.column - 1 + s.length);
-      if (b < at) continue;
-      unsigned rgb = static_cast<unsigned>(std::stoul(s.colour.substr(1), nullptr, 16));
-      out << line.substr(at, b - at) << "\x1b[" << (s.bold ? "1;" : "") << (s.italic ? "3;" : "")
-          << (s.underline ? "4;" : "") << (s.strikethrough ? "9;" : "") << "38;2;" << (rgb >> 16) << ';'
-          << ((rgb >> 8) & 0xFF) << ';' << (rgb & 0xFF) << 'm' << line.substr(b, e - b) << "\x1b[0m";
-      at = e;
-    }
-    out << line.substr(at) << doc.line(i).end;
-  }
+  highlighter.eachLine(input, chosen, [&out](std::string_view line, std::string_view lineEnd, auto spans) {
+    writeColoured(out, line, spans);
+    out << lineEnd;
+  });
   return 0;
 }
 

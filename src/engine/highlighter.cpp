@@ -65,8 +65,8 @@ Highlighter::Highlighter(const host::Registry& registry) : impl_(std::make_uniqu
 
 Highlighter::~Highlighter() = default;
 
-std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme) const {
-  std::vector<HighlightSpan> out;
+void Highlighter::eachLine(std::string_view text, Theme theme, const LineSpans& each) const {
+  std::vector<HighlightSpan> spans;  // of one line, reused
   int lineNo = 0;
   size_t start = 0;
   text = host::withoutBom(text);  // columns count from after it, as the document's lines do
@@ -74,6 +74,7 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
     host::LineEnd lineEnd = host::findLineEnd(text, start);
     std::string_view line = text.substr(start, lineEnd.at - start);
     ++lineNo;
+    spans.clear();
     for (const auto& g : impl_->groups) {
       auto scan = [&](const RE2* re, bool whole) {
         if (!re) return;
@@ -87,19 +88,26 @@ std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme
           size_t at = static_cast<size_t>(match.data() - line.data());
           size_t end = at + match.size();
           if (whole && ((at > 0 && joinsWord(line, at - 1)) || (end < line.size() && joinsWord(line, end)))) continue;
-          out.push_back({lineNo, codePointCount(line.substr(0, at)) + 1,
-                         codePointCount(std::string_view(match.data(), match.size())),
-                         theme == Theme::Dark ? g.dark : g.light, g.bold, g.italic, g.strikethrough, g.underline});
+          spans.push_back({lineNo, codePointCount(line.substr(0, at)) + 1,
+                           codePointCount(std::string_view(match.data(), match.size())),
+                           theme == Theme::Dark ? g.dark : g.light, g.bold, g.italic, g.strikethrough, g.underline});
         }
       };
       scan(g.words.get(), true);
       scan(g.patterns.get(), false);
     }
+    std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
+    each(line, text.substr(lineEnd.at, lineEnd.length), spans);
     if (lineEnd.length == 0) break;
     start = lineEnd.next();
   }
-  std::sort(out.begin(), out.end(),
-            [](const auto& a, const auto& b) { return a.line != b.line ? a.line < b.line : a.column < b.column; });
+}
+
+std::vector<HighlightSpan> Highlighter::spans(std::string_view text, Theme theme) const {
+  std::vector<HighlightSpan> out;
+  eachLine(text, theme, [&out](std::string_view, std::string_view, std::span<const HighlightSpan> spans) {
+    out.insert(out.end(), spans.begin(), spans.end());
+  });
   return out;
 }
 

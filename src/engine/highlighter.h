@@ -6,7 +6,9 @@
 // plain. Expressions added with `add(expr, true)` match wherever RE2 finds them.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,16 @@ class Highlighter {
   Highlighter(const Highlighter&) = delete;
   Highlighter& operator=(const Highlighter&) = delete;
 
+  // Every span of a text, by line and then column.
   std::vector<HighlightSpan> spans(std::string_view text, Theme theme) const;
+
+  // The same a line at a time, so that a whole file is highlighted without
+  // holding its spans: `each` gets every line (without the BOM and its line
+  // end), its line end and its spans by column (groups in registration order
+  // where two start at the same column).
+  using LineSpans =
+      std::function<void(std::string_view line, std::string_view lineEnd, std::span<const HighlightSpan> spans)>;
+  void eachLine(std::string_view text, Theme theme, const LineSpans& each) const;
 
  private:
   struct Impl;

@@ -509,6 +509,17 @@ TEST_F(Cli, HighlightSpansAsJson) {
   EXPECT_NE(coloured.out.find("\x1b[1;38;2;10;223;228mOVER_CLIFF_WATER\x1b[0m"), std::string::npos);
 }
 
+// The spans are written as the lines come, in the layout of every other --json answer.
+TEST_F(Cli, HighlightWritesItsJsonAsPrintJsonWould) {
+  const std::string texts[] = {"", "[core]\nname: a\n", "[movement]\r\nmovementType: NONE\r\nx: LAND NONE\ny: NONE"};
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    auto r = run({"--json", "highlight", file("unit.ini", text)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump(2) + "\n");
+  }
+}
+
 TEST_F(Cli, EditorCommandsRejectBadInputWithExitTwo) {
   auto unit = file("unit.ini", "[core]\nname: a\n");
   auto latin = file("latin1.ini", "[core]\nname: caf\xE9\n");

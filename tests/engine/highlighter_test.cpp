@@ -81,6 +81,47 @@ TEST(Highlighting, LongerWordsWinAndPatternsMatchAnywhere) {
   EXPECT_TRUE(spans[1].italic);
 }
 
+// A line at a time: every line with its own line end, so that the pieces give
+// the text back; each line's spans by column, and groups in registration
+// order where two start at the same column.
+TEST(Highlighting, LineByLineGivesEveryLineWithItsEndAndItsSpansByColumn) {
+  host::Registry reg;
+  reg.codeHighlight(true, false, false, false).setDarkTheme("#111111", "0").add(std::vector<std::string>{"NONE"});
+  reg.codeHighlight(false, true, false, false)
+      .setDarkTheme("#222222", "0")
+      .add(std::vector<std::string>{"NONE"})
+      .add("self\\.[a-z]+", true);
+  Highlighter h(reg);
+  const std::string text = "\xEF\xBB\xBFx: NONE if self.hp\r\n\ny: self.a NONE\rNONE";
+  struct Line {
+    std::string text, end;
+    std::vector<std::pair<size_t, std::string>> spans;  // column, colour
+  };
+  std::vector<Line> seen;
+  h.eachLine(text, Theme::Dark, [&](std::string_view line, std::string_view end, auto spans) {
+    Line l{std::string(line), std::string(end), {}};
+    for (const auto& s : spans) l.spans.emplace_back(s.column, s.colour);
+    seen.push_back(l);
+  });
+  const std::vector<Line> expected = {
+      {"x: NONE if self.hp", "\r\n", {{4, "#111111"}, {4, "#222222"}, {12, "#222222"}}},
+      {"", "\n", {}},
+      {"y: self.a NONE", "\r", {{4, "#222222"}, {11, "#111111"}, {11, "#222222"}}},
+      {"NONE", "", {{1, "#111111"}, {1, "#222222"}}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].text, expected[i].text);
+    EXPECT_EQ(seen[i].end, expected[i].end);
+    EXPECT_EQ(seen[i].spans, expected[i].spans);
+  }
+  auto all = h.spans(text, Theme::Dark);  // the same spans, in one list
+  ASSERT_EQ(all.size(), 8u);
+  EXPECT_EQ(all[3].line, 3);
+  EXPECT_EQ(all[7].line, 4);
+}
+
 TEST(Highlighting, AThemeWithoutAColourTakesTheOtherOnesTheOldFormHasOneForBoth) {
   host::HighlightGroupData g;
   g.dark = std::make_pair(std::string("#111111"), std::string("0"));
