@@ -10,6 +10,7 @@
 #include "cli/dump.h"
 #include "cli/editor_commands.h"
 #include "cli/model_commands.h"
+#include "cli/navigation_commands.h"
 #include "cli/notice_commands.h"
 #include "cli/session.h"
 #include "lsp/server/server.h"
@@ -153,6 +154,30 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   checkCmd->add_option("--root", checkArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
   checkCmd->add_flag("--sarif", checkArgs.sarif, "print SARIF 2.1.0, as code-scanning services read it");
   checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");
+  NavigationArgs definitionArgs, referencesArgs;
+  auto* definitionCmd = app.add_subcommand("definition", "show where the name at a position of a unit file is defined");
+  auto* referencesCmd =
+      app.add_subcommand("references", "list every place of the mod that uses the name at a position");
+  for (auto [cmd, args] : {std::pair{definitionCmd, &definitionArgs}, std::pair{referencesCmd, &referencesArgs}}) {
+    cmd->add_option("POSITION", args->position, "FILE:LINE:COL, 1-based; COL counts characters")->required();
+    cmd->add_option("--root", args->root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  }
+  SymbolsArgs symbolsArgs;
+  auto* symbolsCmd = app.add_subcommand("symbols", "list the units and sections of a mod whose names hold QUERY");
+  symbolsCmd->add_option("PATH", symbolsArgs.path, "a folder or a file of the mod")->required();
+  symbolsCmd->add_option("QUERY", symbolsArgs.query, "part of the name, any letter case (default: every one)");
+  symbolsCmd->add_option("--root", symbolsArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  RenameArgs renameArgs;
+  auto* renameCmd = app.add_subcommand(
+      "rename", "show (or --apply) the edits that rename a section, unit or memory across the mod");
+  renameCmd->add_option("POSITION", renameArgs.at.position, "FILE:LINE:COL, 1-based; COL counts characters")
+      ->required();
+  renameCmd->add_option("NEW_NAME", renameArgs.newName, "the new name")->required();
+  renameCmd->add_option("--root", renameArgs.at.root,
+                        "the mod root (default: the nearest folder up with mod-info.txt)");
+  renameCmd->add_flag("--apply", renameArgs.apply, "write the edits into the files (each written atomically)");
+  renameCmd->add_flag("--force", renameArgs.force,
+                      "with --apply: write even a read-only file or one with other names (hard links)");
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   std::string helpTopic;
@@ -206,6 +231,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*highlightCmd) return highlightCommand(options, highlightFile, theme, out, err);
     if (*showCmd) return showCommand(options, showArgs, out, err);
     if (*checkCmd) return checkCommand(options, checkArgs, out, err);
+    if (*definitionCmd) return definitionCommand(options, definitionArgs, out, err);
+    if (*referencesCmd) return referencesCommand(options, referencesArgs, out, err);
+    if (*symbolsCmd) return symbolsCommand(options, symbolsArgs, out, err);
+    if (*renameCmd) return renameCommand(options, renameArgs, out, err);
     if (*noticeCmd) return noticeCommand(options, noticeArgs, out, err);
     if (*lspCmd) {
       lsp::ServerOptions lspOptions;

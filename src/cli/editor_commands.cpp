@@ -45,20 +45,14 @@ std::string padded(const std::string& s, size_t width) {
 }  // namespace
 
 int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream& out, std::ostream& err) {
-  size_t c2 = a.position.rfind(':');
-  size_t c1 = c2 == std::string::npos || c2 == 0 ? std::string::npos : a.position.rfind(':', c2 - 1);
-  if (c1 == std::string::npos) throw UsageError{a.position + ": give the position as FILE:LINE:COL"};
-  std::string file = a.position.substr(0, c1);
-  auto line = positiveNumber(std::string_view(a.position).substr(c1 + 1, c2 - c1 - 1));
-  auto column = positiveNumber(std::string_view(a.position).substr(c2 + 1));
-  if (!line || !column) throw UsageError{a.position + ": LINE and COL are numbers from 1"};
-  std::string text = readInputFile(file);
-  Session session(o, out, err, file, text);
+  FilePosition at = parsePosition(a.position);
+  std::string text = readInputFile(at.file);
+  Session session(o, out, err, at.file, text);
   engine::Engine engine(session.host().registry());
   engine::Document doc(text);
   engine::CompletionResult result;
   try {
-    result = engine.complete(doc, *line - 1, static_cast<size_t>(*column - 1), a.invoked);
+    result = engine.complete(doc, at.line - 1, static_cast<size_t>(at.column - 1), a.invoked);
   } catch (const std::out_of_range& e) {
     throw UsageError{a.position + ": " + e.what()};
   }

@@ -22,15 +22,6 @@
 
 namespace unitpack::cli {
 
-namespace {
-
-// The mod around a file named on the command line, with that file read
-// through the command line's input reader.
-struct LoadedFile {
-  model::Mod mod;
-  const model::ModFile* file = nullptr;
-};
-
 model::fs::path modRoot(const std::string& path, const std::string& root) {
   if (root.empty()) return model::Mod::findRoot(path);
   std::error_code ec;
@@ -46,7 +37,13 @@ LoadedFile loadFile(const std::string& path, const std::string& root) {
   return loaded;
 }
 
-}  // namespace
+std::string shownPath(const model::fs::path& p) {
+  std::error_code ec;
+  model::fs::path cwd = model::fs::current_path(ec);
+  model::fs::path rel = ec ? p : p.lexically_relative(cwd);
+  if (rel.empty() || *rel.begin() == "..") return p.string();
+  return rel.string();
+}
 
 // A named settings file that is missing is bad input; problems in it only warn.
 model::CheckSettings configuredChecks(const CommonOptions& o, std::ostream& err) {
@@ -85,14 +82,6 @@ model::CheckSettings checkSettings(const CommonOptions& o, const fs::path& root,
   settings.readFile(root / "unitpack.toml", problems);
   for (const auto& p : problems) err << "unitpack: warning: " << p << '\n';
   return settings;
-}
-
-std::string shownPath(const fs::path& p) {
-  std::error_code ec;
-  fs::path cwd = fs::current_path(ec);
-  fs::path rel = ec ? p : p.lexically_relative(cwd);
-  if (rel.empty() || *rel.begin() == "..") return p.string();
-  return rel.string();
 }
 
 // The files that a PATH names: a file, or every unit and template file under a folder.

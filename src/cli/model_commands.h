@@ -10,6 +10,7 @@
 
 #include "cli/session.h"
 #include "model/checks.h"
+#include "model/mod.h"
 
 namespace unitpack::cli {
 
@@ -35,6 +36,19 @@ struct DiagnoseArgs {
   bool literal = false;
 };
 int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err);
+
+// The mod around a file named on the command line (its root `root`, else the
+// nearest folder up with mod-info.txt), scanned, with that file read through
+// the command line's input reader.
+struct LoadedFile {
+  model::Mod mod;
+  const model::ModFile* file = nullptr;
+};
+LoadedFile loadFile(const std::string& path, const std::string& root);
+// The mod root for a path named on the command line; throws UsageError for a root that is no folder.
+model::fs::path modRoot(const std::string& path, const std::string& root);
+// A path as the commands print it: relative to the working folder when inside it.
+std::string shownPath(const model::fs::path& p);
 
 // The [checks] of the settings file (--config, else the default one).
 model::CheckSettings configuredChecks(const CommonOptions& o, std::ostream& err);

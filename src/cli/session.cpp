@@ -14,6 +14,22 @@
 
 namespace unitpack::cli {
 
+FilePosition parsePosition(const std::string& text) {
+  size_t c2 = text.rfind(':');
+  size_t c1 = c2 == std::string::npos || c2 == 0 ? std::string::npos : text.rfind(':', c2 - 1);
+  if (c1 == std::string::npos) throw UsageError{text + ": give the position as FILE:LINE:COL"};
+  auto number = [](std::string_view s) -> std::optional<int> {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < 1) return std::nullopt;
+    return v;
+  };
+  auto line = number(std::string_view(text).substr(c1 + 1, c2 - c1 - 1));
+  auto column = number(std::string_view(text).substr(c2 + 1));
+  if (!line || !column) throw UsageError{text + ": LINE and COL are numbers from 1"};
+  return {text.substr(0, c1), *line, *column};
+}
+
 void printJson(std::ostream& out, const nlohmann::ordered_json& value) {
   out << value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }

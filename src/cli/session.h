@@ -42,6 +42,15 @@ InputFile readInput(const std::string& path, const std::string& kind = "unit fil
 // Its text only.
 std::string readInputFile(const std::string& path, const std::string& kind = "unit file");
 
+// A place named on the command line as FILE:LINE:COL: 1-based, the column
+// counted in characters (code points), the cursor before it.
+struct FilePosition {
+  std::string file;
+  int line = 1, column = 1;
+};
+// Throws UsageError when the text is not FILE:LINE:COL with LINE and COL from 1.
+FilePosition parsePosition(const std::string& text);
+
 // Prints JSON as every command does: indented, one value per run; bytes that
 // are not UTF-8 (a damaged archive, a script's text) become U+FFFD.
 void printJson(std::ostream& out, const nlohmann::ordered_json& value);

@@ -334,6 +334,9 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
       break;
     }
   }
+  std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {
+    return std::tie(a.file->path, a.span.line, a.span.begin) < std::tie(b.file->path, b.span.line, b.span.begin);
+  });
   return out;
 }
 

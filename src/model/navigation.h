@@ -56,7 +56,8 @@ std::vector<Location> definitionsAt(const Mod& mod, const ModFile& f, int line, 
 // The symbol at a place: a reference, a header, a unit's own name, a memory's
 // declaration; elsewhere the file itself. nullopt for an image or a sound.
 std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int byte);
-// Every place the symbol stands in the files it can be used in, in file order.
+// Every place the symbol stands in the files it can be used in, in file order
+// and in the order written.
 std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Symbol& s);
 
 // Sections, units and memories can be renamed.
