@@ -95,6 +95,8 @@ test('go to definition leads across files: copyFrom, sections a copied file give
   assert.deepEqual(await definition('units/factory.ini', factory, 'name: fixtureTank', 8), [`units/tank.ini:${lineOf(tank, 'name: fixtureTank')}:6`]);
   assert.deepEqual(await definition('units/tank.ini', tank, 'moveSpeed: ${speedy}', 14), [`units/tank.ini:${lineOf(tank, '@global speedy: 3')}:0`]);
   assert.deepEqual(await definition('units/factory.ini', factory, 'image: ../images/tank.png', 12), ['images/tank.png:0:0']);
+  assert.deepEqual(await definition('units/tank.ini', tank, 'canShoot: if memory.charge > 2', 22),
+    [`units/base.template:${lineOf(textOf('units/base.template'), 'defineUnitMemory: number charge')}:25`], 'a unit memory, declared in the copied file');
 
   const links = await s.conn.sendRequest(proto.DocumentLinkRequest.type, { textDocument: { uri: uriOf('units/factory.ini') } });
   assert.deepEqual(links.map((l) => path.relative(mod, new URL(l.target).pathname)).sort(), ['images/tank.png', 'units/base.template']);
@@ -122,6 +124,11 @@ test('references: a section used by the files that copy it, a unit built elsewhe
   assert.deepEqual(await refs('units/tank.ini', lineOf(tank, 'name: fixtureTank'), 8), [
     `units/factory.ini:${lineOf(textOf('units/factory.ini'), 'name: fixtureTank')}:6`,
     `units/tank.ini:${lineOf(tank, 'name: fixtureTank')}:6`,
+  ]);
+  // A unit memory: its declaration in the copied file and its use in the unit.
+  assert.deepEqual(await refs('units/tank.ini', lineOf(tank, 'canShoot: if memory.charge > 2'), 15), [
+    `units/base.template:${lineOf(base, 'defineUnitMemory: number charge')}:25`,
+    `units/tank.ini:${lineOf(tank, 'canShoot: if memory.charge > 2')}:13`,
   ]);
   // Which files copy base.template: asked on a copyFrom of it.
   assert.deepEqual(await refs('units/tank.ini', lineOf(tank, 'copyFrom: base.template'), 12), [
