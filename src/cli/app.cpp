@@ -168,8 +168,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   symbolsCmd->add_option("QUERY", symbolsArgs.query, "part of the name, any letter case (default: every one)");
   symbolsCmd->add_option("--root", symbolsArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
   RenameArgs renameArgs;
-  auto* renameCmd = app.add_subcommand(
-      "rename", "show (or --apply) the edits that rename a section, unit or memory across the mod");
+  auto* renameCmd =
+      app.add_subcommand("rename", "show (or --apply) the edits that rename a section, unit or memory across the mod");
   renameCmd->add_option("POSITION", renameArgs.at.position, "FILE:LINE:COL, 1-based; COL counts characters")
       ->required();
   renameCmd->add_option("NEW_NAME", renameArgs.newName, "the new name")->required();
