@@ -82,4 +82,12 @@ std::optional<TextPosition> Utf8Scanner::scan(std::string_view text, bool final)
 
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text) { return Utf8Scanner().scan(text, true); }
 
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 }  // namespace unitpack::host

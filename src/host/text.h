@@ -1,5 +1,6 @@
 // Small text utilities shared by the host and the front ends: where a text
-// stops being UTF-8, counted in lines and columns as the game counts them.
+// stops being UTF-8, counted in lines and columns as the game counts them;
+// names compared without letter case.
 #pragma once
 
 #include <cstddef>
@@ -35,5 +36,9 @@ std::optional<TextPosition> firstInvalidUtf8(std::string_view text);
 // (host/files.h: regular files only, at most 64 MiB, UTF-8); nullopt with a
 // one-line message in `error`. The same as readUserText.
 std::optional<std::string> readUserFile(const std::string& path, std::string& error);
+
+// The text with its ASCII letters in lower case and every other byte as it
+// is: how names are compared where the game ignores letter case.
+std::string asciiLower(std::string_view text);
 
 }  // namespace unitpack::host

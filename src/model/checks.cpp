@@ -9,7 +9,9 @@
 #include "host/settings.h"
 #include "host/text.h"
 #include "model/key_info.h"
+#include "model/logic_check.h"
 #include "model/references.h"
+#include "model/resource_check.h"
 #include "package/other/diagnosis.h"
 #include "package/vocabulary.h"
 
@@ -70,7 +72,8 @@ class FileChecker {
   std::vector<Finding> out_;
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<std::map<std::string, std::string>> byLowerName_;
-  std::optional<std::optional<package::GameVersion>> declared_;  // mod-info.txt's minVersion, parsed once
+  std::optional<std::set<std::string, std::less<>>> modResources_;  // every file's, lower case, gathered once
+  std::optional<std::optional<package::GameVersion>> declared_;     // mod-info.txt's minVersion, parsed once
 
   Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
     Finding f;
@@ -333,7 +336,12 @@ class FileChecker {
   // --- values against their type
   void value(const KeyInfo& info, const Section& sec, const KeyLine& k) {
     std::string_view v = k.value;
-    if (k.tripleQuoted || computed(v)) return;
+    if (k.tripleQuoted) return;
+    if (info.type == ValueType::Logic || info.type == ValueType::LogicNumber) {
+      report(k, checkLogicExpression(k.value, resourceLookup()));
+    }
+    if (info.type == ValueType::Price) report(k, checkResourceList(k.value, resourceLookup()));
+    if (computed(v)) return;
     auto bad = [&](std::string zhWhat, std::string enWhat) {
       add("invalid-value", k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,
           k.key + " 的值 “" + std::string(v) + "” 不是" + zhWhat,
@@ -409,6 +417,29 @@ class FileChecker {
       add("logic-syntax", k.valueSpan, depth > 0 ? "逻辑表达式缺少右括号 )" : "逻辑表达式多了右括号 )",
           depth > 0 ? "the logic expression lacks a closing )" : "the logic expression has a ) too many");
     }
+  }
+
+  // What the value checks of logic_check.h and resource_check.h found, placed in the file.
+  void report(const KeyLine& k, std::vector<LogicProblem> problems) {
+    for (auto& p : problems) {
+      Span at{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
+      auto& f = add(p.code, at, std::move(p.zh), std::move(p.en));
+      if (p.fix) f.fixes.push_back({"改成 " + *p.fix, "change to " + *p.fix, at, *p.fix});
+    }
+  }
+
+  // Whether a resource exists: the game's, the merged unit's or any file's of
+  // the mod. Only a mod known whole says which resources exist (a loose folder
+  // may use resources defined elsewhere): empty otherwise.
+  ResourceLookup resourceLookup() {
+    if (!mod_.isWhole()) return {};
+    return [this](std::string_view name) {
+      if (isGameResourceName(name)) return true;
+      const std::string n(name);
+      if (merged_.find("resource_" + n) || merged_.find("global_resource_" + n)) return true;
+      if (!modResources_) modResources_ = resourcesDefinedIn(mod_);
+      return modResources_->count(lower(name)) > 0;
+    };
   }
 
   // --- inheritance problems met in this file
@@ -642,6 +673,14 @@ const std::vector<CheckInfo>& checkTable() {
       {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项",
        "a value of the wrong type: boolean, integer, number, time, colour or closed set"},
       {"logic-syntax", E, "逻辑表达式的括号或引号不配对", "unbalanced brackets or quotes in a logic expression"},
+      {"unknown-function", W, "逻辑表达式里游戏没有的函数（附最接近的函数）",
+       "a logic function the game does not have (with the nearest known one)"},
+      {"unknown-argument", W, "逻辑函数不接受的参数名，或多出的参数", "an argument a logic function does not take"},
+      {"missing-argument", W, "逻辑函数缺少必需的参数", "a required argument of a logic function left out"},
+      {"argument-type", E, "逻辑函数参数的值类型不对（该写数值却写了文字等）",
+       "an argument value of the wrong kind (a text where a number belongs…)"},
+      {"unknown-resource", W, "价格或逻辑表达式里模组和游戏都没有的资源",
+       "a resource in a price or logic expression that neither the mod nor the game has"},
       {"undefined-name", E, "${…} 中的名字没有定义", "a ${…} name that is not defined"},
       {"missing-file", E, "copyFrom 的文件不存在", "a copyFrom file that does not exist"},
       {"inheritance-cycle", E, "copyFrom 或 @copyFromSection 绕回自身",

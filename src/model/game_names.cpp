@@ -3,56 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "package/game_data.h"
 
 namespace unitpack::model {
 
 namespace {
-
-// The game's own units, by [core] name.
-// clang-format off
-constexpr std::string_view kGameUnits[] = {
-    "builder", "extractor", "landFactory", "airFactory", "seaFactory", "turret", "antiAirTurret", "tank",
-    "hoverTank", "artillery", "helicopter", "gunShip", "airShip", "missileShip", "gunBoat", "laserTank",
-    "megaTank", "hovercraft", "ladybug", "battleShip", "tankDestroyer", "heavyTank", "heavyHoverTank",
-    "laserDefence", "dropship", "repairbay", "NukeLaucher", "AntiNukeLaucher", "mammothTank",
-    "experimentalTank", "experimentalLandFactory", "crystalResource", "wall_v", "fabricator",
-    "attackSubmarine", "builderShip", "amphibiousJet", "supplyDepot", "experimentalHoverTank",
-    "turret_artillery", "turret_flamethrower", "antiAirTurretT2", "turretT2", "turretT3", "aaBeamGunship",
-    "c_amphibiousJet", "bomber", "bugGeneratorN", "bugGeneratorNT2", "bugMeleeT31", "bugBee", "bugExtractor",
-    "bugFly", "bugGenerator", "bugMelee", "bugMeleeLarge", "bugMeleeSmall", "bugNest", "bugRanged",
-    "bugSpore", "bugTurret", "bugPickup", "bugWasp", "bugRangedT2", "combatEngineer", "experiementalCarrier",
-    "experimentalDropship", "experimentalGunship", "experimentalSpider", "c_experimentalTank", "extractorT1",
-    "extractorT2", "extractorT3", "extractorT3_overclocked", "extractorT3_reinforced", "fabricatorT1",
-    "fabricatorT2", "fabricatorT3", "fireBee", "heavyBattleship", "heavyInterceptor", "heavyMissileShip",
-    "heavySub", "c_helicopter", "c_interceptor", "laboratory", "c_laserTank", "lightGunship", "lightSub",
-    "c_mammothTank", "mechEngineer", "mechFactory", "mechFactoryT2", "mechArtillery", "mechBunker",
-    "mechFlame", "mechFlyingLanded", "mechHeavyMissile", "mechLaser", "mechLightning", "mechMinigun",
-    "mechGun", "mechMissile", "missileAirship", "missileTank", "modularSpider", "nautilusSubmarine",
-    "antiNukeLauncherC", "nukeLauncherC", "outpostT1", "outpostT2", "plasmaTank", "creditsCrates",
-    "crystal_mid", "scout", "c_artillery", "heavyArtillery", "c_tank", "c_antiAirTurret",
-    "antiAirTurretFlak", "c_antiAirTurretT2", "c_antiAirTurretT3", "c_turret_t1", "c_turret_t2_gun",
-    "c_turret_t1_artillery", "c_turret_t2_flame", "c_turret_t1_lightning", "c_turret_t2_artillery",
-    "c_turret_t3_gun", "c_turret_t2_lightning", "heavyAAShip",
-};
-// clang-format on
-
-// The game's own sounds, usable by name wherever a sound is.
-// clang-format off
-constexpr std::string_view kGameSounds[] = {
-    "bug_attack", "bug_die", "building_explode", "cannon_firing", "click", "click_add", "click_remove",
-    "firing3", "firing4", "gun_fire", "interface_error", "large_gun_fire1", "large_gun_fire2",
-    "laser_deflect", "laser_deflect2", "lighting_burst", "message", "missile_fire", "missile_hit", "move",
-    "nuke_explode", "nuke_launch", "plasma_fire", "plasma_fire2", "tank_firing", "unit_explode",
-    "unit_explode_old", "warning",
-    // clang-format on
-    // The game's own spelling, which the game's files use (its list of sounds writes building_explode).
-    "buiding_explode",
-};
-
-constexpr std::string_view kGameResources[] = {"credits", "energy",    "hp",      "shield",         "ammo",
-                                               "setFlag", "unsetFlag", "hasFlag", "hasMissingFlag", "buildSpeed"};
 
 constexpr std::string_view kDisplayTypeExtra[] = {"infoOnlyStockpile"};
 
@@ -96,32 +55,27 @@ constexpr UnitKey kUnitKeys[] = {
     {"projectile", "spawnUnit"},
 };
 
-template <size_t N>
-bool listed(const std::string_view (&table)[N], std::string_view name) {
-  return std::find(std::begin(table), std::end(table), name) != std::end(table);
-}
-
 }  // namespace
-
-// Build entries that are no unit: the rally point, reclaiming and repairing.
-constexpr std::string_view kBuildEntries[] = {"setrally", "reclaim", "repair", "upgrade"};
 
 bool isGameUnitName(std::string_view lowerName) {
   static const auto lowered = [] {
-    std::vector<std::string> out;
-    for (auto n : kGameUnits) {
+    std::set<std::string, std::less<>> out;
+    for (auto n : package::gameUnitNames()) {
       std::string l(n);
       for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      out.push_back(l);
+      out.insert(l);
     }
+    for (auto n : package::gameBuildEntries()) out.emplace(n);
     return out;
   }();
-  return std::find(lowered.begin(), lowered.end(), lowerName) != lowered.end() || listed(kBuildEntries, lowerName);
+  return lowered.count(lowerName) > 0;
 }
-bool isGameSoundName(std::string_view name) { return listed(kGameSounds, name); }
-std::span<const std::string_view> gameUnitNames() { return kGameUnits; }
-std::span<const std::string_view> gameSoundNames() { return kGameSounds; }
-bool isGameResourceName(std::string_view name) { return listed(kGameResources, name); }
+bool isGameSoundName(std::string_view name) {
+  const auto names = package::gameSoundNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+std::span<const std::string_view> gameUnitNames() { return package::gameUnitNames(); }
+std::span<const std::string_view> gameSoundNames() { return package::gameSoundNames(); }
 
 const ClosedChoices* closedChoices(std::string_view node, std::string_view key) {
   for (const auto& row : kClosed) {

@@ -18,8 +18,6 @@ bool isGameUnitName(std::string_view lowerName);
 std::span<const std::string_view> gameUnitNames();
 std::span<const std::string_view> gameSoundNames();
 bool isGameSoundName(std::string_view name);
-// The game's built-in resources usable in prices (credits, energy, hp…).
-bool isGameResourceName(std::string_view name);
 
 struct ClosedChoices {
   bool list = false;                        // comma-separated values

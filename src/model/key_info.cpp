@@ -138,6 +138,8 @@ ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
     case P::UnitRef:
     case P::UnitRefs: return ValueType::UnitRefs;
     case P::Logic: return ValueType::Logic;
+    case P::LogicNumber: return ValueType::LogicNumber;
+    case P::Price: return ValueType::Price;
     case P::Sound: return ValueType::Sounds;
     case P::File: return key == "copyFrom" ? ValueType::Files : ValueType::Image;
     case P::SectionRef:
@@ -360,18 +362,16 @@ const KeyInfo* lookupKey(std::string_view node, std::string_view key) {
   return nullptr;
 }
 
-std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most) {
-  const auto& nodes = allNodes();
-  auto n = nodes.find(node);
-  if (n == nodes.end() || key.empty()) return {};
+std::vector<std::string> nearestNames(const std::vector<std::string_view>& names, std::string_view word, size_t most) {
+  if (word.empty()) return {};
   // Close means: at most one edit in four letters (and at least one allowed).
-  size_t limit = std::max<size_t>(1, key.size() / 4);
+  size_t limit = std::max<size_t>(1, word.size() / 4);
   std::vector<std::pair<size_t, std::string>> found;
-  for (const auto& name : n->second.names) {
-    if (name.size() + limit < key.size() || key.size() + limit < name.size()) continue;
-    size_t d = distance(key, name);
+  for (std::string_view name : names) {
+    if (name.size() + limit < word.size() || word.size() + limit < name.size()) continue;
+    size_t d = distance(word, name);
     if (d > limit) continue;
-    found.emplace_back(d, name);
+    found.emplace_back(d, std::string(name));
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
@@ -380,6 +380,13 @@ std::vector<std::string> nearestKeys(std::string_view node, std::string_view key
     out.push_back(std::move(f.second));
   }
   return out;
+}
+
+std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most) {
+  const auto& nodes = allNodes();
+  auto n = nodes.find(node);
+  if (n == nodes.end()) return {};
+  return nearestNames(std::vector<std::string_view>(n->second.names.begin(), n->second.names.end()), key, most);
 }
 
 const std::vector<Requirement>& requiredSections() {

@@ -17,19 +17,21 @@
 namespace unitpack::model {
 
 enum class ValueType {
-  Text,       // anything: not checked
-  Bool,       // true or false
-  Int,        // a whole number
-  Float,      // a number
-  Time,       // seconds, optionally written with an s ("20s", "1.5")
-  Color,      // #RRGGBB or #AARRGGBB
-  Choice,     // one of the accepted values (case does not matter)
-  Choices,    // a comma-separated list of accepted values
-  Logic,      // a logic expression (LogicBoolean)
-  Files,      // copyFrom of [core]: comma-separated unit or template files
-  Image,      // an image file (or NONE, AUTO, SHARED:…)
-  Sounds,     // comma-separated sounds, each a file or one of the game's sounds, optionally :volume
-  TurretRef,  // the NAME of a [turret_NAME]
+  Text,         // anything: not checked
+  Bool,         // true or false
+  Int,          // a whole number
+  Float,        // a number
+  Time,         // seconds, optionally written with an s ("20s", "1.5")
+  Color,        // #RRGGBB or #AARRGGBB
+  Choice,       // one of the accepted values (case does not matter)
+  Choices,      // a comma-separated list of accepted values
+  Logic,        // a logic expression (LogicBoolean)
+  LogicNumber,  // a number or a logic expression giving one (setHeight: self.height() + 10)
+  Price,        // credits, or resource=amount items (price: credits=100, gold=5)
+  Files,        // copyFrom of [core]: comma-separated unit or template files
+  Image,        // an image file (or NONE, AUTO, SHARED:…)
+  Sounds,       // comma-separated sounds, each a file or one of the game's sounds, optionally :volume
+  TurretRef,    // the NAME of a [turret_NAME]
   ProjectileRef,
   EffectRefs,  // comma-separated effects; CUSTOM:NAME names an [effect_NAME]
   AnimationRef,
@@ -62,6 +64,9 @@ const KeyInfo* lookupKey(std::string_view node, std::string_view key);
 // The known keys of a node closest to `key` (at most `most`, nearest first),
 // for "did you mean" suggestions; empty when none is close.
 std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most = 1);
+// The same closeness over any names (logic functions, their arguments).
+std::vector<std::string> nearestNames(const std::vector<std::string_view>& names, std::string_view word,
+                                      size_t most = 1);
 
 // The sections every unit needs and their required keys, in the order the
 // package's diagnosis tests them.

@@ -125,7 +125,8 @@ class Mod {
   // True when a file of the mod names its unit so (letter case aside, as the game finds units).
   bool hasUnitNamed(std::string_view name) const;
   // True when the root holds mod-info.txt: the tree is a whole mod, so a unit
-  // name it lacks is missing (a loose folder may be part of a mod).
+  // or resource name it lacks is missing (a loose folder may be a part of a
+  // mod that uses names defined elsewhere).
   bool isWhole() const { return whole_; }
   // True when the name is one of the game's own units (letter case aside) or a
   // build entry of the game's own (setRally, reclaim…).

@@ -2,11 +2,13 @@
 // cursor, its function's arguments and which one is being written (by its
 // name for a unit function's named arguments, by position for the others).
 #include "lsp/features/features.h"
-#include "lsp/features/logic_functions.h"
+#include "package/game_data.h"
 
 namespace unitpack::lsp::features {
 
 namespace {
+
+using package::LogicFunction;
 
 bool isNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -51,7 +53,7 @@ int activeArgument(const LogicFunction& f, std::string_view args) {
   }
   std::string_view current = args.substr(argStart);
   size_t eq = current.find('=');
-  if (f.onUnit && eq != std::string_view::npos) {
+  if (f.namedArguments() && eq != std::string_view::npos) {
     std::string_view name = current.substr(0, eq);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -76,22 +78,23 @@ json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p)
   std::string_view before = std::string_view(text).substr(0, at->second);
   auto call = openCall(before.substr(k->colon + 1));
   if (!call) return nullptr;
-  const LogicFunction* f = findLogicFunction(call->name);
-  if (!f) return nullptr;
+  const LogicFunction* f = package::findLogicFunction(call->name);
+  if (!f || (f->arguments.empty() && !f->resourceArguments)) return nullptr;
   std::string label = std::string(f->name) + "(";
   json parameters = json::array();
-  for (size_t a = 0; a < f->arguments.size(); ++a) {
-    if (a) label += ", ";
+  auto parameter = [&](std::string_view name, std::string_view meaning) {
+    if (!parameters.empty()) label += ", ";
     size_t start = utf16Length(label);
-    label += f->arguments[a].name;
-    if (f->onUnit) label += "=";
-    parameters.push_back(
-        {{"label", {start, utf16Length(label)}}, {"documentation", std::string(f->arguments[a].meaning)}});
-  }
+    label += name;
+    if (f->namedArguments()) label += "=";
+    parameters.push_back({{"label", {start, utf16Length(label)}}, {"documentation", std::string(meaning)}});
+  };
+  for (const auto& a : f->arguments) parameter(a.name, a.zh);
+  if (f->resourceArguments) parameter("资源", "按价格的写法列出资源，如 credits=100, gold=5");
   label += ")";
-  json signature = {{"label", label}, {"documentation", std::string(f->meaning)}, {"parameters", parameters}};
+  json signature = {{"label", label}, {"documentation", std::string(f->zh)}, {"parameters", parameters}};
   int active = activeArgument(*f, call->argsSoFar);
-  if (!f->arguments.empty()) active = std::min(active, static_cast<int>(f->arguments.size()) - 1);
+  active = std::min(active, static_cast<int>(parameters.size()) - 1);
   return {{"signatures", json::array({signature})}, {"activeSignature", 0}, {"activeParameter", active}};
 }
 

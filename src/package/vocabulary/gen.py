@@ -512,6 +512,14 @@ def generate(paths: list[pathlib.Path]) -> str:
     )
 
 
+def write_beside_then_rename(out: pathlib.Path, text: str) -> None:
+    """Writes the include whole: a failed run never leaves half a file behind."""
+    out.parent.mkdir(parents=True, exist_ok=True)
+    temporary = out.with_suffix(out.suffix + ".tmp")
+    temporary.write_text(text, encoding="utf-8")
+    temporary.replace(out)
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", required=True, type=pathlib.Path, help="the C++ include to write")
@@ -525,11 +533,7 @@ def main() -> int:
     except OSError as error:
         print(f"error: {error.filename}: {error.strerror}", file=sys.stderr)
         return 1
-    # Write beside, then rename: a failed run never leaves half a file behind.
-    args.out.parent.mkdir(parents=True, exist_ok=True)
-    temporary = args.out.with_suffix(args.out.suffix + ".tmp")
-    temporary.write_text(text, encoding="utf-8")
-    temporary.replace(args.out)
+    write_beside_then_rename(args.out, text)
     return 0
 
 

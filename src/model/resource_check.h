@@ -1,0 +1,26 @@
+// The resources a unit may name — the game's own (credits, energy, hp…) and
+// every [resource_NAME] and [global_resource_NAME] of the mod — and the check
+// of a price or resource list (price: credits=100, gold=5) against them.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/logic_check.h"
+#include "model/mod.h"
+
+namespace unitpack::model {
+
+// One of the resources every unit has (letter case aside).
+bool isGameResourceName(std::string_view name);
+
+// Every resource a file of the mod defines, in lower case.
+std::set<std::string, std::less<>> resourcesDefinedIn(const Mod& mod);
+
+// The resource names of a price or resource list (NAME=amount items; a bare
+// number is credits) that `known` does not know; ${…} items are not judged.
+std::vector<LogicProblem> checkResourceList(std::string_view value, const ResourceLookup& known);
+
+}  // namespace unitpack::model
