@@ -261,8 +261,8 @@ TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
 TEST(LspDiagnostics, TheWrittenTextIsTheTreeOfTheDiagnostics) {
   std::vector<Diagnostic> list(4);
   list[0] = {{{0, 0}, {0, 4}}, DiagnosticSeverity::Error, "missing-key", "缺少 \"name\"", std::nullopt, ""};
-  list[1] = {{{7, 2}, {7, 9}}, DiagnosticSeverity::Warning, "duplicate-key", "a\\b\tc\x01\n",
-             Range{{3, 0}, {3, 5}}, "第一次出现"};
+  list[1] = {{{7, 2}, {7, 9}}, DiagnosticSeverity::Warning, "duplicate-key",
+             "a\\b\tc\x01\n",  Range{{3, 0}, {3, 5}},       "第一次出现"};
   list[2] = {{{120000, 0}, {120000, 1}}, DiagnosticSeverity::Information, "", "no code", std::nullopt, ""};
   list[3] = {{{1, 0}, {1, 0}}, DiagnosticSeverity::Hint, "x", "", std::nullopt, ""};
   const std::string uri = "file:///mod/a \"b\".ini";
@@ -920,6 +920,75 @@ TEST_F(LspMod, QuickFixesMergedUnitsAndTheWorkspaceCheck) {
   auto published = r.sent("textDocument/publishDiagnostics");
   ASSERT_FALSE(published.empty());
   EXPECT_EQ(published[0]["params"]["diagnostics"][0]["message"], all["diagnostics"][0]["message"]);
+}
+
+}  // namespace
+}  // namespace unitpack::lsp
+
+// --- language variants of keys, in the package's languages and the mod's
+
+namespace unitpack::lsp {
+namespace {
+
+TEST_F(LspMod, KeyCompletionOffersLanguageVariantsThePackageFirstThenTheMods) {
+  // Another unit of the mod writes a Spanish variant: Spanish joins the languages.
+  write("units/es.ini", "[core]\nname: es\ndisplayText_es: Tanque\n");
+  const testing::Annotations marked(
+      "[core]\nname: v\ndisplayText_ru: Танк\ndispl$display^\ndisplayText: di$value^\n[action_a]\ntext$text^\n"
+      "[comment_x]\ndispl$free^\n");
+  const std::string u = uri("units/v.ini");
+  auto complete = [&](int id, const char* point) {
+    json p = at(u, marked.point(point));
+    p["context"] = {{"triggerKind", 1}};
+    return request(id, "textDocument/completion", p);
+  };
+  Served r = run({didOpen(marked.code(), u), complete(1, "display"), complete(2, "text"), complete(3, "value"),
+                  complete(4, "free")});
+  auto ordered = [&](int id) {
+    json items = r.response(id)["result"]["items"];
+    std::vector<json> out(items.begin(), items.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const json& a, const json& b) { return a["sortText"] < b["sortText"]; });
+    return out;
+  };
+  auto variants = [&](int id) {
+    std::vector<std::string> out;
+    for (const auto& i : ordered(id)) {
+      const std::string label = i["label"];
+      if (label.find('_') != std::string::npos) out.push_back(label + " " + i.value("detail", ""));
+    }
+    return out;
+  };
+  // The package's own keys, then each key's variants in the package's
+  // languages (the one already written left out), then in the mod's.
+  std::vector<json> display = ordered(1);
+  ASSERT_FALSE(display.empty());
+  EXPECT_EQ(display.front()["label"], "displayText");
+  EXPECT_EQ(variants(1), (std::vector<std::string>{
+                             "displayText_zh 界面显示文本（中文）",
+                             "displayText_en 界面显示文本（英文）",
+                             "displayText_ja 界面显示文本（日语）",
+                             "displayDescription_zh 界面显示描述（中文）",
+                             "displayDescription_en 界面显示描述（英文）",
+                             "displayDescription_ru 界面显示描述（俄文）",
+                             "displayDescription_ja 界面显示描述（日语）",
+                             "displayText_es 界面显示文本（西班牙文）",
+                             "displayDescription_es 界面显示描述（西班牙文）",
+                         }));
+  json es = display[display.size() - 2];
+  EXPECT_EQ(es["textEdit"]["newText"], "displayText_es:");
+  EXPECT_EQ(es["labelDetails"]["description"], "core");
+
+  // The package's own variants of text stand once, before the mod's language.
+  EXPECT_EQ(variants(2), (std::vector<std::string>{"text_zh 文字_中文", "text_en 文字_英文", "text_ru 文字_俄文",
+                                                   "text_ja 文字_日语", "text_es 按钮文字（西班牙文）"}));
+  EXPECT_TRUE(variants(3).empty()) << "a value is no key";
+  EXPECT_TRUE(variants(4).empty()) << "a section of no node";
+
+  // The details card of a variant: the package's record of the variant key.
+  Served resolved = run({request(5, "completionItem/resolve", es)});
+  std::string card = resolved.response(5)["result"]["documentation"]["value"];
+  EXPECT_NE(card.find("displayText\\_{LANG}"), std::string::npos) << card;
 }
 
 }  // namespace

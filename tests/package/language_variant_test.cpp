@@ -4,13 +4,16 @@
 // documented and translate both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/translator.h"
+#include "package/nodes/language.h"
 #include "support/corpus.h"
 #include "support/loaded_package.h"
 
@@ -72,6 +75,63 @@ TEST(LanguageVariantCorpus, EachInsertedChineseVariantIsDocumentedAndTranslates)
     EXPECT_NE(chinese, line);
     EXPECT_EQ(translator.line(chinese, engine::Direction::ToEnglish), line);
   }
+}
+
+// Which keys have language variants comes from the vocabulary: the keys
+// whose KEY_{LANG} the vocabulary documents and which it offers itself.
+TEST(LanguageVariantData, TheVariantKeysOfEachNodeComeFromTheVocabulary) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"core", {"displayText", "displayDescription"}},
+      {"action", {"text", "description", "isLockedMessage", "showMessageToPlayer"}},
+      {"canBuild", {"isLockedMessage"}},
+      {"placementRule", {"cannotPlaceMessage"}},
+      {"turret", {}},
+      {"nonode", {}},
+  };
+  for (const auto& [node, expected] : cases) {
+    std::vector<std::string> keys;
+    for (const KeyRow* row : languageVariantBases(node)) keys.emplace_back(row->key);
+    EXPECT_EQ(keys, expected) << node;
+  }
+  // The package's own languages come first, and every code is a two-letter ISO 639-1 code, once.
+  std::set<std::string_view> codes;
+  bool offered = true;
+  for (const auto& l : languages()) {
+    EXPECT_TRUE(l.code.size() == 2 && std::islower(static_cast<unsigned char>(l.code[0])) &&
+                std::islower(static_cast<unsigned char>(l.code[1])))
+        << l.code;
+    EXPECT_TRUE(codes.insert(l.code).second) << l.code;
+    EXPECT_FALSE(l.offered && !offered) << l.code << " offered after one that is not";
+    offered = l.offered;
+    EXPECT_EQ(findLanguage(l.code), &l);
+  }
+  EXPECT_EQ(findLanguage("xx"), nullptr);
+}
+
+// Every KEY_{LANG} that the game's facts list for a node of the package is
+// one of that node's variant keys.
+TEST(LanguageVariantData, TheGameFactsVariantKeysAreKnown) {
+  const auto corpus = testing::corpusDir();
+  const auto facts = corpus ? corpus->parent_path() / "reference" / "game-facts.tsv" : std::filesystem::path();
+  if (!corpus || !std::filesystem::exists(facts)) GTEST_SKIP() << "no facts file beside the checkout";
+  std::ifstream in(facts);
+  size_t checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    size_t tab = line.find('\t');
+    size_t end = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    if (end == std::string::npos) continue;
+    std::string node = line.substr(0, tab), key = line.substr(tab + 1, end - tab - 1);
+    const std::string lang = "_{LANG}";
+    if (!findVocabulary(node) || key.size() <= lang.size() || !key.ends_with(lang) ||
+        key.find('#') != std::string::npos)
+      continue;
+    std::string base = key.substr(0, key.size() - lang.size());
+    auto bases = languageVariantBases(node);
+    ++checked;
+    EXPECT_TRUE(std::any_of(bases.begin(), bases.end(), [&](const KeyRow* r) { return r->key == base; }))
+        << node << " " << key;
+  }
+  EXPECT_GE(checked, 6u);
 }
 
 }  // namespace

@@ -159,7 +159,10 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     if (!data.empty()) ci["data"] = data;
     items.push_back(std::move(ci));
   }
-  if (!headersOnly) modCompletions(ctx, d, line, byte, items);
+  if (!headersOnly) {
+    modCompletions(ctx, d, line, byte, items);
+    languageVariants(ctx, d, line, byte, items);
+  }
   // The engine filters by the word typed; asking again as it grows keeps the
   // proposals the engine's.
   list["isIncomplete"] = !items.empty();
@@ -174,6 +177,11 @@ json resolveCompletion(const Context& ctx, json item) {
   if (nodeAt == data->end() || keyAt == data->end() || !nodeAt->is_string() || !keyAt->is_string()) return item;
   std::string node = *nodeAt, key = *keyAt;
   auto details = ctx.package.engine().details(node, key);
+  // A language variant without a card of its own shows its base key's.
+  if (auto base = data->find("base"); !details && base != data->end() && base->is_string()) {
+    key = base->get<std::string>();
+    details = ctx.package.engine().details(node, key);
+  }
   if (!details) return item;
   bool md = ctx.caps.completionMarkdown;
   std::string card = detailsCard(node, key, *details->lines, md) + factsSection(node, key, md);

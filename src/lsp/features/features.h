@@ -39,6 +39,11 @@ json resolveCompletion(const Context& ctx, json item);
 // What the mod adds at a value position (mod_completion.cpp): section and unit
 // names, file paths, ${…} names; appended after the package's entries.
 void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items);
+// While a key is typed: the language variants the game reads of the node's
+// keys (displayText_ru), those the items do not hold yet, in the package's
+// languages and then in the others the mod writes, titled from the base key's
+// row; appended after the package's entries.
+void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items);
 
 // --- hover (hover.cpp)
 json hover(const Context& ctx, const OpenDocument& d, const Position& p);

@@ -3,7 +3,9 @@
 // (projectile:, turret:, CUSTOM: effects, legs, animations, actions), unit
 // names (the mod's, then the game's own) after a key that names units, file
 // paths after copyFrom:, image: and sound keys and behind ROOT:, section
-// names after @copyFromSection:, and the defined names inside ${.
+// names after @copyFromSection:, and the defined names inside ${. While a key
+// is typed: the language variants of the node's keys (displayText_ru), in the
+// package's languages and then in those the mod writes.
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -14,6 +16,7 @@
 #include "model/game_names.h"
 #include "model/key_info.h"
 #include "model/merge.h"
+#include "package/nodes/language.h"
 
 namespace unitpack::lsp::features {
 
@@ -25,6 +28,12 @@ struct Proposal {
 };
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string lowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 // The tails of the merged unit's sections named PREFIX + tail.
 void sectionTails(const model::MergedUnit& merged, std::string_view prefix, std::string_view insertPrefix,
@@ -140,7 +149,125 @@ void valueProposals(const model::Mod& mod, const model::ModFile& f, const std::s
   }
 }
 
+// The sort text of the index-th entry the mod adds: after every package entry.
+std::string modSortText(int index) {
+  char sort[16];
+  std::snprintf(sort, sizeof sort, "1%05d", index);
+  return sort;
+}
+
+// Every key the game reads in language variants, in any node.
+const std::set<std::string, std::less<>>& variantKeys() {
+  static const std::set<std::string, std::less<>> keys = [] {
+    std::set<std::string, std::less<>> out;
+    for (const auto* v : package::compiledVocabularies()) {
+      for (const auto* row : package::languageVariantBases(v->name)) out.emplace(row->key);
+    }
+    return out;
+  }();
+  return keys;
+}
+
+// The language codes a mod writes in variants (KEY_xx), beyond the package's
+// own: from every file of the mod, or from the document alone.
+std::vector<std::string> writtenLanguages(const model::Mod* mod, const engine::Document& doc) {
+  std::set<std::string> seen;
+  std::vector<std::string> out;
+  auto note = [&](std::string_view key) {
+    if (key.size() < 4 || key[key.size() - 3] != '_') return;
+    std::string_view code = key.substr(key.size() - 2);
+    if (!std::islower(static_cast<unsigned char>(code[0])) || !std::islower(static_cast<unsigned char>(code[1])))
+      return;
+    const package::Language* known = package::findLanguage(code);
+    if ((known && known->offered) || !variantKeys().count(key.substr(0, key.size() - 3))) return;
+    if (seen.insert(std::string(code)).second) out.emplace_back(code);
+  };
+  if (mod) {
+    for (const model::ModFile* f : mod->files()) {
+      for (const auto& s : f->source.sections) {
+        for (const auto& k : s.keys) note(k.key);
+      }
+    }
+  } else {
+    for (int i = 0; i < doc.lineCount(); ++i) {
+      const std::string& text = doc.line(i).text;
+      if (auto k = engine::splitKeyLine(text))
+        note(std::string_view(text).substr(k->keyBegin, k->keyEnd - k->keyBegin));
+    }
+  }
+  return out;
+}
+
+// The keys written in the section that holds `line`.
+std::set<std::string> sectionKeys(const engine::Document& doc, int line) {
+  std::set<std::string> out;
+  int first = line, last = line;
+  while (first > 0 && doc.line(first).kind != engine::Document::LineKind::Header) --first;
+  while (last + 1 < doc.lineCount() && doc.line(last + 1).kind != engine::Document::LineKind::Header) ++last;
+  for (int i = first; i <= last; ++i) {
+    if (i == line || doc.line(i).kind != engine::Document::LineKind::Key) continue;
+    if (auto k = engine::splitKeyLine(doc.line(i).text))
+      out.insert(doc.line(i).text.substr(k->keyBegin, k->keyEnd - k->keyBegin));
+  }
+  return out;
+}
+
 }  // namespace
+
+void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items) {
+  const std::string& text = d.doc.line(line).text;
+  std::string_view word = engine::wordBefore(text, byte);
+  // Only a key being typed: the word is all that stands before the cursor.
+  if (word.empty() || engine::trimBlanks(std::string_view(text).substr(0, byte)) != word) return;
+  const auto* section = d.doc.sectionOf(line);
+  std::optional<std::string> node = section ? ctx.package.engine().nodeOfHeader(section->text) : std::nullopt;
+  if (!node) return;
+  auto bases = package::languageVariantBases(*node);
+  if (bases.empty()) return;
+
+  std::set<std::string> taken = sectionKeys(d.doc, line);
+  for (const auto& item : items) taken.insert(item.value("label", ""));
+  struct Code {
+    std::string code, name;
+  };
+  std::vector<Code> packageCodes, modCodes;
+  for (const auto& l : package::languages()) {
+    if (l.offered) packageCodes.push_back({std::string(l.code), std::string(l.name)});
+  }
+  ModCursor c = ModCursor::at(ctx, d, d.position(line, byte));
+  for (const auto& code : writtenLanguages(c.file ? c.mod : nullptr, d.doc)) {
+    const package::Language* known = package::findLanguage(code);
+    modCodes.push_back({code, known ? std::string(known->name) : code});
+  }
+
+  Range range{d.position(line, byte - word.size()), d.position(line, byte)};
+  std::string lowerWord = lowerCase(word);
+  int index = 0;
+  for (const auto* codes : {&packageCodes, &modCodes}) {
+    for (const package::KeyRow* base : bases) {
+      for (const auto& code : *codes) {
+        std::string key = std::string(base->key) + "_" + code.code;
+        std::string title = std::string(base->title) + "（" + code.name + "）";
+        bool matches = startsWith(lowerCase(key), lowerWord) || startsWith(title, word);
+        if (!matches || !taken.insert(key).second) continue;
+        json ci = {{"label", key},
+                   {"kind", CompletionKind::Property},
+                   {"sortText", modSortText(index++)},
+                   {"detail", title},
+                   {"textEdit", TextEdit{range, key + ":"}},
+                   {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)},
+                   {"data", {{"node", *node}, {"key", key}, {"base", base->key}}}};
+        if (ctx.caps.labelDetails) {
+          ci["labelDetails"] = {{"description", *node}};
+        } else {
+          ci["detail"] = title + " · " + *node;
+        }
+        if (!startsWith(key, word)) ci["filterText"] = std::string(word) + " " + key;
+        items.push_back(std::move(ci));
+      }
+    }
+  }
+}
 
 void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items) {
   ModCursor c = ModCursor::at(ctx, d, d.position(line, byte));
@@ -179,11 +306,9 @@ void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t 
   int index = 0;
   for (const auto& p : proposals) {
     if (!typed.empty() && !startsWith(p.label, typed) && !startsWith(p.insert, typed)) continue;
-    char sort[16];
-    std::snprintf(sort, sizeof sort, "1%05d", index++);  // after every package entry
     json ci = {{"label", p.label},
                {"kind", p.kind},
-               {"sortText", sort},
+               {"sortText", modSortText(index++)},
                {"detail", p.detail},
                {"textEdit", TextEdit{range, p.insert}},
                {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)}};
