@@ -47,7 +47,8 @@ std::string padded(const std::string& s, size_t width) {
 int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream& out, std::ostream& err) {
   FilePosition at = parsePosition(a.position);
   std::string text = readInputFile(at.file);
-  Session session(o, out, err, at.file, text);
+  // Keys written in Chinese and translated headers reach their sets through the translations.
+  Session session(o, out, err, at.file, text, true, host::RegistryParts::only(true, false, true, false));
   engine::Engine engine(session.host().registry());
   engine::Document doc(text);
   engine::CompletionResult result;
@@ -95,7 +96,8 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
 
 int detailsCommand(const CommonOptions& o, std::string node, const std::string& key, std::ostream& out,
                    std::ostream& err) {
-  Session session(o, out, err);
+  // A key written in Chinese is found through the translations.
+  Session session(o, out, err, {}, {}, true, host::RegistryParts::only(false, true, true, false));
   engine::Engine engine(session.host().registry());
   // As hover does: a section type as written in files, a key written in Chinese.
   auto found = engine.nodeOfSectionType(node);
@@ -157,7 +159,8 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
   InputFile file = readInput(a.file, "unit file", kMaxStreamedFileBytes);
   engine::LineSpan span = lineSpanOf(a, lineCountOf(file.text));
   // The editor holds the one copy of the input; the translation streams from it.
-  Session session(o, out, err, a.file, std::move(file.text));
+  Session session(o, out, err, a.file, std::move(file.text), true,
+                  host::RegistryParts::only(false, false, true, false));
   const std::string& input = session.host().editor().getText();
   engine::Translator translator(session.host().registry());
   std::string target = a.inPlace ? a.file : a.output;
@@ -241,7 +244,8 @@ int highlightCommand(const CommonOptions& o, const std::string& file, const std:
                      std::ostream& err) {
   if (theme != "dark" && theme != "light") throw UsageError{"--theme takes dark or light, not " + theme};
   // The editor holds the one copy of the input; the spans are written a line at a time.
-  Session session(o, out, err, file, std::move(readInput(file, "unit file", kMaxStreamedFileBytes).text));
+  Session session(o, out, err, file, std::move(readInput(file, "unit file", kMaxStreamedFileBytes).text), true,
+                  host::RegistryParts::only(false, false, false, true));
   const std::string& input = session.host().editor().getText();
   engine::Highlighter highlighter(session.host().registry());
   auto chosen = theme == "dark" ? engine::Theme::Dark : engine::Theme::Light;

@@ -85,7 +85,7 @@ size_t terminalColumns() {
 }
 
 Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName,
-                 std::string editorText, bool loadPackage)
+                 std::string editorText, bool loadPackage, host::RegistryParts reads)
     : options_(options), out_(out), err_(err) {
   if (options.json) {
     auto rec = std::make_unique<host::RecordingSink>();
@@ -102,6 +102,7 @@ Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& 
   open.editor = host::Editor(std::move(editorName), std::move(editorText));
   open.notices = noticeSettings(options, err_);
   open.load = loadPackage;
+  open.reads = reads;
   try {
     auto opened = package::open(std::move(open));
     for (const auto& warning : opened.warnings) err_ << "unitpack: warning: " << warning << '\n';
@@ -113,7 +114,24 @@ Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& 
   flushLog();
 }
 
-Session::~Session() = default;
+namespace {
+
+bool sessionsEndWithTheProcess = false;
+// What a session left to the end of the process: globals, so that leak
+// checkers see them reachable.
+host::Host* keptHost = nullptr;
+host::UiSink* keptSink = nullptr;  // the kept host shows through it
+
+}  // namespace
+
+void endSessionsWithTheProcess() { sessionsEndWithTheProcess = true; }
+
+Session::~Session() {
+  if (sessionsEndWithTheProcess && host_ && host_->requests().empty() && !keptHost) {
+    keptHost = host_.release();
+    keptSink = sink_.release();
+  }
+}
 
 void Session::flushLog() {
   const auto& log = host_->packageLog();

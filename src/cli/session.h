@@ -72,9 +72,10 @@ class Session {
   // it); its warnings go to `err`. The editor holds `editorText` under the name
   // `editorName`. Throws UsageError.
   // A one-shot command does not wait for the package notice: a request still
-  // under way when the session ends is dropped.
+  // under way when the session ends is dropped. `reads` is what the command
+  // reads of the registry (the load runs only the modules that register it).
   Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName = {},
-          std::string editorText = {}, bool loadPackage = true);
+          std::string editorText = {}, bool loadPackage = true, host::RegistryParts reads = {});
   ~Session();
 
   host::Host& host() { return *host_; }
@@ -95,6 +96,12 @@ class Session {
   size_t logShown_ = 0;
   void flushLog();
 };
+
+// For the process that runs one command and ends (main): a session then leaves
+// its loaded package to the end of the process rather than taking it down
+// piece by piece, unless the package started a request (whose worker must
+// stop first). Sessions in a longer-lived process (the tests) free it.
+void endSessionsWithTheProcess();
 
 // The notice settings for a command: the config file (--config, else the
 // default one), then the environment. An unusable --config file is a

@@ -36,7 +36,9 @@ struct Archive::Impl {
 
 Archive::Archive(const std::filesystem::path& zipFile) : file_(zipFile), impl_(std::make_unique<Impl>()) {
   int error = 0;
-  impl_->zip = zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  // No ZIP_CHECKCONS: every entry is read through below, which finds what its
+  // check of the local headers would, without reading each header twice.
+  impl_->zip = zip_open(zipFile.c_str(), ZIP_RDONLY, &error);
   if (!impl_->zip) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, error);

@@ -16,7 +16,8 @@ Host::Host(Options options)
       editor_(std::move(options.editor)),
       notices_(std::move(options.notices)),
       scriptLimits_(options.scriptLimits),
-      uploadFolders_(std::move(options.uploadFolders)) {}
+      uploadFolders_(std::move(options.uploadFolders)),
+      reads_(options.reads) {}
 
 Host::~Host() {
   // The worker goes first, so that nothing arrives while the rest is taken down.

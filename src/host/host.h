@@ -47,6 +47,19 @@ class Editor {
   std::string name_, text_;
 };
 
+// The parts of the registry a front end reads. A one-shot command that reads
+// only some of them has the package run only the modules that register those;
+// each part it reads is then what a whole load registers, in the same order.
+struct RegistryParts {
+  bool completion = true;    // keyword sets, node and global
+  bool details = true;       // details records
+  bool translation = true;   // key and value translations
+  bool highlighting = true;  // highlight groups
+  static RegistryParts only(bool completion, bool details, bool translation, bool highlighting) {
+    return {completion, details, translation, highlighting};
+  }
+};
+
 class Host;
 
 // The package's callback for an answer, and its error function.
@@ -95,6 +108,7 @@ class Host {
     // The folders under which a request may upload files; empty: the
     // package's own folder and the open mod (see uploadFolders).
     std::vector<std::filesystem::path> uploadFolders;
+    RegistryParts reads;  // every part unless the front end says otherwise
   };
 
   explicit Host(Options options);
@@ -116,6 +130,9 @@ class Host {
   // that stops with an error is written to the package log; the caller goes on.
   void runModule(const std::string& path);
   const std::vector<std::string>& modulesRun() const { return modulesRun_; }
+  // What the front end reads of the registry; modules that register nothing of
+  // it need not run.
+  const RegistryParts& reads() const { return reads_; }
 
   // --- services
   Preferences& sharedPreferences() { return *preferences_; }
@@ -191,6 +208,7 @@ class Host {
   NoticeSettings notices_;
   ScriptLimits scriptLimits_;
   std::vector<std::filesystem::path> uploadFolders_;
+  RegistryParts reads_;
   std::unique_ptr<ScriptEngine> scripts_;
   int moduleDepth_ = 0;
   bool draining_ = false;

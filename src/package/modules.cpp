@@ -50,27 +50,31 @@ constexpr NodeRow kNodes[] = {
 // The package-wide modules, by archive path (in Chinese, as the package
 // writes them). Those in the load list stand in their load order, after the
 // node modules.
+// A module's `registers` is the one part of the registry it adds to (see
+// host::RegistryParts); kAnything runs whatever the front end reads.
+enum class Registers { kAnything, kCompletion, kTranslation, kHighlighting };
 struct ModuleRow {
   const char* path;
   void (*run)(host::Host&);
   bool inLoadList;
+  Registers registers;
 };
 constexpr ModuleRow kModules[] = {
-    {"main", runMain, false},  // the entry module, run by load()
-    {"节点/语言", runLanguage, true},
-    {"翻译/key翻译", runKeyTranslation, true},
-    {"翻译/value翻译/布尔值类型", runBooleanValues, true},
-    {"全局/if", runIf, true},
-    {"全局/not", runNot, true},
-    {"全局/self", runSelf, true},
-    {"全局/模板", runTemplate, true},
-    {"全局/节点", runNodeList, true},
-    {"全局/shared", runShared, true},
-    {"全局/代码参数/参数", runValueCompletions, true},
-    {"其他/代码高亮", runHighlight, true},
-    {"对话框/公告", runPackageNotice, true},
-    {"其他/诊断", runDiagnosis, false},          // run by the package function diagnosis
-    {"全局/移动方式", runMovementTypes, false},  // in the archive, never run
+    {"main", runMain, false, Registers::kAnything},  // the entry module, run by load()
+    {"节点/语言", runLanguage, true, Registers::kCompletion},
+    {"翻译/key翻译", runKeyTranslation, true, Registers::kTranslation},
+    {"翻译/value翻译/布尔值类型", runBooleanValues, true, Registers::kTranslation},
+    {"全局/if", runIf, true, Registers::kCompletion},
+    {"全局/not", runNot, true, Registers::kCompletion},
+    {"全局/self", runSelf, true, Registers::kCompletion},
+    {"全局/模板", runTemplate, true, Registers::kCompletion},
+    {"全局/节点", runNodeList, true, Registers::kCompletion},
+    {"全局/shared", runShared, true, Registers::kCompletion},
+    {"全局/代码参数/参数", runValueCompletions, true, Registers::kCompletion},
+    {"其他/代码高亮", runHighlight, true, Registers::kHighlighting},
+    {"对话框/公告", runPackageNotice, true, Registers::kAnything},     // the notice is no registration
+    {"其他/诊断", runDiagnosis, false, Registers::kAnything},          // run by the package function diagnosis
+    {"全局/移动方式", runMovementTypes, false, Registers::kAnything},  // in the archive, never run
 };
 
 const NodeVocabulary& vocabularyOf(std::string_view node) {
@@ -125,6 +129,19 @@ std::span<const NodeVocabulary* const> vocabulariesInLoadOrder() {
 std::span<const NodeVocabulary* const> vocabulariesInBlockOrder() {
   static const std::vector<const NodeVocabulary*> order = vocabulariesIn(NodeOrder::Block);
   return order;
+}
+
+bool registersWhatIsRead(std::string_view path, const host::RegistryParts& reads) {
+  for (const auto& m : kModules) {
+    if (m.path != path) continue;
+    switch (m.registers) {
+      case Registers::kAnything: return true;
+      case Registers::kCompletion: return reads.completion;
+      case Registers::kTranslation: return reads.translation;
+      case Registers::kHighlighting: return reads.highlighting;
+    }
+  }
+  return true;  // a node module
 }
 
 void install(host::Host& host) {

@@ -30,4 +30,8 @@ std::string detailsModulePath(std::string_view node);  // 节点/<node>/详情
 // package-wide ones of the module table that are in the load list.
 const std::vector<std::string>& loadList();
 
+// Whether the module at `path` registers anything of what the front end reads
+// (`reads`); the node modules always run, since every front end reads the nodes.
+bool registersWhatIsRead(std::string_view path, const host::RegistryParts& reads);
+
 }  // namespace unitpack::package

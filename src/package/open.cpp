@@ -39,6 +39,7 @@ OpenPackage open(OpenOptions options) {
   o.editor = std::move(options.editor);
   o.notices = std::move(options.notices);
   o.scriptLimits = options.scriptLimits;
+  o.reads = options.reads;
   out.host = std::make_unique<host::Host>(std::move(o));
   install(*out.host);
   if (options.load) load(*out.host);

@@ -29,7 +29,8 @@ struct OpenOptions {
   host::Editor editor;
   host::NoticeSettings notices;
   host::ScriptLimits scriptLimits;
-  bool load = true;  // false: the modules are installed, the entry module is not run
+  bool load = true;           // false: the modules are installed, the entry module is not run
+  host::RegistryParts reads;  // what the front end reads of the registry (every part)
 };
 
 struct OpenPackage {

@@ -19,7 +19,9 @@ void runMain(Host& host) {
   if (!prefs.edit().putInt(kStampKey, kStampValue).commit()) {
     host.log("the package version stamp was not stored: " + prefs.lastError());
   }
-  for (const auto& path : loadList()) host.runModule(path);
+  for (const auto& path : loadList()) {
+    if (registersWhatIsRead(path, host.reads())) host.runModule(path);
+  }
 
   auto& g = host.globals();
   g.define("tips", 0, [&host](const Args&) -> Value {

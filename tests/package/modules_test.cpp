@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "cli/dump.h"
 #include "package/modules.h"
 #include "package/open.h"
 #include "support/loaded_package.h"
@@ -22,6 +23,35 @@ TEST(NodeTable, NamesEveryCompiledVocabularyOnceAndNoOther) {
   for (auto order : {NodeOrder::Block, NodeOrder::Translation}) {
     auto names = nodeNames(order);
     EXPECT_EQ(std::multiset<std::string_view>(names.begin(), names.end()), table);
+  }
+}
+
+// A load for a front end that reads some parts of the registry runs only the
+// modules that register them, and each part it reads is the whole load's.
+TEST(OneLoadPath, ALoadForSomePartsRegistersEachOfThemAsAWholeLoadDoes) {
+  auto whole = cli::dumpHost(*open(testing::testLoadOptions()).host);
+  struct Case {
+    host::RegistryParts reads;
+    std::vector<std::string> same, empty;  // dump members
+  };
+  const Case cases[] = {
+      {host::RegistryParts::only(false, true, true, false),  // details
+       {"nodes", "details", "key_translations", "value_translations"},
+       {"node_keyword_sets", "global_keyword_sets", "highlight_groups"}},
+      {host::RegistryParts::only(true, false, true, false),  // complete
+       {"nodes", "node_keyword_sets", "global_keyword_sets", "key_translations"},
+       {"details", "highlight_groups"}},
+      {host::RegistryParts::only(false, false, false, true),  // highlight
+       {"nodes", "highlight_groups"},
+       {"node_keyword_sets", "global_keyword_sets", "details", "key_translations", "value_translations"}},
+  };
+  for (const auto& c : cases) {
+    auto options = testing::testLoadOptions();
+    options.reads = c.reads;
+    auto part = cli::dumpHost(*open(std::move(options)).host);
+    for (const auto& member : c.same) EXPECT_EQ(part[member], whole[member]) << member;
+    for (const auto& member : c.empty) EXPECT_TRUE(part[member].empty()) << member;
+    EXPECT_EQ(part["preferences"], whole["preferences"]);  // the version stamp is stored all the same
   }
 }
 

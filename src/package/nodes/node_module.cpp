@@ -43,7 +43,8 @@ void runNodeModule(Host& host, const NodeVocabulary& vocabulary) {
   for (const auto& header : vocabulary.headers) {
     host.registry().node(globals.getString("nodeName"), str(header.english), str(header.chinese));
   }
-  host.runModule(detailsModulePath(vocabulary.name));
+  if (host.reads().details) host.runModule(detailsModulePath(vocabulary.name));
+  if (!host.reads().completion) return;
   // keyword reads nodeName at every call, as the host's global function does.
   globals.define("keyword", 2, [&globals](const Args& a) -> Value {
     return nodeKeywordRecord(a.at(0).get<std::string>(), a.at(1).get<std::string>(), globals.getString("nodeName"));
