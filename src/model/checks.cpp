@@ -490,7 +490,8 @@ class FileChecker {
       switch (r.kind) {
         case RefKind::File:
         case RefKind::Section:  // through the merge
-        case RefKind::Memory: break;
+        case RefKind::Memory:
+        case RefKind::Resource: break;  // the price check judges resource names
         case RefKind::Turret:
         case RefKind::Projectile:
         case RefKind::Effect:

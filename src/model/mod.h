@@ -46,6 +46,7 @@ enum class RefKind {
   Sound,       // a sound file or one of the game's own sounds
   Define,      // ${NAME}: an @define/@global name or a section.key
   Memory,      // a unit memory by name: memory.NAME in an expression, NAME= in setUnitMemory/updateUnitMemory
+  Resource,    // NAME= in a price or resource list: [resource_NAME] or [global_resource_NAME]
 };
 
 // One reference as written: a single item of a value (lists give several).

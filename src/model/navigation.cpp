@@ -6,8 +6,11 @@
 #include <tuple>
 
 #include "host/line_ends.h"
+#include "model/key_info.h"
+#include "model/logic_check.h"
 #include "model/merge.h"
 #include "model/references.h"
+#include "model/resource_check.h"
 
 namespace unitpack::model {
 
@@ -39,6 +42,7 @@ std::vector<std::string> sectionNamesOf(const Reference& r) {
     case RefKind::Leg:
       if (startsWith(r.target, "leg_")) return {r.target, "arm_" + r.target.substr(4)};
       return {r.target};
+    case RefKind::Resource: return {"resource_" + r.target, "global_resource_" + r.target};
     case RefKind::Section:
     case RefKind::Turret:
     case RefKind::Projectile:
@@ -142,6 +146,17 @@ std::optional<Location> sectionOrigin(const MergedUnit& merged, const std::vecto
   return std::nullopt;
 }
 
+// A section of any file of the mod with one of these names (a global
+// resource is the team's, wherever a unit defines it).
+std::optional<Location> sectionAnywhere(const Mod& mod, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    for (const ModFile* f : mod.files()) {
+      if (const Section* s = f->source.find(name)) return Location{f->path, s->nameSpan};
+    }
+  }
+  return std::nullopt;
+}
+
 // A ${NAME} is an @define of its section or an @global of any; ${section.key}
 // is that key of the merged unit.
 std::optional<Location> defineOrigin(const MergedUnit& merged, const Reference& r) {
@@ -172,8 +187,10 @@ std::optional<fs::path> existingPath(const std::optional<fs::path>& path) {
 
 bool sameUnit(std::string_view a, std::string_view b) { return !a.empty() && lowerCase(a) == lowerCase(b); }
 
-// The file, the file that gives the section, and every file that reads either.
+// The file, the file that gives the section, and every file that reads
+// either; for a global resource, the whole mod.
 std::vector<const ModFile*> sectionScope(const Mod& mod, const ModFile& f, const std::string& section) {
+  if (startsWith(section, "global_resource_")) return mod.files();
   std::set<const ModFile*> scope = {&f};
   std::vector<const ModFile*> bases = {&f};
   MergedUnit merged = merge(mod, f);
@@ -210,6 +227,15 @@ std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std
   return Edit{tail(o.span, common), newName.substr(prefix.size())};
 }
 
+// The reference at a place: one the file makes, else a resource its logic names.
+std::optional<Reference> anyReferenceAt(const ModFile& f, int line, int byte) {
+  if (const Reference* r = referenceAt(f, line, byte)) return *r;
+  for (auto& r : logicResources(f)) {
+    if (holds(r.span, line, byte)) return std::move(r);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const Reference* referenceAt(const ModFile& f, int line, int byte) {
@@ -217,6 +243,27 @@ const Reference* referenceAt(const ModFile& f, int line, int byte) {
     if (holds(r.span, line, byte)) return &r;
   }
   return nullptr;
+}
+
+std::vector<Reference> logicResources(const ModFile& f) {
+  std::vector<Reference> out;
+  for (const auto& s : f.source.sections) {
+    auto node = nodeOfSection(s.name);
+    if (!node) continue;
+    for (const auto& k : s.keys) {
+      if (k.tripleQuoted || k.valueSpan.line != k.lastLine) continue;
+      const KeyInfo* info = lookupKey(*node, k.key);
+      if (!info || (info->type != ValueType::Logic && info->type != ValueType::LogicNumber)) continue;
+      // The reader reports every resource it does not know: here, every one the game lacks.
+      for (const auto& p : checkLogicExpression(k.value, [](std::string_view n) { return isGameResourceName(n); })) {
+        if (p.code != "unknown-resource") continue;
+        std::string name = k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin));
+        Span span{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
+        out.push_back({RefKind::Resource, name, name, span, s.name, k.key});
+      }
+    }
+  }
+  return out;
 }
 
 std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Reference& r) {
@@ -242,21 +289,24 @@ std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Refe
     case RefKind::Define:
       if (auto at = defineOrigin(merge(mod, f), r)) out.push_back(*at);
       break;
-    default:
-      if (auto at = sectionOrigin(merge(mod, f), sectionNamesOf(r))) out.push_back(*at);
+    default: {
+      auto at = sectionOrigin(merge(mod, f), sectionNamesOf(r));
+      if (!at && r.kind == RefKind::Resource) at = sectionAnywhere(mod, sectionNamesOf(r));
+      if (at) out.push_back(*at);
       break;
+    }
   }
   return out;
 }
 
 std::vector<Location> definitionsAt(const Mod& mod, const ModFile& f, int line, int byte) {
-  const Reference* r = referenceAt(f, line, byte);
+  auto r = anyReferenceAt(f, line, byte);
   return r ? definitionsOf(mod, f, *r) : std::vector<Location>{};
 }
 
 std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int byte) {
   using Kind = Symbol::Kind;
-  if (const Reference* r = referenceAt(f, line, byte)) {
+  if (auto r = anyReferenceAt(f, line, byte)) {
     if (auto memory = memoryOf(*r)) return Symbol{Kind::Memory, *memory};
     switch (r->kind) {
       case RefKind::Unit: return Symbol{Kind::Unit, r->target};
@@ -273,6 +323,11 @@ std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int b
         MergedUnit merged = merge(mod, f);
         for (const auto& n : names) {
           if (merged.find(n)) return Symbol{Kind::Section, n};
+        }
+        if (r->kind == RefKind::Resource) {
+          for (const auto& n : names) {
+            if (sectionAnywhere(mod, {n})) return Symbol{Kind::Section, n};
+          }
         }
         return Symbol{Kind::Section, names.front()};
       }
@@ -293,28 +348,32 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
     case Kind::Section:
       for (const ModFile* g : sectionScope(mod, f, sym.name)) {
         for (const auto& s : g->source.sections) {
-          if (s.name == sym.name) out.push_back({g, s.nameSpan, true});
+          if (s.name == sym.name) out.push_back({g, s.nameSpan, true, std::nullopt});
         }
-        for (const auto& r : g->references) {
+        auto uses = [&](const Reference& r) {
           auto names = sectionNamesOf(r);
-          if (std::find(names.begin(), names.end(), sym.name) != names.end()) out.push_back({g, r.span, false, &r});
+          if (std::find(names.begin(), names.end(), sym.name) != names.end()) out.push_back({g, r.span, false, r});
+        };
+        for (const auto& r : g->references) uses(r);
+        if (startsWith(sym.name, "resource_") || startsWith(sym.name, "global_resource_")) {
+          for (const auto& r : logicResources(*g)) uses(r);
         }
       }
       break;
     case Kind::Unit:
       for (const ModFile* g : mod.files()) {
         if (sameUnit(g->unitName, sym.name)) {
-          if (auto span = unitNameSpan(*g)) out.push_back({g, *span, true});
+          if (auto span = unitNameSpan(*g)) out.push_back({g, *span, true, std::nullopt});
         }
         for (const auto& r : g->references) {
-          if (r.kind == RefKind::Unit && sameUnit(r.target, sym.name)) out.push_back({g, r.span, false, &r});
+          if (r.kind == RefKind::Unit && sameUnit(r.target, sym.name)) out.push_back({g, r.span, false, r});
         }
       }
       break;
     case Kind::File:
       for (const ModFile* g : mod.files()) {
         for (const auto& s : copySources(mod, *g)) {
-          if (s.path && s.path->string() == sym.name) out.push_back({g, s.ref->span, false, s.ref});
+          if (s.path && s.path->string() == sym.name) out.push_back({g, s.ref->span, false, *s.ref});
         }
       }
       break;
@@ -323,12 +382,12 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
       bool memory = sym.kind == Kind::Memory;
       for (const ModFile* g : unitScope(mod, f)) {
         for (const auto& d : declarationsOf(*g)) {
-          if (d.name == sym.name && d.memory == memory) out.push_back({g, d.span, true});
+          if (d.name == sym.name && d.memory == memory) out.push_back({g, d.span, true, std::nullopt});
         }
         for (const auto& r : g->references) {
           auto named = memoryOf(r);
           bool match = memory ? named == sym.name : r.kind == RefKind::Define && !named && r.target == sym.name;
-          if (match) out.push_back({g, r.span, false, &r});
+          if (match) out.push_back({g, r.span, false, r});
         }
       }
       break;

@@ -4,8 +4,8 @@
 // lines and byte columns); the language server and the command line turn them
 // into their own forms.
 //
-// The names: a section (a reference such as `projectile: 1`, `CUSTOM:smoke`
-// or `@copyFromSection`, or its header), a unit (its [core] name, or a
+// The names: a section (a reference such as `projectile: 1`, `CUSTOM:smoke`,
+// `gold=5` in a price or `@copyFromSection`, or its header), a unit (its [core] name, or a
 // reference to it), a file (copyFrom, images, sounds), a ${…} name, and a unit
 // memory (declared by [core] defineUnitMemory or @memory NAME, used as
 // memory.NAME, written by setUnitMemory and updateUnitMemory). Sections and
@@ -42,11 +42,15 @@ struct Occurrence {
   const ModFile* file = nullptr;
   Span span;
   bool declaration = false;
-  const Reference* ref = nullptr;  // the use's reference; nullptr for a declaration
+  std::optional<Reference> ref;  // the use's reference; none for a declaration
 };
 
 // The reference a file makes at a byte of a line (its ends included), or nullptr.
 const Reference* referenceAt(const ModFile& f, int line, int byte);
+// The resources a file's logic expressions name (self.resource.NAME,
+// hasResources(NAME=…)), beyond the game's own, as references: read when
+// asked, by the checks' reader of logic expressions.
+std::vector<Reference> logicResources(const ModFile& f);
 
 // Where a reference leads: the sections, files, units or declarations it names.
 std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Reference& r);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "model/key_info.h"
+#include "model/resource_check.h"
 
 namespace unitpack::model {
 
@@ -135,6 +136,16 @@ struct Collector {
     }
   }
 
+  // The resources a price or resource list names (price: 100, gold=5), beside the game's own.
+  void resources() {
+    for (const auto& item : splitItems(line.value)) {
+      size_t equals = item.text.find('=');
+      if (equals == std::string_view::npos || isInert(item.text)) continue;
+      std::string_view name = trim(item.text.substr(0, equals));
+      if (isIdentifier(name) && !isGameResourceName(name)) add(RefKind::Resource, name, item.begin, std::string(name));
+    }
+  }
+
   // memory.NAME in an expression: the unit's own memory. After a dot
   // (self.memory.x) it is no memory of this unit; inside ${…} it is a define's.
   void memoryReads() {
@@ -186,6 +197,7 @@ void keyReferences(const KeyLine& k, const std::string& section, const std::opti
     case ValueType::EffectRefs: return c.effects();
     case ValueType::Image: return c.image();
     case ValueType::Sounds: return c.sounds();
+    case ValueType::Price: return c.resources();
     default: return;
   }
 }

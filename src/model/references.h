@@ -1,7 +1,7 @@
 // The references a file makes, read from its key lines: files (copyFrom),
 // sections (@copyFromSection), turrets, projectiles, effects, animations,
-// actions, legs, unit names, images, sounds, ${…} names and unit memories
-// (memory.NAME, and the names setUnitMemory writes).
+// actions, legs, unit names, images, sounds, ${…} names, unit memories
+// (memory.NAME, and the names setUnitMemory writes) and resources (gold=5).
 #pragma once
 
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "mod_fixture.h"
@@ -165,6 +166,53 @@ TEST(NavigationRename, EditsKeepLineEndsAndTheByteOrderMarkAndRefuseAChangedText
   EXPECT_EQ(applyEdits(text, {{{1, 6, 9}, "x"}}), std::nullopt) << "past the line's end";
   EXPECT_EQ(applyEdits(text, {{{7, 0, 0}, "x"}}), std::nullopt) << "past the last line";
   EXPECT_EQ(applyEdits(text, {{{1, 0, 4}, "x"}, {{1, 2, 5}, "y"}}), std::nullopt) << "overlapping";
+}
+
+// A unit's own resource, named in prices and in logic expressions, and a
+// team's resource that another unit of the mod defines.
+TEST(NavigationResources, PricesAndExpressionsLeadToTheResourceSectionsAndRenameWithThem) {
+  ModFixture m;
+  Annotations unit(
+      "[core]\n"
+      "name: r\n"
+      "price: credits=100, $price^fuel=5, gold=2\n"
+      "[resource_fuel]\n"
+      "displayName: fuel\n"
+      "[action_a]\n"
+      "price: fuel=1\n"
+      "isLocked: if self.resource.$logic^fuel < 1\n");
+  auto team = m.write("units/team.ini", "[core]\nname: team\n[global_resource_gold]\ndisplayName: gold\n");
+  auto path = m.write("units/r.ini", unit.code());
+  Mod mod = m.scan();
+  const ModFile& f = *mod.file(path);
+  auto at = [&](const char* point) {
+    auto p = unit.point(point);
+    auto found = definitionsAt(mod, f, p.line, static_cast<int>(p.byte));
+    return found.size() == 1 ? found[0].path.filename().string() + ":" + std::to_string(found[0].span.line) : "none";
+  };
+  EXPECT_EQ(at("price"), "r.ini:3");
+  EXPECT_EQ(at("logic"), "r.ini:3") << "self.resource.NAME in a logic expression";
+  auto gold = unit.code().find("gold=");
+  EXPECT_EQ(definitionsAt(mod, f, 2, static_cast<int>(gold - unit.code().find("price"))).at(0).path, team)
+      << "a team's resource defined by another unit";
+  std::vector<std::string> kinds;
+  for (const auto& r : f.references) {
+    if (r.kind == RefKind::Resource) kinds.push_back(r.target);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"fuel", "gold", "fuel"})) << "credits is the game's own";
+  auto teamSymbol = symbolAt(mod, *mod.file(team), 2, 3);
+  ASSERT_TRUE(teamSymbol);
+  EXPECT_EQ(occurrencesOf(mod, *mod.file(team), *teamSymbol).size(), 2u) << "used by a unit that does not read it";
+
+  auto p = unit.point("logic");
+  Rename r = renameAt(mod, f, p.line, static_cast<int>(p.byte), "resource_oil");
+  ASSERT_FALSE(r.problem) << r.problem.en;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(applyEdits(text, r.edits[path]),
+            "[core]\nname: r\nprice: credits=100, oil=5, gold=2\n[resource_oil]\ndisplayName: fuel\n[action_a]\n"
+            "price: oil=1\nisLocked: if self.resource.oil < 1\n");
+  EXPECT_TRUE(renameAt(mod, f, p.line, static_cast<int>(p.byte), "oil").problem) << "a price names a resource_ section";
 }
 
 }  // namespace
