@@ -8,7 +8,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "model/game_names.h"
 #include "package/package.h"
 #include "package/vocabulary.h"
 
@@ -64,65 +63,13 @@ ValueType typeOfLabel(std::string_view label) {
   return it == kLabels.end() ? ValueType::Text : it->second;
 }
 
-// A vocabulary key or record name as a pattern: # is a number, [time] and
-// {time} a time, {LANG} a language code.
-std::string patternOf(std::string_view written) {
-  std::string out;
-  for (size_t i = 0; i < written.size(); ++i) {
-    std::string_view rest = written.substr(i);
-    if (rest.substr(0, 8) == "mutatorX") {
-      out += "mutator[0-9]+";
-      i += 7;
-    } else if (rest[0] == '#') {
-      out += "[0-9]*";
-    } else if (rest.substr(0, 6) == "[time]" || rest.substr(0, 6) == "{time}") {
-      out += "[0-9]*\\.?[0-9]+s?";
-      i += 5;
-    } else if (rest.substr(0, 6) == "{type}") {
-      out += "[A-Za-z]+";
-      i += 5;
-    } else if (rest.substr(0, 6) == "{LANG}") {
-      out += "[A-Za-z_-]+";
-      i += 5;
-    } else {
-      out += RE2::QuoteMeta(std::string(1, rest[0]));
-    }
-  }
-  return out;
-}
-
-// The game's reference writes NAME and TYPE for a name, # for a number and
-// {LANG} for a language code; "" when a key has none of them.
-std::string patternOfGameKey(std::string_view key) {
-  std::string out;
-  bool any = false;
-  for (size_t i = 0; i < key.size();) {
-    std::string_view rest = key.substr(i);
-    if (rest.substr(0, 4) == "NAME" || rest.substr(0, 4) == "TYPE") {
-      // A TYPE is one word: animation_TYPE_end must not take animation_idle_scale_end.
-      out += rest[0] == 'T' ? "[A-Za-z0-9]+" : "[A-Za-z0-9_]+";
-      i += 4;
-      any = true;
-    } else if (rest[0] == '#') {
-      out += "[0-9]+";
-      ++i;
-      any = true;
-    } else if (rest.substr(0, 6) == "{LANG}") {
-      out += "[A-Za-z]+(?:[-_][A-Za-z]+)?";
-      i += 6;
-      any = true;
-    } else {
-      out += RE2::QuoteMeta(std::string(1, rest[0]));
-      ++i;
-    }
-  }
-  return any ? out : std::string();
-}
-
+// Whether a key as the vocabulary writes it stands for others (# a number,
+// NAME and TYPE a name, {LANG} a language…): no name to suggest as it is.
 bool hasPlaceholder(std::string_view s) {
-  return s.find('#') != std::string_view::npos || s.substr(0, 8) == "mutatorX" ||
-         s.find("[time]") != std::string_view::npos || s.find("{time}") != std::string_view::npos ||
-         s.find("{LANG}") != std::string_view::npos || s.find("{type}") != std::string_view::npos;
+  for (std::string_view p : {"#", "[time]", "{time}", "{LANG}", "{type}", "NAME", "TYPE", ".*"}) {
+    if (s.find(p) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
@@ -155,13 +102,29 @@ ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
   }
 }
 
-// The package's facts, where its rows carry them, over what the edit labels say.
+// A label the model reads as a reference it follows (turret ref, unit ref…).
+bool isReference(ValueType type) {
+  switch (type) {
+    case ValueType::Files:
+    case ValueType::Image:
+    case ValueType::Sounds:
+    case ValueType::TurretRef:
+    case ValueType::ProjectileRef:
+    case ValueType::EffectRefs:
+    case ValueType::AnimationRef:
+    case ValueType::ActionRefs:
+    case ValueType::LegRef:
+    case ValueType::UnitRefs: return true;
+    default: return false;
+  }
+}
+
+// The package's facts, where its rows carry them, over what the edit labels
+// say; facts that only say "text" keep a reference the label names.
 void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
   if (facts.type != package::ValueType::Unknown) {
-    // Facts that only say "text" never hide what the model knows more exactly
-    // (the canBuild name, written "strings" in the facts, names units).
     ValueType type = typeOfFacts(facts, info.key);
-    if (type != ValueType::Text || info.type == ValueType::Text) info.type = type;
+    if (type != ValueType::Text || !isReference(info.type)) info.type = type;
     if (!facts.accepted.empty()) {
       info.accepted.clear();
       for (auto a : facts.accepted) info.accepted.emplace_back(a);
@@ -173,107 +136,44 @@ void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
   if (!facts.replacedBy.empty()) info.replacement = std::string(facts.replacedBy);
 }
 
-struct PatternRow {
-  std::unique_ptr<RE2> re;
-  KeyInfo info;
+// What the model reads of every row and also-read key, by the entry that
+// package::findWrittenKey finds, and each node's plain names for suggestions.
+struct Known {
+  std::unordered_map<const void*, KeyInfo> byEntry;
+  std::map<std::string, std::vector<std::string_view>, std::less<>> names;
 };
 
-// Exact keys hashed; look-ups by string_view without a copy.
-struct KeyHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-struct NodeKeys {
-  std::unordered_map<std::string, KeyInfo, KeyHash, std::equal_to<>> exact;
-  std::vector<PatternRow> patterns;
-  std::vector<std::string> names;  // exact names, for suggestions
-};
-
-// What the model knows better than the labels and the facts: the keys that
-// name units, a turret's copyFrom, the types that real unit files show the
-// game reads otherwise, and which closed sets take a list.
-void applyOwnKnowledge(KeyInfo& info) {
-  if (isUnitReferenceKey(info.node, info.key)) info.type = ValueType::UnitRefs;
-  if (info.node == "turret" && info.key == "copyFrom") info.type = ValueType::TurretRef;
-  if (auto corrected = correctedType(info.node, info.key)) info.type = *corrected;
-  if (const auto* closed = closedChoices(info.node, info.key)) {
-    if (info.type == ValueType::Choice || info.type == ValueType::Choices) {
-      info.type = closed->list ? ValueType::Choices : ValueType::Choice;
+const Known& known() {
+  static const Known all = [] {
+    Known out;
+    for (const auto* v : package::vocabulariesInLoadOrder()) {
+      auto& names = out.names[std::string(v->name)];
+      for (const auto& row : v->rows) {
+        KeyInfo info;
+        info.node = std::string(v->name);
+        info.key = std::string(row.key);
+        info.type = typeOfLabel(row.edit);
+        applyFacts(info, row.facts);
+        out.byEntry.emplace(&row, std::move(info));
+        for (std::string_view name : {row.key, row.detailsKey()}) {
+          if (!row.regex && !hasPlaceholder(name) && row.pattern.empty() &&
+              std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+          }
+        }
+      }
+      for (const auto& also : v->alsoRead) {
+        KeyInfo info;
+        info.node = std::string(v->name);
+        info.key = std::string(also.key);
+        applyFacts(info, also.facts);
+        out.byEntry.emplace(&also, std::move(info));
+        if (also.pattern.empty() && !hasPlaceholder(also.key)) names.push_back(also.key);
+      }
     }
-  }
-}
-
-KeyInfo infoOf(const NodeVocabulary& v, const KeyRow& row) {
-  KeyInfo info;
-  info.node = std::string(v.name);
-  info.key = std::string(row.key);
-  info.type = typeOfLabel(row.edit);
-  if (const auto* closed = closedChoices(v.name, row.key)) {
-    info.type = closed->list ? ValueType::Choices : ValueType::Choice;
-    for (const auto& value : row.value.values) info.accepted.emplace_back(value.value);
-    for (const auto& value : closed->extra) info.accepted.emplace_back(value);
-  }
-  applyOwnKnowledge(info);
-  return info;
-}
-
-void addRow(NodeKeys& keys, KeyInfo info, std::string_view written, bool regex) {
-  if (regex || hasPlaceholder(written)) {
-    auto re = std::make_unique<RE2>(regex ? std::string(written) : patternOf(written));
-    if (re->ok()) keys.patterns.push_back({std::move(re), std::move(info)});
-    return;
-  }
-  keys.names.emplace_back(written);
-  keys.exact.emplace(std::string(written), std::move(info));
-}
-
-NodeKeys buildNode(const NodeVocabulary& v) {
-  NodeKeys keys;
-  for (const auto& row : v.rows) {
-    KeyInfo info = infoOf(v, row);
-    if (!row.facts.empty()) {
-      applyFacts(info, row.facts);
-      applyOwnKnowledge(info);
-    }
-    // A row documented by a regular expression (displayText_.*) is matched by it.
-    if (!(row.regex && row.detailsKey() == row.key)) addRow(keys, info, row.key, false);
-    if (row.detailsKey() != row.key || row.regex) addRow(keys, info, row.detailsKey(), row.regex);
-  }
-  for (const auto& extra : gameOnlyKeys(v.name)) {
-    KeyInfo info;
-    info.node = std::string(v.name);
-    info.key = std::string(extra.key);
-    info.type = extra.type;
-    info.oldForm = extra.oldForm;
-    info.stillRead = extra.stillRead;
-    info.replacement = std::string(extra.replacement);
-    addRow(keys, info, extra.key, false);
-  }
-  // The keys the game also reads that no row offers, from the package's data.
-  for (const auto& also : v.alsoRead) {
-    KeyInfo info;
-    info.node = std::string(v.name);
-    info.key = std::string(also.key);
-    applyFacts(info, also.facts);
-    applyOwnKnowledge(info);
-    std::string pattern = also.pattern.empty() ? patternOfGameKey(also.key) : std::string(also.pattern);
-    if (pattern.empty()) {
-      addRow(keys, info, also.key, false);
-    } else if (auto re = std::make_unique<RE2>(pattern, RE2::Quiet); re->ok()) {
-      keys.patterns.push_back({std::move(re), std::move(info)});
-    }
-  }
-  return keys;
-}
-
-const std::map<std::string, NodeKeys, std::less<>>& allNodes() {
-  static const auto nodes = [] {
-    std::map<std::string, NodeKeys, std::less<>> out;
-    for (const auto* v : package::vocabulariesInLoadOrder()) out.emplace(std::string(v->name), buildNode(*v));
     return out;
   }();
-  return nodes;
+  return all;
 }
 
 // A header pattern: a literal name ("core"), a literal prefix and any rest
@@ -349,17 +249,14 @@ bool isFreeSection(std::string_view section) {
   return section.substr(0, 9) == "template_" || section.substr(0, 8) == "comment_";
 }
 
-// The model's own reading of the vocabulary (edit labels, value lists and the
-// game-only table) with the package's facts on top, made once per node.
+// The edit labels read as types with the package's facts on top, made once;
+// the key is found as the game reads it (package::findWrittenKey).
 const KeyInfo* lookupKey(std::string_view node, std::string_view key) {
-  const auto& nodes = allNodes();
-  auto n = nodes.find(node);
-  if (n == nodes.end()) return nullptr;
-  if (auto it = n->second.exact.find(key); it != n->second.exact.end()) return &it->second;
-  for (const auto& p : n->second.patterns) {
-    if (RE2::FullMatch(key, *p.re)) return &p.info;
-  }
-  return nullptr;
+  const package::KeyMatch m = package::findWrittenKey(node, key);
+  if (!m) return nullptr;
+  const auto& byEntry = known().byEntry;
+  const auto it = byEntry.find(m.row ? static_cast<const void*>(m.row) : static_cast<const void*>(m.gameKey));
+  return it == byEntry.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> nearestNames(const std::vector<std::string_view>& names, std::string_view word, size_t most) {
@@ -383,10 +280,10 @@ std::vector<std::string> nearestNames(const std::vector<std::string_view>& names
 }
 
 std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most) {
-  const auto& nodes = allNodes();
-  auto n = nodes.find(node);
-  if (n == nodes.end()) return {};
-  return nearestNames(std::vector<std::string_view>(n->second.names.begin(), n->second.names.end()), key, most);
+  const auto& names = known().names;
+  auto n = names.find(node);
+  if (n == names.end()) return {};
+  return nearestNames(n->second, key, most);
 }
 
 const std::vector<Requirement>& requiredSections() {

@@ -10,9 +10,9 @@
 #include "engine/translator.h"
 #include "host/files.h"
 #include "host/registry.h"
-#include "model/game_names.h"
 #include "model/key_info.h"
 #include "model/references.h"
+#include "package/game_data.h"
 #include "package/package.h"
 
 namespace unitpack::model {
@@ -255,8 +255,20 @@ bool Mod::hasUnitNamed(std::string_view name) const {
   return false;
 }
 
-bool Mod::isGameUnit(std::string_view name) { return isGameUnitName(lowerCase(name)); }
-bool Mod::isGameSound(std::string_view name) { return isGameSoundName(name); }
+bool Mod::isGameUnit(std::string_view name) {
+  static const auto lowered = [] {
+    std::set<std::string, std::less<>> out;
+    for (auto n : package::gameUnitNames()) out.insert(lowerCase(n));
+    for (auto n : package::gameBuildEntries()) out.insert(lowerCase(n));
+    return out;
+  }();
+  return lowered.count(lowerCase(name)) > 0;
+}
+
+bool Mod::isGameSound(std::string_view name) {
+  const auto names = package::gameSoundNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 std::optional<fs::path> Mod::resolvePath(const ModFile& from, const PathRef& ref) const {
   switch (ref.root) {

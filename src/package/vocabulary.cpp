@@ -83,17 +83,23 @@ std::string placeholderPattern(std::string_view key, bool names) {
 struct Pattern {
   std::unique_ptr<RE2> re;
   KeyMatch match;
+  bool record = false;  // a details record's expression, looser than the row's own placeholders
 };
 
 struct NodeIndex {
   std::map<std::string, KeyMatch, std::less<>> exact;
+  // Keys as the vocabulary writes them with a placeholder (builtFrom_#_name,
+  // mutatorX_ifUnitWithTags): the package's own forms, no key of a unit file.
+  std::map<std::string, KeyMatch, std::less<>> templates;
   std::vector<Pattern> patterns;  // rows first, then also-read keys, each in file order
 
-  void addExact(std::string_view key, KeyMatch m) { exact.emplace(std::string(key), m); }
-  void addPattern(const std::string& re, KeyMatch m) {
+  void addExact(std::string_view key, KeyMatch m, bool placeholder) {
+    (placeholder ? templates : exact).emplace(std::string(key), m);
+  }
+  void addPattern(const std::string& re, KeyMatch m, bool record = false) {
     if (re.empty()) return;
     auto compiled = std::make_unique<RE2>(re, RE2::Quiet);
-    if (compiled->ok()) patterns.push_back({std::move(compiled), m});
+    if (compiled->ok()) patterns.push_back({std::move(compiled), m, record});
   }
 };
 
@@ -103,19 +109,24 @@ NodeIndex indexOf(const NodeVocabulary& vocabulary) {
     const KeyMatch m{.row = &row};
     if (!row.pattern.empty()) index.addPattern(std::string(row.pattern), m);
     if (row.regex) {
-      index.addPattern(std::string(row.detailsKey()), m);
+      // builtFrom_.*_name documents builtFrom_#_name: the game reads the key's
+      // own placeholder (a number), the expression takes anything.
+      const std::string own = placeholderPattern(row.key, false);
+      index.addPattern(std::string(row.detailsKey()), m, !own.empty() || !row.pattern.empty());
+      if (!own.empty()) index.addPattern(own, m);
     } else {
-      index.addExact(row.key, m);
-      index.addExact(row.detailsKey(), m);
-      index.addPattern(placeholderPattern(row.key, false), m);
-      index.addPattern(placeholderPattern(row.detailsKey(), false), m);
+      for (std::string_view key : {row.key, row.detailsKey()}) {
+        const std::string pattern = placeholderPattern(key, false);
+        index.addExact(key, m, !pattern.empty() || !row.pattern.empty());
+        index.addPattern(pattern, m);
+      }
     }
   }
   for (const GameKey& key : vocabulary.alsoRead) {
     const KeyMatch m{.gameKey = &key};
     const std::string pattern = key.pattern.empty() ? placeholderPattern(key.key, true) : std::string(key.pattern);
     if (pattern.empty()) {
-      index.addExact(key.key, m);
+      index.addExact(key.key, m, false);
     } else {
       index.addPattern(pattern, m);
     }
@@ -250,17 +261,28 @@ std::vector<FactLine> factLines(const KeyFacts& f) {
   return out;
 }
 
-KeyMatch findKey(std::string_view node, std::string_view key) {
+namespace {
+
+KeyMatch lookUp(std::string_view node, std::string_view key, bool templates) {
   const auto& all = indexes();
   const auto it = all.find(node);
   if (it == all.end()) return {};
   const NodeIndex& index = it->second;
   if (const auto found = index.exact.find(key); found != index.exact.end()) return found->second;
+  if (templates) {
+    if (const auto found = index.templates.find(key); found != index.templates.end()) return found->second;
+  }
   for (const Pattern& p : index.patterns) {
-    if (RE2::FullMatch(key, *p.re)) return p.match;
+    if ((templates || !p.record) && RE2::FullMatch(key, *p.re)) return p.match;
   }
   return {};
 }
+
+}  // namespace
+
+KeyMatch findKey(std::string_view node, std::string_view key) { return lookUp(node, key, true); }
+
+KeyMatch findWrittenKey(std::string_view node, std::string_view key) { return lookUp(node, key, false); }
 
 const NodeVocabulary* findVocabulary(std::string_view node) {
   for (const NodeVocabulary* v : compiledVocabularies()) {

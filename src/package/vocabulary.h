@@ -225,6 +225,10 @@ struct KeyMatch {
 // name (canBuild_2_name, animation_idle_start, displayText_zh). Exact: no
 // case folding, no trimming. An empty match when the node or key is unknown.
 KeyMatch findKey(std::string_view node, std::string_view key);
+// The same look-up for a key as a unit file writes it: a placeholder written
+// as such (builtFrom_#_name, mutatorX_ifUnitWithTags) is a
+// form of the package's, which the game does not read, so it matches nothing.
+KeyMatch findWrittenKey(std::string_view node, std::string_view key);
 
 // The vocabularies of the node table (modules.cpp) in the load order of the
 // node modules, and in the block order of the value-completion module.

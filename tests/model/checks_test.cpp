@@ -8,7 +8,8 @@
 
 #include "mod_fixture.h"
 #include "model/checks.h"
-#include "model/game_names.h"
+#include "model/key_info.h"
+#include "package/game_data.h"
 
 namespace unitpack::model {
 namespace {
@@ -251,14 +252,18 @@ TEST(KeyInfo, FactsOfPlainTextKeepTheReferenceKindsTheModelKnows) {
 }
 
 TEST(GameNames, TheListsForCompletionAreTheNamesTheChecksKnow) {
-  ASSERT_FALSE(gameUnitNames().empty());
-  ASSERT_FALSE(gameSoundNames().empty());
-  for (auto name : gameUnitNames()) {
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(isGameUnitName(lower)) << name;
+  ASSERT_FALSE(package::gameUnitNames().empty());
+  ASSERT_FALSE(package::gameSoundNames().empty());
+  for (auto name : package::gameUnitNames()) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(Mod::isGameUnit(name)) << name;
+    EXPECT_TRUE(Mod::isGameUnit(upper)) << upper;  // the game finds units in any letter case
   }
-  for (auto name : gameSoundNames()) EXPECT_TRUE(isGameSoundName(name)) << name;
+  for (auto entry : {"setRally", "RECLAIM", "repair", "upgrade"}) EXPECT_TRUE(Mod::isGameUnit(entry)) << entry;
+  for (auto name : package::gameSoundNames()) EXPECT_TRUE(Mod::isGameSound(name)) << name;
+  EXPECT_FALSE(Mod::isGameUnit("tank2"));
+  EXPECT_FALSE(Mod::isGameSound("MISSILE_HIT"));
 }
 
 }  // namespace

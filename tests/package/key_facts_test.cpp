@@ -47,6 +47,44 @@ TEST(FindKey, FindsRowsByKeyDetailsKeyPlaceholderOrExpression) {
   }
 }
 
+TEST(FindKey, AsWrittenPlaceholdersStandForWhatTheyNameOnly) {
+  struct Written {
+    const char *node, *key;
+    const char* found;  // the row's or also-read key found, or nullptr
+  };
+  const Written cases[] = {
+      // # is one number or more, between underscores too.
+      {"core", "builtFrom_2_name", "builtFrom_#_name"},
+      {"core", "canBuild_10_isLockedMessage_zh", "canBuild_#_isLockedMessage_{LANG}"},
+      {"core", "builtFrom__name", nullptr},
+      {"core", "builtFrom_x_name", nullptr},
+      {"core", "action_3_displayType", "action_#_displayType"},
+      // TYPE is one word: an underscore ends it, so each old form finds its own key.
+      {"graphics", "animation_idle_start", "animation_TYPE_start"},
+      {"graphics", "animation_idle_scale_end", "animation_TYPE_scale_end"},
+      {"graphics", "animation_move_pingPong", "animation_TYPE_pingPong"},
+      {"graphics", "animation__start", nullptr},
+      // A row's own pattern: mutatorX stands for a number.
+      {"projectile", "mutator2_ifUnitWithTags", "mutatorX_ifUnitWithTags"},
+      // The package's forms written literally are no keys of a unit file.
+      {"core", "builtFrom_#_name", nullptr},
+      {"projectile", "mutatorX_ifUnitWithTags", nullptr},
+      // Plain keys, and what the model once listed itself.
+      {"core", "maxHp", "maxHp"},
+      {"projectile", "shadowFrame", "shadowFrame"},
+      {"action", "aiUse", "aiUse"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " " + c.key);
+    const KeyMatch m = findWrittenKey(c.node, c.key);
+    const std::string_view found = m.row ? m.row->key : m.gameKey ? m.gameKey->key : std::string_view();
+    EXPECT_EQ(found, c.found ? std::string_view(c.found) : std::string_view());
+  }
+  // findKey takes the package's own forms too (a completion entry's key).
+  EXPECT_EQ(findKey("core", "builtFrom_#_name").row->key, "builtFrom_#_name");
+  EXPECT_EQ(findKey("projectile", "mutatorX_ifUnitWithTags").row->key, "mutatorX_ifUnitWithTags");
+}
+
 TEST(ValueTypes, EveryNameRoundTripsAndOthersAreRefused) {
   for (int i = static_cast<int>(ValueType::Bool); i <= static_cast<int>(ValueType::Any); ++i) {
     const auto type = static_cast<ValueType>(i);

@@ -13,9 +13,9 @@
 #include "engine/engine.h"
 #include "lsp/features/features.h"
 #include "lsp/features/mod_positions.h"
-#include "model/game_names.h"
 #include "model/key_info.h"
 #include "model/merge.h"
+#include "package/game_data.h"
 #include "package/nodes/language.h"
 
 namespace unitpack::lsp::features {
@@ -53,7 +53,7 @@ void unitNames(const model::Mod& mod, std::vector<Proposal>& out) {
     if (f->unitName.empty() || !f->loadedAsUnit() || !seen.insert(f->unitName).second) continue;
     out.push_back({f->unitName, f->unitName, "单位 · " + f->path.filename().string(), CompletionKind::Class});
   }
-  for (auto name : model::gameUnitNames()) {
+  for (auto name : package::gameUnitNames()) {
     if (seen.insert(std::string(name)).second)
       out.push_back({std::string(name), std::string(name), "游戏自带单位", CompletionKind::Class});
   }
