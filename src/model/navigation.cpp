@@ -81,6 +81,7 @@ struct Declared {
   std::string name;
   Span span;
   bool memory = false;
+  std::string type;  // a memory's type as written ("number", "unit[]"); a define's value
 };
 
 // What a file declares: ${…} names and memories (also [core] defineUnitMemory:
@@ -92,7 +93,7 @@ std::vector<Declared> declarationsOf(const ModFile& f) {
       for (std::string_view form : kDefineForms) {
         if (!startsWith(k.key, form)) continue;
         std::string name(trim(std::string_view(k.key).substr(form.size())));
-        if (!name.empty()) out.push_back({name, tail(k.keySpan, name.size()), form == "@memory "});
+        if (!name.empty()) out.push_back({name, tail(k.keySpan, name.size()), form == "@memory ", k.value});
       }
       if (k.key != "defineUnitMemory" || s.name != "core" || k.valueSpan.line != k.lastLine) continue;
       for (const auto& item : splitItems(k.value)) {
@@ -100,7 +101,10 @@ std::vector<Declared> declarationsOf(const ModFile& f) {
         if (blank == std::string_view::npos) continue;
         std::string_view name = item.text.substr(blank + 1);
         int begin = k.valueSpan.begin + item.begin + static_cast<int>(blank + 1);
-        out.push_back({std::string(name), {k.valueSpan.line, begin, begin + static_cast<int>(name.size())}, true});
+        out.push_back({std::string(name),
+                       {k.valueSpan.line, begin, begin + static_cast<int>(name.size())},
+                       true,
+                       std::string(trim(item.text.substr(0, blank)))});
       }
     }
   }
@@ -122,15 +126,9 @@ std::vector<const ModFile*> unitScope(const Mod& mod, const ModFile& f) {
 // file that no unit is made of alone (a template), in the units that read it.
 std::vector<Location> memoryDeclarations(const Mod& mod, const ModFile& f, const std::string& name) {
   std::vector<Location> out;
-  auto search = [&](const std::vector<const ModFile*>& files) {
-    for (const ModFile* g : files) {
-      for (const auto& d : declarationsOf(*g)) {
-        if (d.memory && d.name == name) out.push_back({g->path, d.span});
-      }
-    }
-  };
-  search(merge(mod, f).layers);
-  if (out.empty()) search(mod.dependants(f.path));
+  for (const auto& m : memoriesOf(mod, f)) {
+    if (m.name == name) out.push_back(m.at);
+  }
   return out;
 }
 
@@ -237,6 +235,20 @@ std::optional<Reference> anyReferenceAt(const ModFile& f, int line, int byte) {
 }
 
 }  // namespace
+
+std::vector<Memory> memoriesOf(const Mod& mod, const ModFile& f) {
+  std::vector<Memory> out;
+  auto search = [&](const std::vector<const ModFile*>& files) {
+    for (const ModFile* g : files) {
+      for (auto& d : declarationsOf(*g)) {
+        if (d.memory) out.push_back({std::move(d.name), std::move(d.type), {g->path, d.span}});
+      }
+    }
+  };
+  search(merge(mod, f).layers);
+  if (out.empty()) search(mod.dependants(f.path));
+  return out;
+}
 
 const Reference* referenceAt(const ModFile& f, int line, int byte) {
   for (const auto& r : f.references) {

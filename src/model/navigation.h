@@ -45,6 +45,15 @@ struct Occurrence {
   std::optional<Reference> ref;  // the use's reference; none for a declaration
 };
 
+// A unit memory as declared: by [core] defineUnitMemory ("number charge") or @memory NAME: type.
+struct Memory {
+  std::string name, type;  // type as written: "number", "unit[]"
+  Location at;
+};
+// The memories of `f`'s unit, declared in the files it reads (lowest first);
+// for a file no unit is made of alone (a template), in the units that read it.
+std::vector<Memory> memoriesOf(const Mod& mod, const ModFile& f);
+
 // The reference a file makes at a byte of a line (its ends included), or nullptr.
 const Reference* referenceAt(const ModFile& f, int line, int byte);
 // The resources a file's logic expressions name (self.resource.NAME,

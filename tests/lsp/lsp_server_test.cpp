@@ -993,3 +993,42 @@ TEST_F(LspMod, KeyCompletionOffersLanguageVariantsThePackageFirstThenTheMods) {
 
 }  // namespace
 }  // namespace unitpack::lsp
+
+namespace unitpack::lsp {
+namespace {
+
+TEST_F(LspMod, AValueOffersTheNodesOwnAcceptedValuesFirstAndMemoryOffersTheUnitsMemories) {
+  write("units/mem.template", "[core]\ndefineUnitMemory: number charge, unit[] targets\n@memory mode: string\n");
+  const testing::Annotations marked(
+      "[core]\nname: m\ncopyFrom: mem.template\n[effect_smoke]\ndrawType: $draw^\n[turret_main]\n"
+      "canShoot: if memory.$memory^ > 1 and self.memory.$other^\n");
+  const std::string u = uri("units/m.ini");
+  auto complete = [&](int id, const char* point, const char* trigger) {
+    json p = at(u, marked.point(point));
+    p["context"] = {{"triggerKind", 2}, {"triggerCharacter", trigger}};
+    return request(id, "textDocument/completion", p);
+  };
+  Served r =
+      run({didOpen(marked.code(), u), complete(1, "draw", " "), complete(2, "memory", "."), complete(3, "other", ".")});
+  auto labels = [&](int id) {
+    json items = r.response(id)["result"]["items"];
+    std::vector<json> sorted(items.begin(), items.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const json& a, const json& b) { return a["sortText"] < b["sortText"]; });
+    std::vector<std::string> out;
+    for (const auto& i : sorted) out.push_back(i["label"]);
+    return out;
+  };
+  // An effect's drawType is normal or displacement; a projectile's image
+  // numbers (another node's block) come after them.
+  std::vector<std::string> draw = labels(1);
+  ASSERT_GE(draw.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(draw.begin(), draw.begin() + 2),
+            (std::vector<std::string>{"normal", "displacement"}));
+  EXPECT_EQ(labels(2), (std::vector<std::string>{"charge", "targets", "mode"}))
+      << "declared by defineUnitMemory and @memory in the copied file";
+  EXPECT_TRUE(labels(3).empty()) << "self.memory. is no memory of this unit";
+}
+
+}  // namespace
+}  // namespace unitpack::lsp

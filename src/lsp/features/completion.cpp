@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "host/record.h"
 #include "lsp/features/features.h"
+#include "package/vocabulary.h"
 
 namespace unitpack::lsp::features {
 
@@ -73,6 +74,41 @@ int kindOf(const engine::CompletionItem& item) {
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+bool startsWithNoCase(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && std::equal(p.begin(), p.end(), s.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// The values the game accepts for a key in the section's node, where the
+// package's value blocks propose none of that node (drawType of an effect:
+// normal, displacement; a key whose block gives only a hint), as entries
+// replacing the word typed.
+std::vector<json> acceptedValues(const OpenDocument& d, int line, size_t wordStart, size_t byte,
+                                 const engine::CompletionResult& result, const std::string& key) {
+  std::vector<json> out;
+  if (!result.node || key.empty()) return out;
+  for (const auto* item : result.items) {
+    // The node's own block proposes values (not only a hint): it serves the key.
+    if (item->valueOf == result.node && item->text && !item->text->empty()) return out;
+  }
+  package::KeyMatch match = package::findKey(*result.node, key);
+  const package::KeyFacts* facts = match.facts();
+  if (!facts || facts->accepted.empty()) return out;
+  std::string_view title = match.row ? match.row->title : match.gameKey->title;
+  std::string_view typed = std::string_view(d.doc.line(line).text).substr(wordStart, byte - wordStart);
+  for (std::string_view value : facts->accepted) {
+    if (!startsWithNoCase(value, typed)) continue;
+    out.push_back({{"label", value},
+                   {"kind", CompletionKind::EnumMember},
+                   {"detail", std::string(title) + "的可选值"},
+                   {"textEdit", TextEdit{{d.position(line, wordStart), d.position(line, byte)}, std::string(value)}},
+                   {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)},
+                   {"data", {{"node", *result.node}, {"key", key}}}});
+  }
+  return out;
+}
+
 }  // namespace
 
 json completion(const Context& ctx, const OpenDocument& d, const json& params) {
@@ -106,6 +142,17 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
 
   json& items = list["items"];
   int index = 0;
+  auto sortText = [&index] {
+    char sort[16];
+    std::snprintf(sort, sizeof sort, "%05d", index++);
+    return std::string(sort);
+  };
+  if (!lineKey.empty() && !headersOnly) {
+    for (json& value : acceptedValues(d, line, wordStart, byte, result, engine.englishKey(lineKey))) {
+      value["sortText"] = sortText();
+      items.push_back(std::move(value));
+    }
+  }
   for (const engine::CompletionItem* item : result.items) {
     if (headersOnly && recordKindOf(*item) != host::RecordKind::SectionHeader) continue;
     std::string label = item->title.value_or(item->text.value_or(""));
@@ -114,10 +161,7 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     size_t start = wordStart;
     if (startsWith(insert, "[") && start > 0 && text[start - 1] == '[') --start;
     std::string typed = text.substr(start, byte - start);
-    json ci = {{"label", label}, {"kind", kindOf(*item)}};
-    char sort[16];
-    std::snprintf(sort, sizeof sort, "%05d", index++);
-    ci["sortText"] = sort;
+    json ci = {{"label", label}, {"kind", kindOf(*item)}, {"sortText", sortText()}};
     if (item->tip) ci["detail"] = *item->tip;
     // A value of another node's block says whose it is.
     std::optional<std::string> version = item->version;

@@ -3,7 +3,8 @@
 // (projectile:, turret:, CUSTOM: effects, legs, animations, actions), unit
 // names (the mod's, then the game's own) after a key that names units, file
 // paths after copyFrom:, image: and sound keys and behind ROOT:, section
-// names after @copyFromSection:, and the defined names inside ${. While a key
+// names after @copyFromSection:, the defined names inside ${, the unit's
+// memories after memory. (declared where the unit reads them). While a key
 // is typed: the language variants of the node's keys (displayText_ru), in the
 // package's languages and then in those the mod writes.
 #include <algorithm>
@@ -149,6 +150,19 @@ void valueProposals(const model::Mod& mod, const model::ModFile& f, const std::s
   }
 }
 
+// Where the NAME of memory.NAME being written begins (a memory of the unit
+// itself: not after a dot, as self.memory.x is none), or nullopt.
+std::optional<size_t> memoryNameAt(std::string_view before) {
+  static constexpr std::string_view kPrefix = "memory.";
+  auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  size_t start = before.size();
+  while (start > 0 && nameChar(before[start - 1])) --start;
+  if (start < kPrefix.size() || before.substr(start - kPrefix.size(), kPrefix.size()) != kPrefix) return std::nullopt;
+  size_t at = start - kPrefix.size();
+  if (at > 0 && (nameChar(before[at - 1]) || before[at - 1] == '.')) return std::nullopt;
+  return start;
+}
+
 // The sort text of the index-th entry the mod adds: after every package entry.
 std::string modSortText(int index) {
   char sort[16];
@@ -278,7 +292,15 @@ void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t 
   size_t start = byte;  // where the proposals' text begins
 
   size_t open = before.rfind("${");
-  if (open != std::string_view::npos && before.find('}', open) == std::string_view::npos) {
+  if (auto name = memoryNameAt(before)) {
+    start = *name;
+    for (const auto& m : model::memoriesOf(*c.mod, *c.file)) {
+      if (std::none_of(proposals.begin(), proposals.end(), [&](const Proposal& p) { return p.label == m.name; })) {
+        proposals.push_back(
+            {m.name, m.name, "单位记忆 · " + m.type + " · " + m.at.path.filename().string(), CompletionKind::Variable});
+      }
+    }
+  } else if (open != std::string_view::npos && before.find('}', open) == std::string_view::npos) {
     start = open + 2;
     while (start < byte && before[start] == ' ') ++start;
     definedNames(model::merge(*c.mod, *c.file), proposals);
