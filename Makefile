@@ -38,16 +38,15 @@ golden: build
 	  status=$$?; rm -rf "$$prefs"; exit $$status
 
 # The house style (.clang-format) and the fault checks (.clang-tidy), on the
-# project's own sources.
-SOURCES = git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h'
-
+# project's own sources. `make test` also runs the format check when
+# clang-format-14 is installed.
 format:
 	@./scripts/deps.sh --tools
-	@$(SOURCES) | xargs clang-format-14 -i
+	@./scripts/format.sh
 
 format-check:
 	@./scripts/deps.sh --tools
-	@$(SOURCES) | xargs clang-format-14 --dry-run --Werror
+	@./scripts/format.sh --check
 
 tidy: build
 	@./scripts/deps.sh --tools

@@ -176,9 +176,7 @@ class SocketChannel : public lsp::Channel {
  public:
   explicit SocketChannel(std::shared_ptr<LspSocket> socket) : socket_(std::move(socket)) {}
   Message read() override { return socket_->inbox().pop(); }
-  void send(const json& message) override {
-    post(message.dump(-1, ' ', false, json::error_handler_t::replace));
-  }
+  void send(const json& message) override { post(message.dump(-1, ' ', false, json::error_handler_t::replace)); }
   void sendResult(const json& id, const std::string& resultJson) override {
     post("{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":" + resultJson + "}");
   }

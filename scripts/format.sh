@@ -1,0 +1,10 @@
+#!/bin/sh
+# The project's own C++ sources in the house style (.clang-format).
+#   scripts/format.sh          rewrites them in place
+#   scripts/format.sh --check  changes nothing, names every line out of style, exits 1 if any
+set -eu
+cd "$(dirname "$0")/.."
+mode="-i"
+[ "${1:-}" = "--check" ] && mode="--dry-run --Werror"
+git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' |
+  xargs -0 clang-format-14 $mode
