@@ -339,6 +339,11 @@ class FileChecker {
     if (k.tripleQuoted) return;
     if (info.type == ValueType::Logic || info.type == ValueType::LogicNumber) {
       report(k, checkLogicExpression(k.value, resourceLookup()));
+    } else if (info.type == ValueType::LogicUnit || info.type == ValueType::UnitRefs) {
+      // A unit of the world (setCustomTarget1: parent, or unitRef self.parent where a unit's name may stand).
+      auto start =
+          info.type == ValueType::LogicUnit ? unitReferenceStart(k.value).value_or(0) : unitReferenceStart(k.value);
+      if (start) report(k, checkLogicExpression(std::string_view(k.value).substr(*start), resourceLookup()), *start);
     }
     if (info.type == ValueType::Price) report(k, checkResourceList(k.value, resourceLookup()));
     if (computed(v)) return;
@@ -420,9 +425,10 @@ class FileChecker {
   }
 
   // What the value checks of logic_check.h and resource_check.h found, placed in the file.
-  void report(const KeyLine& k, std::vector<LogicProblem> problems) {
+  void report(const KeyLine& k, std::vector<LogicProblem> problems, size_t offset = 0) {
     for (auto& p : problems) {
-      Span at{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
+      const int from = k.valueSpan.begin + static_cast<int>(offset);
+      Span at{k.valueSpan.line, from + p.begin, from + p.end};
       auto& f = add(p.code, at, std::move(p.zh), std::move(p.en));
       if (p.fix) f.fixes.push_back({"改成 " + *p.fix, "change to " + *p.fix, at, *p.fix});
     }

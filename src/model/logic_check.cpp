@@ -423,6 +423,14 @@ class Walker {
 
 }  // namespace
 
+std::optional<size_t> unitReferenceStart(std::string_view value) {
+  constexpr std::string_view kPrefix = "unitref ";
+  if (value.size() <= kPrefix.size() || host::asciiLower(value.substr(0, kPrefix.size())) != kPrefix) {
+    return std::nullopt;
+  }
+  return value.find_first_not_of(' ', kPrefix.size());
+}
+
 LogicProblem unknownResource(std::string_view name, int begin, int end) {
   const std::string n(name);
   return {"unknown-resource",

@@ -30,6 +30,11 @@ struct LogicProblem {
 // mod is not known well enough to say (resource names are then not judged).
 using ResourceLookup = std::function<bool(std::string_view name)>;
 
+// Where the expression of a unit-naming value starts: after "unitRef " (any
+// letter case; descriptionAddFromUnit: unitRef self.parent), else nullopt,
+// as the value is a unit's name.
+std::optional<size_t> unitReferenceStart(std::string_view value);
+
 // The finding for a resource nobody defines, at [begin, end).
 LogicProblem unknownResource(std::string_view name, int begin, int end);
 

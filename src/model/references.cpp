@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "model/key_info.h"
+#include "model/logic_check.h"
 #include "model/resource_check.h"
 
 namespace unitpack::model {
@@ -193,7 +194,9 @@ void keyReferences(const KeyLine& k, const std::string& section, const std::opti
     case ValueType::AnimationRef: return c.sectionRefs(RefKind::Animation, "animation_");
     case ValueType::ActionRefs: return c.sectionRefs(RefKind::Action, "");
     case ValueType::LegRef: return c.sectionRefs(RefKind::Leg, "leg_");
-    case ValueType::UnitRefs: return c.sectionRefs(RefKind::Unit, "", "*(");
+    case ValueType::UnitRefs:
+      if (unitReferenceStart(k.value)) return;  // unitRef EXPR: a unit of the world, no unit's name
+      return c.sectionRefs(RefKind::Unit, "", "*(");
     case ValueType::EffectRefs: return c.effects();
     case ValueType::Image: return c.image();
     case ValueType::Sounds: return c.sounds();

@@ -19,7 +19,7 @@ namespace unitpack::package {
 
 namespace {
 
-constexpr std::array<std::pair<ValueType, std::string_view>, 24> kTypeNames = {{
+constexpr std::array<std::pair<ValueType, std::string_view>, 25> kTypeNames = {{
     {ValueType::Unknown, ""},
     {ValueType::Bool, "bool"},
     {ValueType::Int, "int"},
@@ -39,6 +39,7 @@ constexpr std::array<std::pair<ValueType, std::string_view>, 24> kTypeNames = {{
     {ValueType::Sound, "sound"},
     {ValueType::Logic, "logic"},
     {ValueType::LogicNumber, "logic_number"},
+    {ValueType::LogicUnit, "logic_unit"},
     {ValueType::Price, "price"},
     {ValueType::Point, "point"},
     {ValueType::Tags, "tags"},
@@ -197,6 +198,7 @@ std::string_view typeText(ValueType type) {
     case ValueType::Sound: return "音效（游戏自带音效名或音频文件）";
     case ValueType::Logic: return "逻辑条件（true、false 或 if 条件）";
     case ValueType::LogicNumber: return "数值或逻辑表达式";
+    case ValueType::LogicUnit: return "单位引用（self、parent、customTarget1 等，或给出单位的逻辑表达式）";
     case ValueType::Price: return "价格（资金数，或 资源=数量 列表）";
     case ValueType::Point: return "坐标（x,y）";
     case ValueType::Tags: return "标签列表（逗号分隔）";

@@ -85,6 +85,8 @@ enum class ValueType : unsigned char {
   Sound,        // "sound": a sound of the game or a sound file
   Logic,        // "logic": a logic expression that is true or false
   LogicNumber,  // "logic_number": a number or a logic expression giving one
+  LogicUnit,    // "logic_unit": a unit or marker of the game world, as a logic expression names it (parent,
+                // customTarget1)
   Price,        // "price": a number of credits, or resource=amount pairs
   Point,        // "point": x,y
   Tags,         // "tags": a comma-separated list of tags

@@ -138,6 +138,23 @@ TEST(Checks, ReferencesThatLeaveTheFile) {
   EXPECT_EQ(it->span.line, 15);
 }
 
+TEST(Checks, AUnitOfTheWorldIsAnExpressionNoUnitName) {
+  ModFixture m;
+  auto found =
+      checkUnit(m,
+                kComplete +
+                    "[action_a]\nsetCustomTarget1: self.parent\nsendMessageTo: nearestUnit(withinRange=200)\n"
+                    "textAddUnitName: unitRef self.attachment(slot='a')\n"
+                    "[action_b]\nsetCustomTarget2: self.parnt\ndescriptionAddFromUnit: unitref self.hp(lesThan=1)\n");
+  EXPECT_EQ(count(found, "unknown-unit"), 0u);
+  ASSERT_EQ(count(found, "unknown-function"), 1u);
+  ASSERT_EQ(count(found, "unknown-argument"), 1u);
+  auto argument =
+      std::find_if(found.begin(), found.end(), [](const Finding& f) { return f.code == "unknown-argument"; });
+  EXPECT_EQ(argument->span.line, 18);
+  EXPECT_EQ(argument->span.begin, static_cast<int>(std::string("descriptionAddFromUnit: unitref self.hp(").size()));
+}
+
 TEST(Checks, CompletenessCountsWhatIsInheritedAndNeverJudgesBases) {
   ModFixture m;
   m.write("base.ini", "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n");
