@@ -138,6 +138,38 @@ TEST(Checks, ReferencesThatLeaveTheFile) {
   EXPECT_EQ(it->span.line, 15);
 }
 
+// Names of things outside the file are judged only where the mod shows them
+// all: unit and resource names in a whole mod (mod-info.txt at its root),
+// pictures and sounds where the tree holds any (else it is a copy of the text
+// files); a built-in sound's name always.
+TEST(Checks, WhatLiesOutsideTheFileIsJudgedOnlyWhereTheModShowsIt) {
+  struct Gate {
+    bool modInfo, assets;
+    size_t unit, resource, image, sound, builtInSound;
+  };
+  const Gate cases[] = {
+      {true, true, 1, 1, 1, 1, 1},
+      {true, false, 1, 1, 0, 0, 1},
+      {false, true, 0, 0, 1, 1, 1},
+      {false, false, 0, 0, 0, 0, 1},
+  };
+  const std::string faults = kComplete +
+                             "[action_a]\nconvertTo: nobody\nprice: gold=5\n"
+                             "[turret_1]\nimage: gone.png\nshoot_sound: gone.ogg, no_such_sound\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.modInfo ? "mod-info.txt" : "no mod-info.txt") + (c.assets ? ", pictures" : ""));
+    ModFixture m;
+    if (!c.modInfo) std::filesystem::remove(m.root() / "mod-info.txt");
+    if (c.assets) m.write("pic.png", "");
+    auto found = checkUnit(m, faults);
+    EXPECT_EQ(count(found, "unknown-unit"), c.unit);
+    EXPECT_EQ(count(found, "unknown-resource"), c.resource);
+    EXPECT_EQ(count(found, "missing-image"), c.image);
+    EXPECT_EQ(count(found, "missing-sound"), c.sound);
+    EXPECT_EQ(count(found, "unknown-sound"), c.builtInSound);
+  }
+}
+
 TEST(Checks, AUnitOfTheWorldIsAnExpressionNoUnitName) {
   ModFixture m;
   auto found =
