@@ -211,6 +211,18 @@ test('completion at a value position: the package first, then the mod\'s section
   assert.ok(units.indexOf('fixtureTank') >= 0 && units.indexOf('fixtureTank') < units.indexOf('builder'), units.join());
   const paths = (await labels('units/tank.ini', lineOf(tank, 'copyFrom: base.template'), 10)).map((i) => i.label);
   assert.deepEqual(paths.filter((p) => p.endsWith('.template') || p.endsWith('.ini')), ['base.template', 'factory.ini']);
+
+  // A key being typed: the package's keys, then the language variants the game reads.
+  const uri = uriOf('units/tank.ini');
+  const typed = `${tank}[action_go]\ntext_ru: Вперёд\ntext\n`;
+  await s.conn.sendNotification(proto.DidChangeTextDocumentNotification.type, { textDocument: { uri, version: 2 }, contentChanges: [{ text: typed }] });
+  const row = typed.split('\n').length - 2;
+  const keys = (await labels('units/tank.ini', row, 4)).map((i) => `${i.label} ${i.detail ?? ''}`.trim());
+  assert.equal(keys[0].split(' ')[0], 'text', keys.join());
+  assert.deepEqual(keys.filter((k) => k.startsWith('text_')), ['text_zh 文字_中文', 'text_en 文字_英文', 'text_ru 文字_俄文', 'text_ja 文字_日语'],
+    'the variants the package registers, each once');
+  const display = (await labels('units/tank.ini', lineOf(tank, 'displayText: Tank'), 8)).map((i) => i.label);
+  assert.ok(display.indexOf('displayText_zh') > display.indexOf('displayText'), display.join());
   await stop(s);
 });
 
