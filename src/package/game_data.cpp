@@ -37,6 +37,8 @@ const LogicFunction* findLogicFunction(std::string_view name) {
   return it == index.end() ? nullptr : it->second;
 }
 
+const LogicArgument& resourceArgument() { return game_data::kResourceArgument; }
+
 const LogicArgument* findArgument(const LogicFunction& function, std::string_view name) {
   const auto it = std::find_if(function.arguments.begin(), function.arguments.end(), [&](const LogicArgument& a) {
     return host::asciiLower(a.name) == host::asciiLower(name);

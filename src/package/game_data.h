@@ -54,6 +54,8 @@ std::span<const LogicFunction> logicFunctions();
 // The function called so (by its name or an alias, letter case aside, as
 // the game finds them), or nullptr.
 const LogicFunction* findLogicFunction(std::string_view name);
+// What stands for the arguments of a function with resourceArguments.
+const LogicArgument& resourceArgument();
 // The function's argument called so (letter case aside), or nullptr.
 const LogicArgument* findArgument(const LogicFunction& function, std::string_view name);
 

@@ -1030,5 +1030,40 @@ TEST_F(LspMod, AValueOffersTheNodesOwnAcceptedValuesFirstAndMemoryOffersTheUnits
   EXPECT_TRUE(labels(3).empty()) << "self.memory. is no memory of this unit";
 }
 
+// Signature help names the logic function being called, from the package's
+// data, its arguments, and the one being written: by name for a unit's
+// function, by position for a free one.
+TEST(LspSignatureHelp, TheFunctionItsArgumentsAndTheOneBeingWritten) {
+  const std::string uri = "file:///u.ini";
+  const testing::Annotations marked(
+      "[action_a]\nautoTrigger: if self.hp(empty=true, full=$named^\nisVisible: if distance(1, 2$second^\n"
+      "isLocked: if self.hasResources($resources^\nresetCustomTimer: if self.isFlying($none^\n"
+      "isActive: if not (self.isFlying()$grouping^\n");
+  const char* points[] = {"named", "second", "resources", "none", "grouping"};
+  std::vector<json> messages = {didOpen(marked.code())};
+  for (int i = 0; i < 5; ++i)
+    messages.push_back(request(i + 1, "textDocument/signatureHelp", at(uri, marked.point(points[i]))));
+  Served r = serve(messages);
+  auto active = [&](int id) {  // the active parameter's label (ASCII: UTF-16 units are bytes)
+    const json& help = r.response(id)["result"];
+    const json& signature = help["signatures"][0];
+    const json& range = signature["parameters"][help["activeParameter"].get<size_t>()]["label"];
+    const std::string label = signature["label"];
+    return label.substr(range[0].get<size_t>(), range[1].get<size_t>() - range[0].get<size_t>());
+  };
+  const json& hp = r.response(1)["result"]["signatures"][0];
+  EXPECT_EQ(hp["label"], "hp(greaterThan=, lessThan=, empty=, full=)");
+  EXPECT_EQ(hp["documentation"], "生命值；不带参数得到数值，带参数时是判断");
+  EXPECT_EQ(hp["parameters"][3]["documentation"], "为 true 时判断是否已满");
+  EXPECT_EQ(active(1), "full=");
+  EXPECT_EQ(r.response(2)["result"]["signatures"][0]["label"], "distance(x1, y1, x2, y2)");
+  EXPECT_EQ(active(2), "y1");
+  const json& resources = r.response(3)["result"];
+  EXPECT_EQ(resources["signatures"][0]["label"], "hasResources(资源=)") << "the resources of a price";
+  EXPECT_EQ(resources["signatures"][0]["parameters"][0]["label"], json::array({13, 16})) << "in UTF-16 units";
+  EXPECT_TRUE(r.response(4)["result"].is_null()) << "a function without arguments";
+  EXPECT_TRUE(r.response(5)["result"].is_null()) << "a bracket of grouping";
+}
+
 }  // namespace
 }  // namespace unitpack::lsp

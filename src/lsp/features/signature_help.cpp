@@ -90,7 +90,7 @@ json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p)
     parameters.push_back({{"label", {start, utf16Length(label)}}, {"documentation", std::string(meaning)}});
   };
   for (const auto& a : f->arguments) parameter(a.name, a.zh);
-  if (f->resourceArguments) parameter("资源", "按价格的写法列出资源，如 credits=100, gold=5");
+  if (f->resourceArguments) parameter(package::resourceArgument().name, package::resourceArgument().zh);
   label += ")";
   json signature = {{"label", label}, {"documentation", std::string(f->zh)}, {"parameters", parameters}};
   int active = activeArgument(*f, call->argsSoFar);

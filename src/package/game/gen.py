@@ -80,10 +80,10 @@ def arguments_of(where: str, function: dict, shared: dict, groups: dict) -> list
     return out
 
 
-def load_functions(path: pathlib.Path) -> list[tuple[dict, list[dict]]]:
+def load_functions(path: pathlib.Path) -> tuple[list[tuple[dict, list[dict]]], dict]:
     data = tomllib.loads(path.read_text(encoding="utf-8"))
     for name in data:
-        if name not in ("shared", "groups", "function"):
+        if name not in ("shared", "groups", "resource_argument", "function"):
             raise BadEntry(f"{path}: unknown top-level field `{name}`")
     shared = {}
     for name, argument in data.get("shared", {}).items():
@@ -112,7 +112,9 @@ def load_functions(path: pathlib.Path) -> list[tuple[dict, list[dict]]]:
                 raise BadEntry(f"{where}: \"{name}\" is also function {seen[name.lower()]} (names differ in more than case)")
             seen[name.lower()] = number
         functions.append((function, arguments_of(where, function, shared, groups)))
-    return functions
+    if "resource_argument" not in data:
+        raise BadEntry(f"{path}: missing table `resource_argument`")
+    return functions, check_argument(f"{path}: resource_argument", data["resource_argument"])
 
 
 def load_names(path: pathlib.Path) -> dict[str, list[str]]:
@@ -132,18 +134,23 @@ def load_names(path: pathlib.Path) -> dict[str, list[str]]:
     return data
 
 
-def emit(functions: list[tuple[dict, list[dict]]], names: dict[str, list[str]]) -> str:
-    out = ["namespace game_data {"]
+def argument_fields(a: dict, free: bool) -> list[str]:
+    optional = a.get("optional", not free)
+    return [f".name = {cpp_string(a['name'])}", f".type = ArgumentType::{ARGUMENT_TYPES[a['type']]}",
+            f".optional = {'true' if optional else 'false'}", f".zh = {cpp_string(a['zh'])}",
+            f".en = {cpp_string(a['en'])}"]
+
+
+def emit(functions: list[tuple[dict, list[dict]]], resource_argument: dict, names: dict[str, list[str]]) -> str:
+    out = ["namespace game_data {",
+           f"constexpr LogicArgument kResourceArgument = {{{', '.join(argument_fields(resource_argument, False))}}};"]
     rows = []
     for i, (function, arguments) in enumerate(functions):
         free = function["kind"] == "free"
         if arguments:
             items = []
             for j, a in enumerate(arguments):
-                optional = a.get("optional", not free)
-                parts = [f".name = {cpp_string(a['name'])}", f".type = ArgumentType::{ARGUMENT_TYPES[a['type']]}",
-                         f".optional = {'true' if optional else 'false'}", f".zh = {cpp_string(a['zh'])}",
-                         f".en = {cpp_string(a['en'])}"]
+                parts = argument_fields(a, free)
                 if a.get("values"):
                     out.append(f"constexpr std::string_view kValues{i}_{j}[] = {cpp_strings(a['values'])};")
                     parts.append(f".values = kValues{i}_{j}")
@@ -179,7 +186,8 @@ def main() -> int:
     parser.add_argument("names", type=pathlib.Path, help="names.toml")
     args = parser.parse_args()
     try:
-        body = emit(load_functions(args.functions), load_names(args.names))
+        functions, resource_argument = load_functions(args.functions)
+        body = emit(functions, resource_argument, load_names(args.names))
     except (BadEntry, tomllib.TOMLDecodeError) as error:
         print(f"error: {error}", file=sys.stderr)
         return 1
