@@ -202,7 +202,9 @@ std::string unitText(const model::MergedUnit& unit) {
   std::string out;
   for (const auto& s : unit.sections) {
     out += "[" + s.name + "]\n";
-    for (const auto& k : s.keys) out += k.key + ": " + k.value + "\n";
+    for (const auto& k : s.keys) {
+      out.append(k.key).append(": ").append(k.value) += '\n';
+    }
   }
   return out;
 }

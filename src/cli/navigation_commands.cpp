@@ -23,11 +23,11 @@ struct Place {
 Place placeOf(const NavigationArgs& a) {
   FilePosition p = parsePosition(a.position);
   Place place{loadFile(p.file, a.root)};
-  const auto& lines = place.loaded.file->source.lines;
-  if (static_cast<size_t>(p.line) > lines.size()) {
-    throw UsageError{a.position + ": past the end of the file (" + std::to_string(lines.size()) + " lines)"};
+  const model::SourceFile& source = place.loaded.file->source;
+  if (p.line > source.lineCount()) {
+    throw UsageError{a.position + ": past the end of the file (" + std::to_string(source.lineCount()) + " lines)"};
   }
-  const std::string& text = lines[static_cast<size_t>(p.line - 1)];
+  std::string_view text = source.line(p.line - 1);
   auto byte = engine::byteOffsetOfColumn(text, static_cast<size_t>(p.column - 1));
   if (!byte) {
     throw UsageError{a.position + ": past the end of line " + std::to_string(p.line) + " (" +
@@ -49,7 +49,7 @@ Shown show(const model::Mod& mod, const model::Location& l) {
   Shown s{shownPath(l.path), l.span.line + 1, 1, l.span.line + 1, 1, {}};
   const model::ModFile* f = mod.file(l.path);
   if (!f || l.span.line < 0 || l.span.line >= f->source.lineCount()) return s;
-  const std::string& text = f->source.lines[static_cast<size_t>(l.span.line)];
+  std::string_view text = f->source.line(l.span.line);
   s.column = model::codePoints(text, l.span.begin) + 1;
   s.endColumn = model::codePoints(text, l.span.end) + 1;
   // A whole file (a copyFrom target) is no line of it.
@@ -166,6 +166,14 @@ struct Rewrite {
   std::string text;
 };
 
+bool sameLines(const model::SourceFile& a, const model::SourceFile& b) {
+  if (a.lineCount() != b.lineCount()) return false;
+  for (int i = 0; i < a.lineCount(); ++i) {
+    if (a.line(i) != b.line(i)) return false;
+  }
+  return true;
+}
+
 // Every file's new text, made before anything is written; a file that is no
 // longer what the model read stops the rename with nothing written.
 std::vector<Rewrite> rewrites(const model::Mod& mod, const model::Rename& r) {
@@ -173,8 +181,8 @@ std::vector<Rewrite> rewrites(const model::Mod& mod, const model::Rename& r) {
   for (const auto& [path, edits] : r.edits) {
     InputFile input = readInput(path.string());
     const model::ModFile* f = mod.file(path);
-    auto text = f && model::parseSource(input.text).lines == f->source.lines ? model::applyEdits(input.text, edits)
-                                                                             : std::nullopt;
+    auto text =
+        f && sameLines(model::parseSource(input.text), f->source) ? model::applyEdits(input.text, edits) : std::nullopt;
     if (!text) throw UsageError{shownPath(path) + ": changed while renaming; nothing was written"};
     out.push_back({path, std::move(input), std::move(*text)});
   }
@@ -196,8 +204,8 @@ int renameCommand(const CommonOptions& o, const RenameArgs& a, std::ostream& out
     for (const auto& e : edits) {
       ++count;
       Shown shown = show(mod, {path, e.span});
-      const std::string& line = f->source.lines[static_cast<size_t>(e.span.line)];
-      std::string old = line.substr(static_cast<size_t>(e.span.begin), static_cast<size_t>(e.span.end - e.span.begin));
+      std::string_view line = f->source.line(e.span.line);
+      std::string old(line.substr(static_cast<size_t>(e.span.begin), static_cast<size_t>(e.span.end - e.span.begin)));
       if (o.json) {
         ordered_json j = placeJson(shown);
         j["old"] = old;

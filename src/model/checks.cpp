@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_map>
 
 #include "host/settings.h"
 #include "host/text.h"
@@ -41,39 +42,51 @@ bool computed(std::string_view value) {
   return value.find("${") != std::string_view::npos || value.find("%{") != std::string_view::npos;
 }
 
-class FileChecker {
+}  // namespace
+
+// What the checks keep with a section's parse: the findings worked out from
+// the section's own lines, as they stood at `headerLine`, and the settings
+// that shaped them. Keys written twice are found again at each check (their
+// messages name the line of the first), in the few sections that have them.
+struct SectionMemo {
+  int headerLine = 0;
+  bool strict = false;
+  std::string minVersion;
+  // file and relatedFile unset: the file of the day is set as they are given out
+  std::vector<Finding> lines, keys;     // of its lines, of its keys and values
+  std::vector<std::string> resourceOf;  // beside `keys`: the resource an unknown-resource finding names
+  bool repeatedKeys = false;
+};
+
+namespace {
+
+// Moves a finding of a section by `lines` lines.
+void moveBy(Finding& f, int lines) {
+  f.span.line += lines;
+  if (f.related) f.related->line += lines;
+  for (auto& fix : f.fixes) fix.range.line += lines;
+}
+
+// The checks that read one section alone: its lines, its keys and their
+// values. What they find depends on nothing but the section's own lines (and
+// the strictness and minVersion, which the memo records), so a section that an
+// edit leaves unchanged keeps its findings from the last check: an edit costs
+// about the sections it touches. A check that needs other sections, the merged
+// unit or the mod's other files belongs to FileChecker below.
+class SectionChecks {
  public:
-  FileChecker(const Mod& mod, const ModFile& file) : mod_(mod), f_(file) {}
+  SectionChecks(const ModFile& file, const std::string& minVersion) : f_(file), minVersion_(minVersion) {}
 
-  std::vector<Finding> run() {
-    if (!f_.readError.empty()) {
-      add("file-unreadable", {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
-      return std::move(out_);
-    }
-    bool unit = f_.loadedAsUnit();
-    merged_ = unit ? merge(mod_, f_) : literal(f_);
-    strict_ = strictness();
-    lines();
-    repeats();
-    sections();
-    resolveProblems();
-    references(unit);
-    // A file that inherits from the game's own files, or from one that cannot be
-    // found, may be given anything: completeness is not judged then.
-    if (unit && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
-    return std::move(out_);
-  }
-
- private:
-  const Mod& mod_;
+ protected:
   const ModFile& f_;
-  MergedUnit merged_;
+  const std::string& minVersion_;
   bool strict_ = false;
   std::vector<Finding> out_;
-  std::optional<std::set<std::string, std::less<>>> defined_;
-  std::optional<std::map<std::string, std::string>> byLowerName_;
-  std::optional<std::set<std::string, std::less<>>> modResources_;  // every file's, lower case, gathered once
-  std::optional<std::optional<package::GameVersion>> declared_;     // mod-info.txt's minVersion, parsed once
+  std::optional<std::optional<package::GameVersion>> declared_;  // mod-info.txt's minVersion, parsed once
+  // The resources the values name, which only the whole file's checks can
+  // judge: the unknown-resource finding at out_[index] stands if nobody defines it.
+  std::vector<std::pair<size_t, std::string>> resourceUses_;
+  ResourceLookup resourceKnown_;  // set by FileChecker; empty when resources are not judged
 
   Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
     Finding f;
@@ -87,148 +100,167 @@ class FileChecker {
     return out_.back();
   }
 
-  bool inheritsFromMissing() const {
-    return std::any_of(merged_.problems.begin(), merged_.problems.end(),
-                       [](const ResolveProblem& p) { return p.kind == ResolveProblem::Kind::MissingFile; });
+  // The findings of one section: its memo's while they hold, else worked out and kept.
+  void section(const Section& sec) {
+    if (!sec.memo || sec.memo->strict != strict_ || sec.memo->minVersion != minVersion_) {
+      auto memo = std::make_shared<SectionMemo>();
+      memo->headerLine = sec.headerLine;
+      memo->strict = strict_;
+      memo->minVersion = minVersion_;
+      std::vector<Finding> before = std::move(out_);
+      out_.clear();
+      sectionLines(sec);
+      memo->lines = std::move(out_);
+      out_.clear();
+      memo->repeatedKeys = repeatedKeys(sec);
+      out_.clear();
+      resourceUses_.clear();
+      sectionKeys(sec);
+      memo->keys = std::move(out_);
+      memo->resourceOf.resize(memo->keys.size());
+      for (auto& [index, name] : resourceUses_) memo->resourceOf[index] = std::move(name);
+      resourceUses_.clear();
+      for (auto* list : {&memo->lines, &memo->keys}) {
+        for (auto& f : *list) f.file = f.relatedFile = nullptr;
+      }
+      sec.memo = std::move(memo);
+      out_ = std::move(before);
+    }
+    give(sec, sec.memo->lines, nullptr);
+    if (sec.memo->repeatedKeys) repeatedKeys(sec);
+    give(sec, sec.memo->keys, &sec.memo->resourceOf);
   }
 
-  bool strictness() const {
-    const MergedKey* k = merged_.find("core", "strictLevel");
-    return k && trim(k->value) != "0" && !trim(k->value).empty();
-  }
-
-  Span lineSpan(int line) const {
-    const auto& text = f_.source.lines[static_cast<size_t>(line)];
-    size_t b = text.find_first_not_of(" \t");
-    size_t e = text.find_last_not_of(" \t\r");
-    if (b == std::string::npos) return {line, 0, 0};
-    return {line, static_cast<int>(b), static_cast<int>(e + 1)};
+  // `resources` (beside `kept`): a finding that names a resource stands only if the resource is unknown.
+  void give(const Section& sec, const std::vector<Finding>& kept, const std::vector<std::string>* resources) {
+    int lines = sec.headerLine - sec.memo->headerLine;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (resources && !(*resources)[i].empty() && (!resourceKnown_ || resourceKnown_((*resources)[i]))) continue;
+      Finding& f = out_.emplace_back(kept[i]);
+      f.file = &f_;
+      if (f.related) f.relatedFile = &f_;
+      moveBy(f, lines);
+    }
   }
 
   // --- lines the game misreads
-  void lines() {
-    for (const auto& o : f_.source.oddities) {
-      const Section* in = f_.source.sectionAt(o.span.line);
-      bool ignored = in && in->name.substr(0, 8) == "comment_";  // never read
-      if (ignored && o.kind != Oddity::Kind::UnopenedHeader) continue;
-      switch (o.kind) {
-        case Oddity::Kind::MergeMarker:
-          add("merge-conflict", o.span, "合并冲突标记：游戏会把这一行当成参数读错，请解决冲突后删除",
-              "a merge conflict marker: resolve the conflict and remove it");
-          break;
-        case Oddity::Kind::UnclosedHeader:
-          add("unclosed-header", o.span, "节点标题缺少右方括号 ]", "the section header has no closing ]");
-          break;
-        case Oddity::Kind::UnopenedHeader:
-          add("unclosed-header", o.span, "节点标题缺少左方括号 [：游戏把它和下面的参数都算进上一个节点",
-              "the section header has no opening [: the game reads it and the keys below as part of the section "
-              "before");
-          break;
-        case Oddity::Kind::NoSeparator:
-          add("unreadable-line", o.span, "这一行既不是节点标题，也不是“参数: 值”，游戏读不懂",
-              "the line is neither a header nor \"key: value\"; the game cannot read it");
-          break;
-      }
+  void oddity(const Oddity& o) {
+    switch (o.kind) {
+      case Oddity::Kind::MergeMarker:
+        add("merge-conflict", o.span, "合并冲突标记：游戏会把这一行当成参数读错，请解决冲突后删除",
+            "a merge conflict marker: resolve the conflict and remove it");
+        break;
+      case Oddity::Kind::UnclosedHeader:
+        add("unclosed-header", o.span, "节点标题缺少右方括号 ]", "the section header has no closing ]");
+        break;
+      case Oddity::Kind::UnopenedHeader:
+        add("unclosed-header", o.span, "节点标题缺少左方括号 [：游戏把它和下面的参数都算进上一个节点",
+            "the section header has no opening [: the game reads it and the keys below as part of the section "
+            "before");
+        break;
+      case Oddity::Kind::NoSeparator:
+        add("unreadable-line", o.span, "这一行既不是节点标题，也不是“参数: 值”，游戏读不懂",
+            "the line is neither a header nor \"key: value\"; the game cannot read it");
+        break;
     }
-    auto keyLine = [&](const KeyLine& k) {
-      if (k.separator == Separator::FullWidthColon) {
-        Span colon{k.keySpan.line, k.keySpan.end, k.valueSpan.begin};
-        colon = trimmedColon(colon, "\xEF\xBC\x9A");
-        auto& f = add("full-width-colon", colon, "全角冒号“：”：游戏只认半角冒号“:”，这一行读不出参数",
-                      "a full-width colon: the game only reads \":\" and misses this key");
-        f.fixes.push_back({"改成半角冒号", "use a half-width colon", colon, ":"});
-      } else if (k.separator == Separator::Equals) {
-        Span eq = trimmedColon({k.keySpan.line, k.keySpan.end, k.valueSpan.begin}, "=");
-        auto& f = add("equals-separator", eq, "“参数=值”：游戏只认“参数: 值”，这一行读不出参数",
-                      "\"key=value\": the game reads \"key: value\" only and misses this key");
-        f.fixes.push_back({"改成冒号", "use a colon", eq, ":"});
-      }
-      if (k.unterminated) {
-        add("unterminated-string", k.valueSpan, "三引号 \"\"\" 没有结束：从这里到文件末尾都成了这个值",
-            "the triple quote never ends: the rest of the file becomes this value");
-      }
-    };
+  }
+
+  void keyLine(const KeyLine& k) {
+    if (k.separator == Separator::FullWidthColon) {
+      Span colon{k.keySpan.line, k.keySpan.end, k.valueSpan.begin};
+      colon = trimmedColon(colon, "\xEF\xBC\x9A");
+      auto& f = add("full-width-colon", colon, "全角冒号“：”：游戏只认半角冒号“:”，这一行读不出参数",
+                    "a full-width colon: the game only reads \":\" and misses this key");
+      f.fixes.push_back({"改成半角冒号", "use a half-width colon", colon, ":"});
+    } else if (k.separator == Separator::Equals) {
+      Span eq = trimmedColon({k.keySpan.line, k.keySpan.end, k.valueSpan.begin}, "=");
+      auto& f = add("equals-separator", eq, "“参数=值”：游戏只认“参数: 值”，这一行读不出参数",
+                    "\"key=value\": the game reads \"key: value\" only and misses this key");
+      f.fixes.push_back({"改成冒号", "use a colon", eq, ":"});
+    }
+    if (k.unterminated) {
+      add("unterminated-string", k.valueSpan, "三引号 \"\"\" 没有结束：从这里到文件末尾都成了这个值",
+          "the triple quote never ends: the rest of the file becomes this value");
+    }
+  }
+
+  // The lines before the first header.
+  void preamble() {
+    int first = f_.source.sections.empty() ? f_.source.lineCount() : f_.source.sections.front().headerLine;
+    for (const auto& o : f_.source.oddities) {
+      if (o.span.line >= first) break;
+      oddity(o);
+    }
     for (const auto& k : f_.source.preamble) {
       keyLine(k);
       add("key-outside-section", k.keySpan, "参数 " + k.key + " 不在任何节点里，游戏不会读它",
           "the key " + k.key + " stands before any section; the game does not read it");
     }
-    for (const auto& s : f_.source.sections) {
-      for (const auto& k : s.keys) keyLine(k);
+  }
+
+  void sectionLines(const Section& sec) {
+    const auto& odd = f_.source.oddities;
+    auto from = std::lower_bound(odd.begin(), odd.end(), sec.headerLine,
+                                 [](const Oddity& o, int line) { return o.span.line < line; });
+    bool ignored = sec.name.substr(0, 8) == "comment_";  // never read
+    for (auto o = from; o != odd.end() && o->span.line <= sec.lastLine; ++o) {
+      if (!ignored || o->kind == Oddity::Kind::UnopenedHeader) oddity(*o);
     }
+    for (const auto& k : sec.keys) keyLine(k);
   }
 
   // The separator itself inside the stretch between key and value.
   Span trimmedColon(Span between, std::string_view sep) const {
-    const auto& text = f_.source.lines[static_cast<size_t>(between.line)];
+    std::string_view text = f_.source.line(between.line);
     size_t at = text.find(sep, static_cast<size_t>(between.begin));
     if (at == std::string::npos) return between;
     return {between.line, static_cast<int>(at), static_cast<int>(at + sep.size())};
   }
 
-  // --- headers and keys written twice
-  void repeats() {
-    Severity s = strict_ ? E : W;
-    std::map<std::string, const Section*> headers;
-    for (const auto& sec : f_.source.sections) {
-      auto [it, fresh] = headers.emplace(sec.name, &sec);
-      if (!fresh) {
-        auto& f =
-            add("duplicate-section", sec.nameSpan,
-                "节点 [" + sec.name + "] 重复出现（第 " + std::to_string(it->second->headerLine + 1) + " 行已有）",
-                "the section [" + sec.name + "] is written twice (first on line " +
-                    std::to_string(it->second->headerLine + 1) + ")");
-        f.severity = s;
-        f.relatedFile = &f_;
-        f.related = it->second->nameSpan;
-        f.relatedZh = "第一次出现";
-        f.relatedEn = "first written here";
-      }
-      std::map<std::string, const KeyLine*> keys;
-      for (const auto& k : sec.keys) {
-        if (k.separator != Separator::Colon) continue;
-        auto [kt, kfresh] = keys.emplace(k.key, &k);
-        if (kfresh) continue;
-        // The same value twice is redundant; two values lose one of them.
-        bool same = kt->second->value == k.value;
-        std::string first = std::to_string(kt->second->keySpan.line + 1);
-        auto& f = add("duplicate-key", k.keySpan,
-                      "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " + first + " 行已有）" +
-                          (same ? "，值相同" : ""),
-                      "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " + first + ")" +
-                          (same ? " with the same value" : "; only one value takes effect"));
-        f.severity = strict_ ? E : same ? N : W;
-        f.relatedFile = &f_;
-        f.related = kt->second->keySpan;
-        f.relatedZh = "第一次出现";
-        f.relatedEn = "first written here";
-      }
+  // --- keys written twice in one section; true when there are any
+  bool repeatedKeys(const Section& sec) {
+    std::unordered_map<std::string_view, const KeyLine*> keys;
+    bool any = false;
+    for (const auto& k : sec.keys) {
+      if (k.separator != Separator::Colon) continue;
+      auto [kt, kfresh] = keys.emplace(k.key, &k);
+      if (kfresh) continue;
+      any = true;
+      // The same value twice is redundant; two values lose one of them.
+      bool same = kt->second->value == k.value;
+      std::string first = std::to_string(kt->second->keySpan.line + 1);
+      auto& f = add("duplicate-key", k.keySpan,
+                    "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " + first + " 行已有）" +
+                        (same ? "，值相同" : ""),
+                    "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " + first + ")" +
+                        (same ? " with the same value" : "; only one value takes effect"));
+      f.severity = strict_ ? E : same ? N : W;
+      f.relatedFile = &f_;
+      f.related = kt->second->keySpan;
+      f.relatedZh = "第一次出现";
+      f.relatedEn = "first written here";
     }
+    return any;
   }
 
   // --- sections and keys the game does not know, values of the wrong type
-  void sections() {
-    for (const auto& sec : f_.source.sections) {
-      if (isFreeSection(sec.name)) continue;
-      auto node = nodeOfSection(sec.name);
-      if (!node) {
-        unknownSection(sec);
+  void sectionKeys(const Section& sec) {
+    if (isFreeSection(sec.name)) return;
+    auto node = nodeOfSection(sec.name);
+    if (!node) return unknownSection(sec);
+    for (const auto& k : sec.keys) {
+      if (k.separator != Separator::Colon) continue;
+      if (!k.key.empty() && k.key[0] == '@') {
+        directive(k);
         continue;
       }
-      for (const auto& k : sec.keys) {
-        if (k.separator != Separator::Colon) continue;
-        if (!k.key.empty() && k.key[0] == '@') {
-          directive(k);
-          continue;
-        }
-        auto info = lookupKey(*node, k.key);
-        if (!info) {
-          unknownKey(sec, *node, k);
-          continue;
-        }
-        versions(*info, k);
-        value(*info, sec, k);
+      auto info = lookupKey(*node, k.key);
+      if (!info) {
+        unknownKey(sec, *node, k);
+        continue;
       }
+      versions(*info, k);
+      value(*info, sec, k);
     }
   }
 
@@ -322,7 +354,7 @@ class FileChecker {
       }
       add("old-form", k.keySpan, zh, en);
     }
-    const std::string& min = mod_.minVersion();
+    const std::string& min = minVersion_;
     if (min.empty() || info.since.empty()) return;
     if (!declared_) declared_ = package::parseGameVersion(min);
     auto needed = package::parseGameVersion(info.since);
@@ -333,19 +365,40 @@ class FileChecker {
     }
   }
 
+  // Every resource named is reported unknown here and judged when the findings are given out.
+  static const ResourceLookup& askLater() {
+    static const ResourceLookup unknown = [](std::string_view) { return false; };
+    return unknown;
+  }
+
+  // What the value checks of logic_check.h and resource_check.h found, placed in the file.
+  void report(const KeyLine& k, std::vector<LogicProblem> problems, size_t offset = 0) {
+    for (auto& p : problems) {
+      const int from = k.valueSpan.begin + static_cast<int>(offset);
+      Span at{k.valueSpan.line, from + p.begin, from + p.end};
+      bool resource = p.code == "unknown-resource";
+      auto& f = add(p.code, at, std::move(p.zh), std::move(p.en));
+      if (p.fix) f.fixes.push_back({"改成 " + *p.fix, "change to " + *p.fix, at, *p.fix});
+      if (resource) {
+        resourceUses_.emplace_back(out_.size() - 1, std::string(k.value.substr(offset + static_cast<size_t>(p.begin),
+                                                                               static_cast<size_t>(p.end - p.begin))));
+      }
+    }
+  }
+
   // --- values against their type
   void value(const KeyInfo& info, const Section& sec, const KeyLine& k) {
     std::string_view v = k.value;
     if (k.tripleQuoted) return;
     if (info.type == ValueType::Logic || info.type == ValueType::LogicNumber) {
-      report(k, checkLogicExpression(k.value, resourceLookup()));
+      report(k, checkLogicExpression(k.value, askLater()));
     } else if (info.type == ValueType::LogicUnit || info.type == ValueType::UnitRefs) {
       // A unit of the world (setCustomTarget1: parent, or unitRef self.parent where a unit's name may stand).
       auto start =
           info.type == ValueType::LogicUnit ? unitReferenceStart(k.value).value_or(0) : unitReferenceStart(k.value);
-      if (start) report(k, checkLogicExpression(std::string_view(k.value).substr(*start), resourceLookup()), *start);
+      if (start) report(k, checkLogicExpression(k.value.substr(*start), askLater()), *start);
     }
-    if (info.type == ValueType::Price) report(k, checkResourceList(k.value, resourceLookup()));
+    if (info.type == ValueType::Price) report(k, checkResourceList(k.value, askLater()));
     if (computed(v)) return;
     auto bad = [&](std::string zhWhat, std::string enWhat) {
       add("invalid-value", k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,
@@ -423,15 +476,77 @@ class FileChecker {
           depth > 0 ? "the logic expression lacks a closing )" : "the logic expression has a ) too many");
     }
   }
+};
 
-  // What the value checks of logic_check.h and resource_check.h found, placed in the file.
-  void report(const KeyLine& k, std::vector<LogicProblem> problems, size_t offset = 0) {
-    for (auto& p : problems) {
-      const int from = k.valueSpan.begin + static_cast<int>(offset);
-      Span at{k.valueSpan.line, from + p.begin, from + p.end};
-      auto& f = add(p.code, at, std::move(p.zh), std::move(p.en));
-      if (p.fix) f.fixes.push_back({"改成 " + *p.fix, "change to " + *p.fix, at, *p.fix});
+// The checks over the whole file: repeated headers, inheritance, references
+// and completeness, on the merged unit; each section's own findings come from
+// SectionChecks.
+class FileChecker : public SectionChecks {
+ public:
+  FileChecker(const Mod& mod, const ModFile& file) : SectionChecks(file, mod.minVersion()), mod_(mod) {}
+
+  std::vector<Finding> run() {
+    if (!f_.readError.empty()) {
+      add("file-unreadable", {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
+      return std::move(out_);
     }
+    bool unit = f_.loadedAsUnit();
+    merged_ = unit ? merge(mod_, f_) : literal(f_);
+    strict_ = strictness();
+    resourceKnown_ = resourceLookup();
+    preamble();
+    std::unordered_map<std::string_view, const Section*> headers;
+    headers.reserve(f_.source.sections.size());
+    for (const auto& sec : f_.source.sections) {
+      repeatedSection(sec, headers);
+      section(sec);
+    }
+    resolveProblems();
+    references(unit);
+    // A file that inherits from the game's own files, or from one that cannot be
+    // found, may be given anything: completeness is not judged then.
+    if (unit && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
+    return std::move(out_);
+  }
+
+ private:
+  const Mod& mod_;
+  MergedUnit merged_;
+  std::optional<std::set<std::string, std::less<>>> defined_;
+  std::optional<std::map<std::string, std::string>> byLowerName_;
+  std::optional<std::set<std::string, std::less<>>> modResources_;  // every file's, lower case, gathered once
+
+  bool inheritsFromMissing() const {
+    return std::any_of(merged_.problems.begin(), merged_.problems.end(),
+                       [](const ResolveProblem& p) { return p.kind == ResolveProblem::Kind::MissingFile; });
+  }
+
+  bool strictness() const {
+    const MergedKey* k = merged_.find("core", "strictLevel");
+    return k && trim(k->value) != "0" && !trim(k->value).empty();
+  }
+
+  Span lineSpan(int line) const {
+    std::string_view text = f_.source.line(line);
+    size_t b = text.find_first_not_of(" \t");
+    size_t e = text.find_last_not_of(" \t\r");
+    if (b == std::string::npos) return {line, 0, 0};
+    return {line, static_cast<int>(b), static_cast<int>(e + 1)};
+  }
+
+  // --- headers written twice (`seen`: the first header of each name so far)
+  void repeatedSection(const Section& sec, std::unordered_map<std::string_view, const Section*>& seen) {
+    auto [it, fresh] = seen.emplace(sec.name, &sec);
+    if (fresh) return;
+    auto& f = add("duplicate-section", sec.nameSpan,
+                  "节点 [" + sec.name + "] 重复出现（第 " + std::to_string(it->second->headerLine + 1) + " 行已有）",
+                  "the section [" + sec.name + "] is written twice (first on line " +
+                      std::to_string(it->second->headerLine + 1) + ")");
+    f.severity = strict_ ? E : W;
+    f.relatedFile = &f_;
+    f.related = it->second->nameSpan;
+    f.relatedZh = "第一次出现";
+    f.relatedEn = "first written here";
   }
 
   // Whether a resource exists: the game's, the merged unit's or any file's of

@@ -65,7 +65,7 @@ class Merger {
 
   MergedSection& sectionNamed(const Section& s, const ModFile& f) { return out_.section(s.name, {&f, s.headerLine}); }
 
-  static void set(MergedSection& m, MergedKey k) { m.set(std::move(k)); }
+  static void set(MergedSection& m, const MergedKey& k) { m.set(k); }
 
   void apply(const ModFile& f, bool own, bool consume = true) {
     for (const auto& s : f.source.sections) {
@@ -85,7 +85,7 @@ class Merger {
   MergedSection* find(std::string_view name) { return out_.find(name); }
 
   // The keys of section `name` with its own @copyFromSection applied.
-  std::vector<MergedKey> resolved(std::string_view name, std::vector<std::string>& visiting) {
+  std::vector<MergedKey> resolved(std::string_view name, std::vector<std::string_view>& visiting) {
     MergedSection* m = find(name);
     if (!m) return {};
     const MergedKey* pull = m->find(kCopySection);
@@ -95,21 +95,21 @@ class Merger {
     result.origin = m->origin;
     visiting.emplace_back(name);
     for (const auto& item : splitItems(pull->value)) {
-      std::string target(item.text);
+      std::string_view target = item.text;
       Span at = pull->line->valueSpan;
       at = {at.line, at.begin + item.begin, at.begin + item.begin + static_cast<int>(target.size())};
       if (std::find(visiting.begin(), visiting.end(), target) != visiting.end()) {
-        out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->origin.file, at, target});
+        out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->origin.file, at, std::string(target)});
         continue;
       }
       if (!find(target)) {
-        out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->origin.file, at, target});
+        out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->origin.file, at, std::string(target)});
         continue;
       }
       for (auto k : resolved(target, visiting)) {
         if (k.key == kCopySection) continue;
         if (k.viaSection.empty()) k.viaSection = target;
-        set(result, std::move(k));
+        set(result, k);
       }
     }
     visiting.pop_back();
@@ -124,15 +124,16 @@ class Merger {
     std::vector<std::pair<size_t, std::vector<MergedKey>>> done;
     for (size_t i = 0; i < out_.sections.size(); ++i) {
       if (!out_.sections[i].find(kCopySection)) continue;
-      std::vector<std::string> visiting;
+      std::vector<std::string_view> visiting;
       done.emplace_back(i, resolved(out_.sections[i].name, visiting));
     }
     for (auto& [i, keys] : done) out_.setKeys(out_.sections[i], std::move(keys));
   }
 
+  using Globals = std::map<std::string_view, std::string_view, std::less<>>;
+
   // ${NAME} and ${section.key}; expressions stay as written.
-  std::optional<std::string> lookup(const MergedSection& here, std::string_view name,
-                                    const std::map<std::string, std::string, std::less<>>& globals) {
+  std::optional<std::string_view> lookup(const MergedSection& here, std::string_view name, const Globals& globals) {
     if (size_t dot = name.find('.'); dot != std::string_view::npos) {
       std::string_view section = name.substr(0, dot), key = name.substr(dot + 1);
       const MergedSection* s = section == "section" ? &here : find(section);
@@ -141,7 +142,7 @@ class Merger {
     }
     for (const auto& k : here.keys) {
       if (k.key.size() > kDefine.size() && k.key.substr(0, kDefine.size()) == kDefine &&
-          trim(std::string_view(k.key).substr(kDefine.size())) == name) {
+          trim(k.key.substr(kDefine.size())) == name) {
         return k.value;
       }
     }
@@ -150,24 +151,25 @@ class Merger {
   }
 
   void replaceDefines() {
-    std::map<std::string, std::string, std::less<>> globals;
+    Globals globals;
     for (const auto& m : out_.sections) {
       for (const auto& k : m.keys) {
-        if (k.key.substr(0, kGlobal.size()) == kGlobal) {
-          globals[std::string(trim(std::string_view(k.key).substr(kGlobal.size())))] = k.value;
-        }
+        if (k.key.substr(0, kGlobal.size()) == kGlobal) globals[trim(k.key.substr(kGlobal.size()))] = k.value;
       }
     }
     for (auto& m : out_.sections) {
       for (auto& k : m.keys) {
-        for (size_t open = k.value.find("${"); open != std::string::npos; open = k.value.find("${", open + 1)) {
-          size_t close = k.value.find('}', open);
+        if (k.value.find("${") == std::string_view::npos) continue;
+        std::string value(k.value);
+        for (size_t open = value.find("${"); open != std::string::npos; open = value.find("${", open + 1)) {
+          size_t close = value.find('}', open);
           if (close == std::string::npos) break;
-          std::string name(trim(std::string_view(k.value).substr(open + 2, close - open - 2)));
-          auto value = lookup(m, name, globals);
-          if (!value || value->find("${") != std::string::npos) continue;
-          k.value.replace(open, close - open + 1, *value);
+          std::string name(trim(std::string_view(value).substr(open + 2, close - open - 2)));
+          auto found = lookup(m, name, globals);
+          if (!found || found->find("${") != std::string_view::npos) continue;
+          value.replace(open, close - open + 1, *found);
         }
+        if (value != k.value) k.value = out_.keep(std::move(value));
       }
     }
   }
@@ -175,40 +177,67 @@ class Merger {
 
 }  // namespace
 
+namespace {
+// Sections hold a few keys each: up to this many a scan finds a key faster than an index.
+constexpr size_t kScanned = 12;
+}  // namespace
+
 const MergedKey* MergedSection::find(std::string_view key) const {
-  auto it = index_.find(std::string(key));
+  if (index_.empty()) {
+    for (const auto& k : keys) {
+      if (k.key == key) return &k;
+    }
+    return nullptr;
+  }
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &keys[it->second];
 }
 
-void MergedSection::set(MergedKey key) {
+void MergedSection::set(const MergedKey& key) {
+  if (index_.empty()) {
+    for (auto& k : keys) {
+      if (k.key == key.key) {
+        k = key;
+        return;
+      }
+    }
+    keys.push_back(key);
+    if (keys.size() > kScanned) reindex();
+    return;
+  }
   auto [it, fresh] = index_.emplace(key.key, keys.size());
   if (fresh) {
-    keys.push_back(std::move(key));
+    keys.push_back(key);
   } else {
-    keys[it->second] = std::move(key);
+    keys[it->second] = key;
   }
 }
 
 void MergedSection::reindex() {
   index_.clear();
+  if (keys.size() <= kScanned) return;
   for (size_t i = 0; i < keys.size(); ++i) index_.emplace(keys[i].key, i);
 }
 
+std::string_view MergedUnit::keep(std::string text) { return made_->emplace_back(std::move(text)); }
+
 const MergedSection* MergedUnit::find(std::string_view section) const {
-  auto it = index_.find(std::string(section));
+  auto it = index_.find(section);
   return it == index_.end() ? nullptr : &sections[it->second];
 }
 
 MergedSection* MergedUnit::find(std::string_view section) {
-  auto it = index_.find(std::string(section));
+  auto it = index_.find(section);
   return it == index_.end() ? nullptr : &sections[it->second];
 }
 
-MergedSection& MergedUnit::section(const std::string& name, Origin origin) {
-  auto [it, fresh] = index_.emplace(name, sections.size());
+MergedSection& MergedUnit::section(std::string_view name, Origin origin) {
+  auto it = index_.find(name);
+  bool fresh = it == index_.end();
+  if (fresh) it = index_.emplace(std::string(name), sections.size()).first;
   if (fresh) {
     MergedSection s;
-    s.name = name;
+    s.name = std::string(name);
     s.origin = origin;
     sections.push_back(std::move(s));
   }

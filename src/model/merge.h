@@ -16,6 +16,8 @@
 // anything. Cycles and missing targets are reported and never followed.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,13 +33,22 @@ struct Origin {
   int line = 0;  // 0-based
 };
 
+// Names of sections as the index's keys, looked up by any view of them.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// One key of the merged unit. Its texts are views into the files' sources (or
+// into the merged unit's store for a value with ${…} replaced): a merged unit
+// refers to what its layers hold and copies none of it.
 struct MergedKey {
-  std::string key;
-  std::string value;    // final value, ${…} replaced where it can be
-  std::string written;  // the value as written at its origin
+  std::string_view key;
+  std::string_view value;    // final value, ${…} replaced where it can be
+  std::string_view written;  // the value as written at its origin
   Origin origin;
   const KeyLine* line = nullptr;  // the key line at its origin
-  std::string viaSection;         // set when it came in through @copyFromSection
+  std::string_view viaSection;    // set when it came in through @copyFromSection
 };
 
 struct MergedSection {
@@ -47,10 +58,11 @@ struct MergedSection {
 
   const MergedKey* find(std::string_view key) const;
   // Sets a key: replaces the one of that name in place, else appends it.
-  void set(MergedKey key);
+  void set(const MergedKey& key);
 
  private:
-  std::unordered_map<std::string, size_t> index_;  // key → place in `keys`
+  // key → place in `keys`, made once a section holds more keys than a scan suits
+  std::unordered_map<std::string_view, size_t> index_;
   void reindex();
   friend struct MergedUnit;
 };
@@ -75,12 +87,15 @@ struct MergedUnit {
   MergedSection* find(std::string_view section);
   const MergedKey* find(std::string_view section, std::string_view key) const;
   // The section of that name, added (from `origin`) when there is none.
-  MergedSection& section(const std::string& name, Origin origin);
+  MergedSection& section(std::string_view name, Origin origin);
   // Replaces a section's keys wholesale.
   void setKeys(MergedSection& s, std::vector<MergedKey> keys);
+  // Keeps a text made while merging (a value with ${…} replaced); the view lives as long as the unit.
+  std::string_view keep(std::string text);
 
  private:
-  std::unordered_map<std::string, size_t> index_;  // section name → place in `sections`
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;  // section name → place in `sections`
+  std::shared_ptr<std::deque<std::string>> made_ = std::make_shared<std::deque<std::string>>();
 };
 
 MergedUnit merge(const Mod& mod, const ModFile& file);

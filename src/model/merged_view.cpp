@@ -75,7 +75,7 @@ nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
   }
   j["problems"] = nlohmann::json::array();
   for (const auto& p : unit.problems) {
-    const std::string& text = p.file->source.lines[static_cast<size_t>(p.span.line)];
+    std::string_view text = p.file->source.line(p.span.line);
     j["problems"].push_back({{"kind", kindName(p.kind)},
                              {"file", displayPath(mod, p.file->path)},
                              {"line", p.span.line + 1},

@@ -19,10 +19,6 @@ namespace unitpack::model {
 
 namespace {
 
-bool hasNonAscii(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 // The package's key translations, read from Chinese to English: a file as
 // translation leaves it is read as its English form.
 const engine::Translator& toEnglish() {
@@ -36,18 +32,14 @@ const engine::Translator& toEnglish() {
   return *translator;
 }
 
-void englishKey(std::string& key) {
-  if (!hasNonAscii(key)) return;
-  if (auto english = toEnglish().key(key, engine::Direction::ToEnglish)) key = *english;
-}
-
-// Headers are translated with their brackets.
-void englishHeader(std::string& name) {
-  if (!hasNonAscii(name)) return;
-  auto english = toEnglish().key("[" + name + "]", engine::Direction::ToEnglish);
+// A Chinese header (with its brackets) or key as its English form.
+std::optional<std::string> englishName(std::string_view name, bool header) {
+  if (!header) return toEnglish().key(std::string(name), engine::Direction::ToEnglish);
+  auto english = toEnglish().key("[" + std::string(name) + "]", engine::Direction::ToEnglish);
   if (english && english->size() >= 2 && english->front() == '[' && english->back() == ']') {
-    name = english->substr(1, english->size() - 2);
+    return english->substr(1, english->size() - 2);
   }
+  return std::nullopt;
 }
 
 std::string lowerCase(std::string_view s) {
@@ -72,10 +64,10 @@ std::string minVersionOf(const fs::path& modInfo) {
   std::string error;
   auto text = host::readUserText(modInfo, error);
   if (!text) return "";
-  SourceFile info = parseSource(*text);
+  SourceFile info = parseSource(std::move(*text));
   if (const auto* mod = info.find("mod")) {
     for (const auto& k : mod->keys) {
-      if (k.key == "minVersion") return k.value;
+      if (k.key == "minVersion") return std::string(k.value);
     }
   }
   return "";
@@ -105,15 +97,11 @@ PathRef splitPath(std::string_view written) {
   return ref;
 }
 
-ModFile readModFile(fs::path path, std::string_view text) {
+ModFile readModFile(fs::path path, std::string text, const ModFile* previous) {
   ModFile f;
   f.path = std::move(path);
   f.kind = lowerCase(f.path.extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
-  f.source = parseSource(text);
-  for (auto& s : f.source.sections) {
-    englishHeader(s.name);
-    for (auto& k : s.keys) englishKey(k.key);
-  }
+  f.source = parseSource(std::move(text), previous ? &previous->source : nullptr, englishName);
   if (const auto* core = f.source.find("core")) {
     for (const auto& k : core->keys) {
       if (k.key == "name") f.unitName = k.value;
@@ -181,7 +169,7 @@ void Mod::scan(unsigned threads) {
     for (size_t i = next++; i < paths.size(); i = next++) {
       std::string error;
       auto text = reader_(paths[i], error);
-      read[i] = std::make_unique<ModFile>(readModFile(paths[i], text ? *text : std::string()));
+      read[i] = std::make_unique<ModFile>(readModFile(paths[i], text ? std::move(*text) : std::string()));
       if (!text) read[i]->readError = error;
     }
   };
@@ -201,10 +189,12 @@ void Mod::scan(unsigned threads) {
   whole_ = fs::exists(root_ / "mod-info.txt", missing);
 }
 
-const ModFile& Mod::update(const fs::path& path, std::string_view text) {
+const ModFile& Mod::update(const fs::path& path, std::string text) {
   fs::path p = normal(path);
   auto& slot = index_->files[p];
-  slot = std::make_unique<ModFile>(readModFile(p, text));
+  // The file's last parse, from disk or the editor: its unchanged sections are carried over.
+  slot = std::make_unique<ModFile>(
+      readModFile(p, std::move(text), slot && slot->readError.empty() ? slot.get() : nullptr));
   return *slot;
 }
 
@@ -218,7 +208,7 @@ const ModFile* Mod::reload(const fs::path& path) {
   }
   auto text = reader_(p, error);
   auto& slot = index_->files[p];
-  slot = std::make_unique<ModFile>(readModFile(p, text ? *text : std::string()));
+  slot = std::make_unique<ModFile>(readModFile(p, text ? std::move(*text) : std::string()));
   if (!text) slot->readError = error;
   return slot.get();
 }

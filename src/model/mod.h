@@ -109,8 +109,9 @@ class Mod {
   // minVersion. Replaces what an earlier scan found.
   void scan(unsigned threads = 0);
 
-  // Adds or replaces one file from its text (a file not yet on disk is fine).
-  const ModFile& update(const fs::path& path, std::string_view text);
+  // Adds or replaces one file from its text (a file not yet on disk is fine);
+  // the sections its last text shared are carried over, not read again.
+  const ModFile& update(const fs::path& path, std::string text);
   // Re-reads one file from disk (or forgets it when it is gone); nullptr when gone.
   const ModFile* reload(const fs::path& path);
   void remove(const fs::path& path);
@@ -167,7 +168,8 @@ class Mod {
 };
 
 // Parses one file's text into a ModFile: its source, unit name, dont_load and
-// references. Chinese headers and keys are read as their English forms.
-ModFile readModFile(fs::path path, std::string_view text);
+// references. Chinese headers and keys are read as their English forms. Given
+// the file's previous parse, its unchanged sections are carried over.
+ModFile readModFile(fs::path path, std::string text, const ModFile* previous = nullptr);
 
 }  // namespace unitpack::model

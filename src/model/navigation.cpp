@@ -93,7 +93,8 @@ std::vector<Declared> declarationsOf(const ModFile& f) {
       for (std::string_view form : kDefineForms) {
         if (!startsWith(k.key, form)) continue;
         std::string name(trim(std::string_view(k.key).substr(form.size())));
-        if (!name.empty()) out.push_back({name, tail(k.keySpan, name.size()), form == "@memory ", k.value});
+        if (!name.empty())
+          out.push_back({name, tail(k.keySpan, name.size()), form == "@memory ", std::string(k.value)});
       }
       if (k.key != "defineUnitMemory" || s.name != "core" || k.valueSpan.line != k.lastLine) continue;
       for (const auto& item : splitItems(k.value)) {
@@ -269,9 +270,9 @@ std::vector<Reference> logicResources(const ModFile& f) {
       // The reader reports every resource it does not know: here, every one the game lacks.
       for (const auto& p : checkLogicExpression(k.value, [](std::string_view n) { return isGameResourceName(n); })) {
         if (p.code != "unknown-resource") continue;
-        std::string name = k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin));
+        std::string name(k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin)));
         Span span{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
-        out.push_back({RefKind::Resource, name, name, span, s.name, k.key});
+        out.push_back({RefKind::Resource, name, name, span, s.name, std::string(k.key)});
       }
     }
   }

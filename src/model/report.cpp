@@ -7,10 +7,10 @@
 namespace unitpack::model {
 
 Located locate(const Finding& f, const std::function<std::string(const fs::path&)>& show) {
-  const auto& lines = f.file->source.lines;
+  const SourceFile& source = f.file->source;
   auto column = [&](int line, int byte) {
-    if (line < 0 || line >= static_cast<int>(lines.size())) return 1;
-    return codePoints(lines[static_cast<size_t>(line)], byte) + 1;
+    if (line < 0 || line >= source.lineCount()) return 1;
+    return codePoints(source.line(line), byte) + 1;
   };
   return {f,
           show(f.file->path),

@@ -1,6 +1,7 @@
 #include "model/source.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace unitpack::model {
 
@@ -19,10 +20,6 @@ Span trimmedSpan(std::string_view line, int lineNo, size_t from, size_t to) {
   return {lineNo, static_cast<int>(from), static_cast<int>(to)};
 }
 
-std::string textOf(const std::vector<std::string>& lines, const Span& s) {
-  return lines[static_cast<size_t>(s.line)].substr(static_cast<size_t>(s.begin), static_cast<size_t>(s.end - s.begin));
-}
-
 bool isMergeMarker(std::string_view t) {
   for (std::string_view m : {"<<<<<<<", "=======", ">>>>>>>", "|||||||"}) {
     if (t.substr(0, m.size()) == m) return true;
@@ -39,47 +36,98 @@ std::pair<size_t, Separator> findSeparator(std::string_view line, size_t& length
   return {at, at == colon ? Separator::Colon : at == equals ? Separator::Equals : Separator::FullWidthColon};
 }
 
+bool hasNonAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// A view of `v` (into `from`'s text, or made) in `to`, whose text holds the
+// same bytes `shift` bytes later.
+std::string_view rebase(std::string_view v, std::string_view fromText, std::string_view toText, long shift,
+                        std::deque<std::string>& made) {
+  if (v.empty()) return {};
+  auto at = reinterpret_cast<uintptr_t>(v.data()), base = reinterpret_cast<uintptr_t>(fromText.data());
+  if (at >= base && at + v.size() <= base + fromText.size()) {
+    return toText.substr(static_cast<size_t>(static_cast<long>(at - base) + shift), v.size());
+  }
+  return made.emplace_back(v);
+}
+
+}  // namespace
+
 class Parser {
  public:
-  explicit Parser(SourceFile& file) : f_(file) {}
+  Parser(SourceFile& file, SourceFile::Store& store, const EnglishName& english)
+      : f_(file), store_(store), english_(english) {}
 
-  void run() {
-    for (line_ = 0; line_ < f_.lineCount(); ++line_) readLine();
+  // Reads from line `from` to the end, or up to the header where `resume`
+  // says the rest is known (it then returns that header's line).
+  int run(int from, const std::function<bool(int headerLine)>& resume) {
+    for (line_ = from; line_ < f_.lineCount(); ++line_) {
+      if (readLine(resume)) return stoppedAt_;
+    }
     closeSection(f_.lineCount() - 1);
+    return f_.lineCount();
   }
 
  private:
   SourceFile& f_;
+  SourceFile::Store& store_;
+  const EnglishName& english_;
   int line_ = 0;
+  int stoppedAt_ = 0;
+  bool open_ = false;  // a section read by this parser is open
 
   std::vector<KeyLine>& keys() { return f_.sections.empty() ? f_.preamble : f_.sections.back().keys; }
 
   void closeSection(int last) {
-    if (!f_.sections.empty()) f_.sections.back().lastLine = std::max(last, f_.sections.back().headerLine);
+    if (open_) f_.sections.back().lastLine = std::max(last, f_.sections.back().headerLine);
   }
 
-  void readLine() {
-    std::string_view line = f_.lines[static_cast<size_t>(line_)];
+  std::string_view made(std::string text) { return store_.made.emplace_back(std::move(text)); }
+
+  // True when the line is a header where the parse stops.
+  bool readLine(const std::function<bool(int)>& resume) {
+    std::string_view line = f_.line(line_);
     Span all = trimmedSpan(line, line_, 0, line.size());
     std::string_view t = line.substr(static_cast<size_t>(all.begin), static_cast<size_t>(all.end - all.begin));
-    if (t.empty() || t[0] == '#') return;
-    if (t[0] == '[') return readHeader(line, all);
-    if (isMergeMarker(t)) return f_.oddities.push_back({Oddity::Kind::MergeMarker, all});
-    if (t.back() == ']' && t.find(':') == std::string_view::npos) {
-      return f_.oddities.push_back({Oddity::Kind::UnopenedHeader, all});
+    if (t.empty() || t[0] == '#') return false;
+    if (t[0] == '[') return readHeader(line, all, resume);
+    if (isMergeMarker(t)) {
+      f_.oddities.push_back({Oddity::Kind::MergeMarker, all});
+    } else if (t.back() == ']' && t.find(':') == std::string_view::npos) {
+      f_.oddities.push_back({Oddity::Kind::UnopenedHeader, all});
+    } else {
+      readKey(line, all);
     }
-    readKey(line, all);
+    return false;
   }
 
-  void readHeader(std::string_view line, const Span& all) {
+  bool readHeader(std::string_view line, const Span& all, const std::function<bool(int)>& resume) {
     size_t close = line.find(']', static_cast<size_t>(all.begin));
-    if (close == std::string_view::npos) return f_.oddities.push_back({Oddity::Kind::UnclosedHeader, all});
+    if (close == std::string_view::npos) {
+      f_.oddities.push_back({Oddity::Kind::UnclosedHeader, all});
+      return false;
+    }
     closeSection(line_ - 1);
+    if (resume && resume(line_)) {
+      stoppedAt_ = line_;
+      return true;
+    }
     Section s;
     s.nameSpan = trimmedSpan(line, line_, static_cast<size_t>(all.begin) + 1, close);
-    s.name = textOf(f_.lines, s.nameSpan);
+    s.name = std::string(
+        line.substr(static_cast<size_t>(s.nameSpan.begin), static_cast<size_t>(s.nameSpan.end - s.nameSpan.begin)));
+    if (english_ && hasNonAscii(s.name)) {
+      if (auto e = english_(s.name, true)) s.name = *e;
+    }
     s.headerLine = s.lastLine = line_;
     f_.sections.push_back(std::move(s));
+    open_ = true;
+    ++f_.sectionsRead_;
+    return false;
   }
 
   void readKey(std::string_view line, const Span& all) {
@@ -89,38 +137,51 @@ class Parser {
     KeyLine k;
     k.separator = separator;
     k.keySpan = trimmedSpan(line, line_, static_cast<size_t>(all.begin), at);
-    k.key = textOf(f_.lines, k.keySpan);
+    k.key = line.substr(static_cast<size_t>(k.keySpan.begin), static_cast<size_t>(k.keySpan.end - k.keySpan.begin));
+    if (english_ && hasNonAscii(k.key)) {
+      if (auto e = english_(k.key, false)) k.key = made(std::move(*e));
+    }
     k.valueSpan = trimmedSpan(line, line_, at + sepLength, line.size());
-    k.value = textOf(f_.lines, k.valueSpan);
+    k.value =
+        line.substr(static_cast<size_t>(k.valueSpan.begin), static_cast<size_t>(k.valueSpan.end - k.valueSpan.begin));
     k.lastLine = line_;
     if (k.value.substr(0, kTripleQuote.size()) == kTripleQuote) readBlock(k);
-    keys().push_back(std::move(k));
+    keys().push_back(k);
   }
 
   // A value opened by """: to the next """, on this line or a later one.
   void readBlock(KeyLine& k) {
     k.tripleQuoted = true;
-    std::string rest = k.value.substr(kTripleQuote.size());
-    if (size_t close = rest.find(kTripleQuote); close != std::string::npos) {
+    std::string_view rest = k.value.substr(kTripleQuote.size());
+    if (size_t close = rest.find(kTripleQuote); close != std::string_view::npos) {
       k.value = rest.substr(0, close);
       return;
     }
-    std::string joined = rest;
+    std::string joined(rest);
     for (int l = line_ + 1; l < f_.lineCount(); ++l) {
-      const std::string& text = f_.lines[static_cast<size_t>(l)];
-      if (size_t close = text.find(kTripleQuote); close != std::string::npos) {
+      std::string_view text = f_.line(l);
+      if (size_t close = text.find(kTripleQuote); close != std::string_view::npos) {
         joined += text.substr(0, close);
-        k.value = std::string(trim(joined));
+        k.value = made(std::string(trim(joined)));
         k.lastLine = line_ = l;
         return;
       }
       joined += text;
     }
     k.unterminated = true;
-    k.value = std::string(trim(joined));
+    k.value = made(std::string(trim(joined)));
     k.lastLine = line_ = f_.lineCount() - 1;
   }
 };
+
+namespace {
+
+// The byte offset just past line i and its line end in `f`.
+size_t endOfLine(const SourceFile& f, int i) {
+  return i + 1 < f.lineCount() ? static_cast<size_t>(f.line(i + 1).data() - f.text().data()) : f.text().size();
+}
+
+size_t startOfLine(const SourceFile& f, int i) { return static_cast<size_t>(f.line(i).data() - f.text().data()); }
 
 }  // namespace
 
@@ -130,27 +191,130 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.emplace_back(text.substr(start));
-  return lines;
+SourceFile::SourceFile() : store_(std::make_shared<Store>()) {}
+
+std::string_view SourceFile::line(int i) const {
+  if (i < 0 || i >= lineCount()) return {};
+  const std::string& t = store_->text;
+  size_t begin = lineStarts_[static_cast<size_t>(i)];
+  size_t end = i + 1 < lineCount() ? lineStarts_[static_cast<size_t>(i) + 1] : t.size();
+  // Drop the line end: LF, CR or CRLF (every CR and LF ends a line).
+  if (end > begin && t[end - 1] == '\n') --end;
+  if (end > begin && t[end - 1] == '\r') --end;
+  return std::string_view(t).substr(begin, end - begin);
 }
 
-SourceFile parseSource(std::string_view text) {
-  SourceFile f;
-  if (text.substr(0, kBom.size()) == kBom) {
-    f.bom = true;
-    text.remove_prefix(kBom.size());
+namespace {
+
+// Where each line starts (LF, CRLF and CR end a line); the first after `from`.
+std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from) {
+  std::vector<uint32_t> starts;
+  starts.reserve(text.size() / 24 + 1);
+  starts.push_back(static_cast<uint32_t>(from));
+  const char* p = text.data();
+  for (size_t i = from; i < text.size(); ++i) {
+    if (p[i] != '\n' && p[i] != '\r') continue;
+    if (p[i] == '\r' && i + 1 < text.size() && p[i + 1] == '\n') ++i;
+    starts.push_back(static_cast<uint32_t>(i + 1));
   }
-  f.lines = splitLines(text);
-  Parser(f).run();
+  return starts;
+}
+
+// The lengths of the common beginning and end of two texts (not overlapping).
+std::pair<size_t, size_t> commonEnds(std::string_view a, std::string_view b) {
+  size_t most = std::min(a.size(), b.size());
+  size_t prefix = 0;
+  while (prefix < most && a[prefix] == b[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < most - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
+  return {prefix, suffix};
+}
+
+KeyLine moved(const KeyLine& k, int lines, std::string_view from, std::string_view to, long shift,
+              std::deque<std::string>& made) {
+  KeyLine out = k;
+  out.key = rebase(k.key, from, to, shift, made);
+  out.value = rebase(k.value, from, to, shift, made);
+  out.keySpan.line += lines;
+  out.valueSpan.line += lines;
+  out.lastLine += lines;
+  return out;
+}
+
+}  // namespace
+
+// The sections of `previous` before the first byte that changed stay where
+// they are; the parse starts at the first section the edit may touch and
+// stops at the first header of the unchanged end that was a header before,
+// where the old sections carry on, moved.
+SourceFile parseSource(std::string text, const SourceFile* previous, const EnglishName& english) {
+  SourceFile f;
+  SourceFile::Store& store = *f.store_;
+  store.text = std::move(text);
+  std::string_view all = store.text;
+  f.bom = all.substr(0, kBom.size()) == kBom;
+  f.lineStarts_ = lineStartsOf(all, f.bom ? kBom.size() : 0);
+  Parser parser(f, store, english);
+  if (!previous || previous->bom != f.bom || previous->lineCount() == 0) {
+    parser.run(0, nullptr);
+    return f;
+  }
+  std::string_view old = previous->text();
+  auto [prefix, suffix] = commonEnds(old, all);
+  // Carried from the start: the preamble and each section whose following
+  // header line lies wholly in the unchanged beginning.
+  auto inPrefix = [&](int line) { return line + 1 < previous->lineCount() && endOfLine(*previous, line) <= prefix; };
+  size_t kept = 0;
+  int from = 0;
+  const auto& was = previous->sections;
+  if (!was.empty() && inPrefix(was[0].headerLine)) {
+    for (const auto& k : previous->preamble) f.preamble.push_back(moved(k, 0, old, all, 0, store.made));
+    from = was[0].headerLine;
+    while (kept + 1 < was.size() && inPrefix(was[kept + 1].headerLine)) {
+      f.sections.push_back(was[kept]);
+      Section& s = f.sections.back();
+      for (auto& k : s.keys) k = moved(k, 0, old, all, 0, store.made);
+      ++kept;
+      from = was[kept].headerLine;
+    }
+  }
+  for (const auto& o : previous->oddities) {
+    if (o.span.line < from) f.oddities.push_back(o);
+  }
+  // Carried to the end: from the first header, at or after the changed bytes,
+  // that starts an old section.
+  size_t tail = all.size() - suffix;
+  long shift = static_cast<long>(all.size()) - static_cast<long>(old.size());
+  size_t resumeAt = was.size();
+  auto resume = [&](int line) {
+    size_t at = startOfLine(f, line);
+    if (at < tail) return false;
+    size_t oldAt = static_cast<size_t>(static_cast<long>(at) - shift);
+    auto it =
+        std::lower_bound(was.begin() + static_cast<long>(kept), was.end(), oldAt, [&](const Section& s, size_t offset) {
+          return startOfLine(*previous, s.headerLine) < offset;
+        });
+    if (it == was.end() || startOfLine(*previous, it->headerLine) != oldAt) return false;
+    resumeAt = static_cast<size_t>(it - was.begin());
+    return true;
+  };
+  int stop = parser.run(from, resume);
+  if (resumeAt == was.size()) return f;
+  int lines = stop - was[resumeAt].headerLine;
+  for (const auto& o : previous->oddities) {
+    if (o.span.line < was[resumeAt].headerLine) continue;
+    Oddity m = o;
+    m.span.line += lines;
+    f.oddities.push_back(m);
+  }
+  for (size_t i = resumeAt; i < was.size(); ++i) {
+    f.sections.push_back(was[i]);
+    Section& s = f.sections.back();
+    s.nameSpan.line += lines;
+    s.headerLine += lines;
+    s.lastLine += lines;
+    for (auto& k : s.keys) k = moved(k, lines, old, all, shift, store.made);
+  }
   return f;
 }
 
@@ -162,10 +326,11 @@ const Section* SourceFile::find(std::string_view name) const {
 }
 
 const Section* SourceFile::sectionAt(int line) const {
-  for (const auto& s : sections) {
-    if (line >= s.headerLine && line <= s.lastLine) return &s;
-  }
-  return nullptr;
+  auto it = std::upper_bound(sections.begin(), sections.end(), line,
+                             [](int l, const Section& s) { return l < s.headerLine; });
+  if (it == sections.begin()) return nullptr;
+  --it;
+  return line <= it->lastLine ? &*it : nullptr;
 }
 
 int codePoints(std::string_view text, int bytes) {

@@ -1,4 +1,4 @@
-// One unit or template file as the game reads it, kept line by line.
+// One unit or template file as the game reads it, parsed section by section.
 //
 // The parser is tolerant: it never fails. Every header and key line is kept
 // with its position, repeats included, so the checks can say exactly where a
@@ -8,11 +8,24 @@
 // line breaks, as the game joins them). Lines it cannot read as a header, a
 // key, a comment or a blank are kept as oddities.
 //
+// The file's text is held once; lines are offsets into it, and keys and
+// values are views into it (or into the file's own store for the few that
+// are made: a value joined from several lines, the English form of a Chinese
+// key). A parse given the file's previous parse reuses every section whose
+// bytes did not change — only the sections an edit touches are read again,
+// and the ones after it are moved to their new lines — so an editor's
+// keystroke costs about the edit, not the file.
+//
 // Positions: lines are 0-based, columns are byte offsets into the line's text
 // (the BOM is not part of line 0's text). Front ends convert to code points
 // or UTF-16 at their edge.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,15 +39,15 @@ struct Span {
   bool operator==(const Span&) const = default;
 };
 
-enum class Separator {
+enum class Separator : uint8_t {
   Colon,           // key: value, the game's form
   Equals,          // key=value: the game does not read the key
   FullWidthColon,  // key：value: the game does not read the key
 };
 
 struct KeyLine {
-  std::string key;    // as written, blanks trimmed
-  std::string value;  // blanks trimmed; a triple-quoted block joined, quotes removed
+  std::string_view key;    // as written, blanks trimmed (a Chinese key: its English form)
+  std::string_view value;  // blanks trimmed; a triple-quoted block joined, quotes removed
   Span keySpan, valueSpan;
   int lastLine = 0;  // the line that closes a triple-quoted value, else the key's line
   Separator separator = Separator::Colon;
@@ -43,16 +56,20 @@ struct KeyLine {
 };
 
 struct Section {
-  std::string name;  // between the brackets, blanks trimmed ("core", "turret_main")
+  std::string name;  // between the brackets, blanks trimmed ("core", "turret_main"); a Chinese one in English
   Span nameSpan;     // the name inside the brackets
   int headerLine = 0;
   int lastLine = 0;  // last line before the next header (or the file's end)
   std::vector<KeyLine> keys;
+  // What the checks worked out from this section alone (checks.cpp), kept
+  // with its parse: a section carried over unchanged to the file's next parse
+  // keeps it, moved by the lines the section moved.
+  mutable std::shared_ptr<struct SectionMemo> memo;
 };
 
 // A line that is neither a header, a key line, a comment nor blank.
 struct Oddity {
-  enum class Kind {
+  enum class Kind : uint8_t {
     NoSeparator,     // no colon at all
     UnclosedHeader,  // "[core" without its ]
     UnopenedHeader,  // "core]" without its [: read as part of the section before
@@ -62,24 +79,45 @@ struct Oddity {
   Span span;  // the line's text without surrounding blanks
 };
 
-struct SourceFile {
-  std::vector<std::string> lines;  // each line's text without its line end
+// The English form of a Chinese header (with its brackets) or key; nullopt
+// to keep it as written.
+using EnglishName = std::function<std::optional<std::string>(std::string_view name, bool header)>;
+
+class SourceFile {
+ public:
   bool bom = false;
   std::vector<KeyLine> preamble;  // key lines before the first header
   std::vector<Section> sections;  // in the order written, repeats kept
-  std::vector<Oddity> oddities;
+  std::vector<Oddity> oddities;   // in line order
 
-  int lineCount() const { return static_cast<int>(lines.size()); }
+  SourceFile();
+  int lineCount() const { return static_cast<int>(lineStarts_.size()); }
+  // Line i's text without its line end (nothing for a line past the end).
+  std::string_view line(int i) const;
+  // The whole text as read, BOM included.
+  std::string_view text() const { return store_->text; }
   // The first section with that name, or nullptr.
   const Section* find(std::string_view name) const;
   // The section whose lines hold `line` (header to lastLine), or nullptr.
   const Section* sectionAt(int line) const;
+  // How many sections the last parse read again (the others were carried over).
+  size_t sectionsRead() const { return sectionsRead_; }
+
+ private:
+  struct Store {
+    std::string text;
+    std::deque<std::string> made;  // joined values and English names the views point into
+  };
+  std::shared_ptr<Store> store_;
+  std::vector<uint32_t> lineStarts_;  // byte offset of each line in the text
+  size_t sectionsRead_ = 0;
+  friend class Parser;
+  friend SourceFile parseSource(std::string text, const SourceFile* previous, const EnglishName& english);
 };
 
-SourceFile parseSource(std::string_view text);
-
-// Splits text into lines at LF, CRLF or CR (a BOM stays in the first line).
-std::vector<std::string> splitLines(std::string_view text);
+// Parses a file's text. Given the file's previous parse, the sections whose
+// bytes are unchanged are carried over instead of read again.
+SourceFile parseSource(std::string text, const SourceFile* previous = nullptr, const EnglishName& english = {});
 
 // The number of code points in the first `bytes` bytes of `text` (1 per
 // malformed byte).
@@ -88,5 +126,12 @@ int codePoints(std::string_view text, int bytes);
 int utf16Units(std::string_view text, int bytes);
 
 std::string_view trim(std::string_view s);
+
+// Messages join texts with the source's views ("the key " + k.key), as the
+// standard library does from C++26 on.
+inline std::string operator+(std::string a, std::string_view b) { return a.append(b); }
+inline std::string operator+(std::string_view a, const std::string& b) { return std::string(a).append(b); }
+inline std::string operator+(const char* a, std::string_view b) { return std::string(a).append(b); }
+inline std::string operator+(std::string_view a, const char* b) { return std::string(a).append(b); }
 
 }  // namespace unitpack::model

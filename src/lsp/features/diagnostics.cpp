@@ -23,7 +23,7 @@ DiagnosticSeverity severityOf(model::Severity s) {
 // is the first character of line 0, as the document model counts it.
 Position positionOf(const model::ModFile& f, int line, int byte) {
   if (line >= f.source.lineCount()) return {std::max(0, f.source.lineCount() - 1), 0};
-  int character = model::utf16Units(f.source.lines[static_cast<size_t>(line)], byte);
+  int character = model::utf16Units(f.source.line(line), byte);
   if (line == 0 && f.source.bom) ++character;
   return {line, character};
 }

@@ -11,6 +11,8 @@
 
 namespace unitpack::lsp::features {
 
+using model::operator+;  // messages join texts with the model's views
+
 namespace {
 
 std::string lowerCase(std::string_view s) {
@@ -20,7 +22,7 @@ std::string lowerCase(std::string_view s) {
 }
 
 std::string bold(const std::string& s, bool md) { return md ? "**" + escapeMarkdown(s) + "**" : s; }
-std::string code(const std::string& s, bool md) { return md ? "`" + s + "`" : s; }
+std::string code(std::string_view s, bool md) { return md ? "`" + std::string(s) + "`" : std::string(s); }
 
 std::string fileName(const model::ModFile* f) { return f ? f->path.filename().string() : std::string("?"); }
 

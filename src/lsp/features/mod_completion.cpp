@@ -21,6 +21,8 @@
 
 namespace unitpack::lsp::features {
 
+using model::operator+;  // messages join texts with the model's views
+
 namespace {
 
 struct Proposal {

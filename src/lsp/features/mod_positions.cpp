@@ -8,7 +8,7 @@ namespace unitpack::lsp::features {
 Range ModLocationContext::range(const model::ModFile& f, const model::Span& span) const {
   auto at = [&](int line, int byte) -> Position {
     if (line < 0 || line >= f.source.lineCount()) return {line, 0};
-    const std::string& text = f.source.lines[static_cast<size_t>(line)];
+    std::string_view text = f.source.line(line);
     // An open document with a byte-order mark counts it as line 0's first character.
     int shift = line == 0 && f.source.bom && ctx_.workspace && ctx_.workspace->versionOf(f.path) ? 1 : 0;
     return {line, model::utf16Units(text, byte) + shift};
