@@ -399,6 +399,7 @@ class SectionChecks {
       if (start) report(k, checkLogicExpression(k.value.substr(*start), askLater()), *start);
     }
     if (info.type == ValueType::Price) report(k, checkResourceList(k.value, askLater()));
+    if (info.type == ValueType::ResourceRef) report(k, checkResourceName(k.value, askLater()));
     if (computed(v)) return;
     auto bad = [&](std::string zhWhat, std::string enWhat) {
       add("invalid-value", k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,

@@ -88,6 +88,7 @@ ValueType typeOfFacts(const package::KeyFacts& facts, std::string_view key) {
     case P::LogicNumber: return ValueType::LogicNumber;
     case P::Price: return ValueType::Price;
     case P::LogicUnit: return ValueType::LogicUnit;
+    case P::ResourceRef: return ValueType::ResourceRef;
     case P::Sound: return ValueType::Sounds;
     case P::File: return key == "copyFrom" ? ValueType::Files : ValueType::Image;
     case P::SectionRef:

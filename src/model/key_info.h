@@ -29,6 +29,7 @@ enum class ValueType {
   LogicNumber,  // a number or a logic expression giving one (setHeight: self.height() + 10)
   Price,        // credits, or resource=amount items (price: credits=100, gold=5)
   LogicUnit,    // a unit of the game world as an expression names it (setCustomTarget1: parent)
+  ResourceRef,  // the name of one resource (convertResource_to: credits)
   Files,        // copyFrom of [core]: comma-separated unit or template files
   Image,        // an image file (or NONE, AUTO, SHARED:…)
   Sounds,       // comma-separated sounds, each a file or one of the game's sounds, optionally :volume

@@ -42,4 +42,11 @@ std::vector<LogicProblem> checkResourceList(std::string_view value, const Resour
   return out;
 }
 
+std::vector<LogicProblem> checkResourceName(std::string_view value, const ResourceLookup& known) {
+  const std::string_view name = trim(value);
+  if (!known || name.empty() || name == "IGNORE" || name.find("${") != std::string_view::npos || known(name)) return {};
+  const int begin = static_cast<int>(value.find(name));
+  return {unknownResource(name, begin, begin + static_cast<int>(name.size()))};
+}
+
 }  // namespace unitpack::model

@@ -23,4 +23,8 @@ std::set<std::string, std::less<>> resourcesDefinedIn(const Mod& mod);
 // number is credits) that `known` does not know; ${…} items are not judged.
 std::vector<LogicProblem> checkResourceList(std::string_view value, const ResourceLookup& known);
 
+// The one resource a value names (convertResource_to: credits), when `known`
+// does not know it; IGNORE (the game's "not set") and ${…} are not judged.
+std::vector<LogicProblem> checkResourceName(std::string_view value, const ResourceLookup& known);
+
 }  // namespace unitpack::model

@@ -19,7 +19,7 @@ namespace unitpack::package {
 
 namespace {
 
-constexpr std::array<std::pair<ValueType, std::string_view>, 25> kTypeNames = {{
+constexpr std::array<std::pair<ValueType, std::string_view>, 26> kTypeNames = {{
     {ValueType::Unknown, ""},
     {ValueType::Bool, "bool"},
     {ValueType::Int, "int"},
@@ -44,6 +44,7 @@ constexpr std::array<std::pair<ValueType, std::string_view>, 25> kTypeNames = {{
     {ValueType::Point, "point"},
     {ValueType::Tags, "tags"},
     {ValueType::KeyValues, "key_values"},
+    {ValueType::ResourceRef, "resource_ref"},
     {ValueType::Any, "any"},
 }};
 
@@ -203,6 +204,7 @@ std::string_view typeText(ValueType type) {
     case ValueType::Point: return "坐标（x,y）";
     case ValueType::Tags: return "标签列表（逗号分隔）";
     case ValueType::KeyValues: return "名称=值 的列表（逗号分隔）";
+    case ValueType::ResourceRef: return "资源名（游戏自带的资源，或模组的 [resource_名称]、[global_resource_名称]）";
     case ValueType::Any: return "多种写法";
   }
   return "";

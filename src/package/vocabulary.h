@@ -91,6 +91,8 @@ enum class ValueType : unsigned char {
   Point,        // "point": x,y
   Tags,         // "tags": a comma-separated list of tags
   KeyValues,    // "key_values": a comma-separated list of name=value pairs
+  ResourceRef,  // "resource_ref": the name of a resource, the game's (credits) or a [resource_NAME] or
+                // [global_resource_NAME]
   Any,          // "any": several kinds of value (see the hint)
 };
 

@@ -84,6 +84,8 @@ const Case kCases[] = {
      "[action_a]\nautoTrigger: if self.hasFlag(id=2) and self.hasFlag\n"},
     {"argument-type", "[action_a]\nautoTrigger: if self.hasFlag(id='x')\n",
      "[action_a]\nautoTrigger: if self.hasFlag(id=3) and self.tags(includes='x')\n"},
+    {"unknown-resource", "[action_a]\nconvertResource_to: gold\n",
+     "[global_resource_gold]\n[action_a]\nconvertResource_to: Gold\nconvertResource_from: credits\n"},
     {"unknown-resource", "[action_a]\nprice: gold=5\n",
      "[resource_gold]\n[action_a]\nprice: gold=5, credits=1\nautoTrigger: if self.resource.gold > 1\n"},
     {"inheritance-cycle", "[template_a]\n@copyFromSection: template_b\n[template_b]\n@copyFromSection: template_a\n",

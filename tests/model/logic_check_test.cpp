@@ -113,6 +113,10 @@ TEST(ResourceList, NamesBeforeTheirAmountsAreJudged) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(codes(checkResourceList(c.value, knownResource)), c.codes);
   }
+  EXPECT_EQ(codes(checkResourceName(" silver ", knownResource)), "unknown-resource");
+  for (const char* quiet : {"gold", "Credits", "IGNORE", "${what}", ""}) {
+    EXPECT_EQ(codes(checkResourceName(quiet, knownResource)), "") << quiet;
+  }
   const std::string v = "gold=1,  silver = 5";
   auto found = checkResourceList(v, knownResource);
   ASSERT_EQ(found.size(), 1u);

@@ -68,7 +68,7 @@ VALUE_TYPES = {
     "bool": "Bool", "int": "Int", "ints": "Ints", "float": "Float", "time": "Time", "string": "String", "strings": "Strings",
     "colour": "Colour", "enum": "Enum", "enum_list": "EnumList", "unit_ref": "UnitRef", "unit_refs": "UnitRefs",
     "section_ref": "SectionRef", "section_refs": "SectionRefs", "file": "File", "sound": "Sound", "logic": "Logic",
-    "logic_number": "LogicNumber", "logic_unit": "LogicUnit", "price": "Price", "point": "Point", "tags": "Tags", "key_values": "KeyValues",
+    "logic_number": "LogicNumber", "logic_unit": "LogicUnit", "price": "Price", "point": "Point", "tags": "Tags", "key_values": "KeyValues", "resource_ref": "ResourceRef",
     "any": "Any",
 }
 STATUSES = {"read": "Read", "old": "Old", "unused": "Unused"}
