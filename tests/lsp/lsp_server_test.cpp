@@ -849,6 +849,14 @@ class LspMod : public ::testing::Test {
     for (const auto& m : messages) input += frame(m);
     return serveRaw(input);
   }
+  // A completion's items in the order the editor shows them (by sortText).
+  static std::vector<json> itemsInOrder(const Served& r, int id) {
+    const json& items = r.response(id)["result"]["items"];
+    std::vector<json> out(items.begin(), items.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const json& a, const json& b) { return a["sortText"] < b["sortText"]; });
+    return out;
+  }
   // The codes of the last diagnostics published for a document.
   static std::vector<std::string> codes(const Served& r, const std::string& u) {
     std::vector<std::string> out;
@@ -944,16 +952,9 @@ TEST_F(LspMod, KeyCompletionOffersLanguageVariantsThePackageFirstThenTheMods) {
   };
   Served r = run({didOpen(marked.code(), u), complete(1, "display"), complete(2, "text"), complete(3, "value"),
                   complete(4, "free")});
-  auto ordered = [&](int id) {
-    json items = r.response(id)["result"]["items"];
-    std::vector<json> out(items.begin(), items.end());
-    std::stable_sort(out.begin(), out.end(),
-                     [](const json& a, const json& b) { return a["sortText"] < b["sortText"]; });
-    return out;
-  };
   auto variants = [&](int id) {
     std::vector<std::string> out;
-    for (const auto& i : ordered(id)) {
+    for (const auto& i : itemsInOrder(r, id)) {
       const std::string label = i["label"];
       if (label.find('_') != std::string::npos) out.push_back(label + " " + i.value("detail", ""));
     }
@@ -961,7 +962,7 @@ TEST_F(LspMod, KeyCompletionOffersLanguageVariantsThePackageFirstThenTheMods) {
   };
   // The package's own keys, then each key's variants in the package's
   // languages (the one already written left out), then in the mod's.
-  std::vector<json> display = ordered(1);
+  std::vector<json> display = itemsInOrder(r, 1);
   ASSERT_FALSE(display.empty());
   EXPECT_EQ(display.front()["label"], "displayText");
   EXPECT_EQ(variants(1), (std::vector<std::string>{
@@ -1011,12 +1012,8 @@ TEST_F(LspMod, AValueOffersTheNodesOwnAcceptedValuesFirstAndMemoryOffersTheUnits
   Served r =
       run({didOpen(marked.code(), u), complete(1, "draw", " "), complete(2, "memory", "."), complete(3, "other", ".")});
   auto labels = [&](int id) {
-    json items = r.response(id)["result"]["items"];
-    std::vector<json> sorted(items.begin(), items.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const json& a, const json& b) { return a["sortText"] < b["sortText"]; });
     std::vector<std::string> out;
-    for (const auto& i : sorted) out.push_back(i["label"]);
+    for (const auto& i : itemsInOrder(r, id)) out.push_back(i["label"]);
     return out;
   };
   // An effect's drawType is normal or displacement; a projectile's image
