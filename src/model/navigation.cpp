@@ -123,6 +123,26 @@ std::vector<const ModFile*> unitScope(const Mod& mod, const ModFile& f) {
   return out;
 }
 
+// The files a memory of `f`'s unit can stand in: every unit that sees one of
+// its declarations (the files that declare it and the files that read those),
+// with the files each of them reads.
+std::vector<const ModFile*> memoryScope(const Mod& mod, const ModFile& f, const std::string& name) {
+  std::set<const ModFile*> units = {&f};
+  for (const auto& m : memoriesOf(mod, f)) {
+    const ModFile* declaring = m.name == name ? mod.file(m.at.path) : nullptr;
+    if (!declaring) continue;
+    units.insert(declaring);
+    for (const ModFile* d : mod.dependants(declaring->path)) units.insert(d);
+  }
+  std::set<const ModFile*> scope(units.begin(), units.end());
+  for (const ModFile* u : units) {
+    for (const ModFile* layer : merge(mod, *u).layers) scope.insert(layer);
+  }
+  std::vector<const ModFile*> out(scope.begin(), scope.end());
+  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  return out;
+}
+
 // Where a memory of `f`'s unit is declared: in the files the unit reads; for a
 // file that no unit is made of alone (a template), in the units that read it.
 std::vector<Location> memoryDeclarations(const Mod& mod, const ModFile& f, const std::string& name) {
@@ -393,7 +413,7 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
     case Kind::Define:
     case Kind::Memory: {
       bool memory = sym.kind == Kind::Memory;
-      for (const ModFile* g : unitScope(mod, f)) {
+      for (const ModFile* g : memory ? memoryScope(mod, f, sym.name) : unitScope(mod, f)) {
         for (const auto& d : declarationsOf(*g)) {
           if (d.name == sym.name && d.memory == memory) out.push_back({g, d.span, true, std::nullopt});
         }

@@ -41,6 +41,10 @@ struct MemoryMod {
   fs::path basePath = m.write("units/base.template", base.code());
   fs::path tankPath = m.write("units/tank.ini", tank.code());
   fs::path otherPath = m.write("units/other.ini", other);
+  // A second unit made of the same template: its reads are of the same memory.
+  fs::path secondPath =
+      m.write("units/second.ini",
+              "[core]\nname: second\ncopyFrom: base.template\n[turret_a]\ncanShoot: if memory.charge > 1\n");
   Mod mod = m.scan();
 
   const ModFile& file(const fs::path& p) const { return *mod.file(p); }
@@ -53,10 +57,11 @@ struct MemoryMod {
 };
 
 std::string where(const MemoryMod& t, const Location& l) {
-  return (l.path == t.basePath   ? "base"
-          : l.path == t.tankPath ? "tank"
-                                 : "other") +
-         std::string(":") + std::to_string(l.span.line) + ":" + std::to_string(l.span.begin) + "-" +
+  std::string name = l.path == t.basePath     ? "base"
+                     : l.path == t.tankPath   ? "tank"
+                     : l.path == t.secondPath ? "second"
+                                              : "other";
+  return name + ":" + std::to_string(l.span.line) + ":" + std::to_string(l.span.begin) + "-" +
          std::to_string(l.span.end);
 }
 
@@ -100,8 +105,8 @@ TEST(NavigationMemory, ReferencesStayInTheUnitAndARenameRewritesEveryOne) {
     found.push_back(where(t, {o.file->path, o.span}) + (o.declaration ? " declared" : ""));
   }
   // The declaration, the write and the read of the template; the unit's
-  // update and its two reads; nothing of the other unit.
-  EXPECT_EQ(found.size(), 6u) << ::testing::PrintToString(found);
+  // update and its two reads; the second unit's read; nothing of the other unit.
+  EXPECT_EQ(found.size(), 7u) << ::testing::PrintToString(found);
   for (const auto& f : found) EXPECT_EQ(f.rfind("other", 0), std::string::npos) << f;
 
   auto renamable =
@@ -112,7 +117,9 @@ TEST(NavigationMemory, ReferencesStayInTheUnitAndARenameRewritesEveryOne) {
   Rename r = renameAt(t.mod, t.file(t.tankPath), t.tank.point("read").line, static_cast<int>(t.tank.point("read").byte),
                       "energy");
   ASSERT_FALSE(r.problem) << r.problem.en;
-  ASSERT_EQ(r.edits.size(), 2u);
+  ASSERT_EQ(r.edits.size(), 3u) << "asked in one unit, the rename reaches every unit made of the template";
+  EXPECT_EQ(applyEdits(MemoryMod::read(t.secondPath), r.edits[t.secondPath]),
+            "[core]\nname: second\ncopyFrom: base.template\n[turret_a]\ncanShoot: if memory.energy > 1\n");
   std::string base = *applyEdits(MemoryMod::read(t.basePath), r.edits[t.basePath]);
   std::string tank = *applyEdits(MemoryMod::read(t.tankPath), r.edits[t.tankPath]);
   EXPECT_EQ(base,
