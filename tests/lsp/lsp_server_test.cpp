@@ -1009,8 +1009,12 @@ TEST_F(LspMod, AValueOffersTheNodesOwnAcceptedValuesFirstAndMemoryOffersTheUnits
     p["context"] = {{"triggerKind", 2}, {"triggerCharacter", trigger}};
     return request(id, "textDocument/completion", p);
   };
+  // "${" is no text an annotation can hold: a last line written after the marked text.
+  const std::string text = marked.code() + "[action_a]\ntext: ${";
+  const int last = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  json define = request(4, "textDocument/completion", at(u, last, 8));
   Served r =
-      run({didOpen(marked.code(), u), complete(1, "draw", " "), complete(2, "memory", "."), complete(3, "other", ".")});
+      run({didOpen(text, u), complete(1, "draw", " "), complete(2, "memory", "."), complete(3, "other", "."), define});
   auto labels = [&](int id) {
     std::vector<std::string> out;
     for (const auto& i : itemsInOrder(r, id)) out.push_back(i["label"]);
@@ -1025,6 +1029,8 @@ TEST_F(LspMod, AValueOffersTheNodesOwnAcceptedValuesFirstAndMemoryOffersTheUnits
   EXPECT_EQ(labels(2), (std::vector<std::string>{"charge", "targets", "mode"}))
       << "declared by defineUnitMemory and @memory in the copied file";
   EXPECT_TRUE(labels(3).empty()) << "self.memory. is no memory of this unit";
+  EXPECT_EQ(labels(4), (std::vector<std::string>{"memory.mode", "memory.charge", "memory.targets"}))
+      << "inside ${: the @memory name with the define names, then the declared memories";
 }
 
 // Signature help names the logic function being called, from the package's

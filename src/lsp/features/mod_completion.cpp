@@ -109,6 +109,18 @@ void definedNames(const model::MergedUnit& merged, std::vector<Proposal>& out) {
   }
 }
 
+// The unit's memories as declared where it reads them, each written PREFIX + name.
+void unitMemories(const model::Mod& mod, const model::ModFile& f, const std::string& prefix,
+                  std::vector<Proposal>& out) {
+  for (const auto& m : model::memoriesOf(mod, f)) {
+    std::string label = prefix + m.name;
+    if (std::none_of(out.begin(), out.end(), [&](const Proposal& p) { return p.label == label; })) {
+      out.push_back(
+          {label, label, "单位记忆 · " + m.type + " · " + m.at.path.filename().string(), CompletionKind::Variable});
+    }
+  }
+}
+
 const std::vector<std::string> kUnitFiles = {".ini", ".template"};
 const std::vector<std::string> kImages = {".png", ".jpg", ".jpeg", ".bmp", ".webp"};
 const std::vector<std::string> kSounds = {".ogg", ".wav", ".mp3"};
@@ -296,16 +308,12 @@ void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t 
   size_t open = before.rfind("${");
   if (auto name = memoryNameAt(before)) {
     start = *name;
-    for (const auto& m : model::memoriesOf(*c.mod, *c.file)) {
-      if (std::none_of(proposals.begin(), proposals.end(), [&](const Proposal& p) { return p.label == m.name; })) {
-        proposals.push_back(
-            {m.name, m.name, "单位记忆 · " + m.type + " · " + m.at.path.filename().string(), CompletionKind::Variable});
-      }
-    }
+    unitMemories(*c.mod, *c.file, "", proposals);
   } else if (open != std::string_view::npos && before.find('}', open) == std::string_view::npos) {
     start = open + 2;
     while (start < byte && before[start] == ' ') ++start;
     definedNames(model::merge(*c.mod, *c.file), proposals);
+    unitMemories(*c.mod, *c.file, "memory.", proposals);
   } else if (auto k = engine::splitKeyLine(text); k && k->colon < byte) {
     const auto* section = d.doc.sectionOf(line);
     const auto& engine = ctx.package.engine();
