@@ -255,6 +255,32 @@ std::optional<Reference> anyReferenceAt(const ModFile& f, int line, int byte) {
   return std::nullopt;
 }
 
+// A new name that another section of the unit, another unit of the mod or
+// another memory of the unit already has: the two would become one.
+Problem nameTaken(const Mod& mod, const ModFile& f, const Symbol& sym, const std::string& newName) {
+  if (newName == sym.name) return {};
+  switch (sym.kind) {
+    case Symbol::Kind::Section:
+      if (merge(mod, f).find(newName)) {
+        return {"单位里已经有 [" + newName + "] 节，改名后两节会合并",
+                "the unit already has a section [" + newName + "], with which this one would merge"};
+      }
+      return {};
+    case Symbol::Kind::Unit:
+      if (!sameUnit(newName, sym.name) && mod.hasUnitNamed(newName)) {
+        return {"模组里已经有名为 " + newName + " 的单位", "the mod already has a unit named " + newName};
+      }
+      return {};
+    case Symbol::Kind::Memory:
+      for (const auto& m : memoriesOf(mod, f)) {
+        if (m.name == newName)
+          return {"单位已经有名为 " + newName + " 的单位记忆", "the unit already has a memory named " + newName};
+      }
+      return {};
+    default: return {};
+  }
+}
+
 }  // namespace
 
 std::vector<Memory> memoriesOf(const Mod& mod, const ModFile& f) {
@@ -478,6 +504,7 @@ Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std:
   }
   out.symbol = *sym;
   if ((out.problem = checkNewName(*sym, newName))) return out;
+  if ((out.problem = nameTaken(mod, f, *sym, newName))) return out;
   std::set<std::tuple<fs::path, int, int>> seen;  // a span listed twice is edited once
   for (const auto& o : occurrencesOf(mod, f, *sym)) {
     if (!seen.insert({o.file->path, o.span.line, o.span.begin}).second) continue;

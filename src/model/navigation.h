@@ -95,7 +95,10 @@ struct Rename {
   Problem problem;                              // set: refused, and `edits` is empty
   bool nothingHere = false;                     // no renamable name at the place (problem says so)
 };
-// The edits that give the symbol at a place a new name everywhere it stands.
+// The edits that give the symbol at a place a new name everywhere it stands;
+// refused for a name the game cannot read, one a reference cannot take, and
+// one that another section of the unit, unit of the mod or memory of the unit
+// already has.
 Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std::string& newName);
 // The stretch of the name the cursor stands on, when it can be renamed.
 std::optional<std::pair<Symbol, Span>> renamableAt(const Mod& mod, const ModFile& f, int line, int byte);

@@ -147,6 +147,11 @@ TEST(NavigationRename, RefusesWhatTheGameCannotReadAndPlacesWithNothingToRename)
       {headerLine, 3, "projectile_2", ""},
       {1, 7, "tank,2", "commas"},
       {1, 7, "heavyTank", ""},
+      {1, 7, "other", "already has a unit named other"},
+      {1, 7, "Tank", ""},
+      {headerLine, 3, "turret_main", "already has a section [turret_main]"},
+      {read.line, static_cast<int>(read.byte), "target", "already has a memory named target"},
+      {read.line, static_cast<int>(read.byte), "charge", ""},
       {t.tank.point("number").line, static_cast<int>(t.tank.point("number").byte), "x", "nothing"},
   };
   for (const auto& c : cases) {
