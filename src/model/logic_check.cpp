@@ -428,7 +428,9 @@ std::optional<size_t> unitReferenceStart(std::string_view value) {
   if (value.size() <= kPrefix.size() || host::asciiLower(value.substr(0, kPrefix.size())) != kPrefix) {
     return std::nullopt;
   }
-  return value.find_first_not_of(' ', kPrefix.size());
+  const size_t start = value.find_first_not_of(' ', kPrefix.size());
+  if (start == std::string_view::npos) return std::nullopt;  // the word alone: no expression after it
+  return start;
 }
 
 LogicProblem unknownResource(std::string_view name, int begin, int end) {

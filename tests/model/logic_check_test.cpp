@@ -96,6 +96,14 @@ TEST(LogicCheck, ResourcesAreJudgedOnlyWhenTheModIsKnown) {
   EXPECT_EQ(codes(checkResourceList("silver=1", {})), "");
 }
 
+TEST(LogicCheck, AUnitReferenceStartsAfterTheWordUnitRef) {
+  const std::pair<const char*, std::optional<size_t>> cases[] = {
+      {"unitRef self.parent", 8},   {"UNITREF   memory.x", 10},   {"unitref", std::nullopt}, {"unitRef ", std::nullopt},
+      {"unitref   ", std::nullopt}, {"unitRefs x", std::nullopt}, {"tank", std::nullopt},    {"", std::nullopt},
+  };
+  for (const auto& [value, start] : cases) EXPECT_EQ(unitReferenceStart(value), start) << value;
+}
+
 TEST(ResourceList, NamesBeforeTheirAmountsAreJudged) {
   struct Case {
     const char* value;
