@@ -224,26 +224,34 @@ std::vector<const ModFile*> sectionScope(const Mod& mod, const ModFile& f, const
 }
 
 // The edit of one occurrence when the symbol gets a new name.
+// How many last bytes two names share.
+size_t commonTail(std::string_view a, std::string_view b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+  return n;
+}
+
 std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std::string& newName, Problem& problem) {
   if (sym.kind == Symbol::Kind::Memory) return Edit{tail(o.span, sym.name.size()), newName};
-  if (sym.kind != Symbol::Kind::Section || !o.ref) return Edit{o.span, newName};
+  if (sym.kind != Symbol::Kind::Section) return Edit{o.span, newName};
   // A reference writes the name after its kind's prefix ("1" for
-  // projectile_1, "CUSTOM:smoke" for effect_smoke): only that tail changes.
-  const std::string& written = o.ref->text;
-  size_t common = 0;
-  for (size_t n = std::min(written.size(), sym.name.size()); n > 0; --n) {
-    if (written.compare(written.size() - n, n, sym.name, sym.name.size() - n, n) == 0) {
-      common = n;
-      break;
-    }
-  }
+  // projectile_1, "CUSTOM:smoke" for effect_smoke), a translated header in
+  // Chinese ("抛射体_1"): only the tail they share with the name changes.
+  std::string_view written =
+      o.ref ? std::string_view(o.ref->text)
+            : o.file->source.line(o.span.line)
+                  .substr(static_cast<size_t>(o.span.begin), static_cast<size_t>(o.span.end - o.span.begin));
+  size_t common = commonTail(written, sym.name);
+  // The shared tail starts after the type's underscore (抛射体_big and projectile_big share "big").
+  if (common > 0 && common < sym.name.size() && sym.name[sym.name.size() - common] == '_') --common;
   std::string prefix = sym.name.substr(0, sym.name.size() - common);
-  if (!startsWith(newName, prefix) || newName.size() == prefix.size()) {
-    problem = {o.ref->key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行",
-               o.ref->key + " can only name a section that starts with " + prefix + ", which " + newName + " does not"};
-    return std::nullopt;
+  if (startsWith(newName, prefix) && newName.size() > prefix.size()) {
+    return Edit{tail(o.span, common), newName.substr(prefix.size())};
   }
-  return Edit{tail(o.span, common), newName.substr(prefix.size())};
+  if (!o.ref) return Edit{o.span, newName};  // a header may be written anew in English
+  problem = {o.ref->key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行",
+             o.ref->key + " can only name a section that starts with " + prefix + ", which " + newName + " does not"};
+  return std::nullopt;
 }
 
 // The reference at a place: one the file makes, else a resource its logic names.

@@ -171,6 +171,22 @@ TEST(NavigationRename, RefusesWhatTheGameCannotReadAndPlacesWithNothingToRename)
   }
 }
 
+TEST(NavigationRename, ATranslatedHeaderKeepsItsChineseWords) {
+  ModFixture m;
+  std::string text = "[核心]\nname: t\n[炮塔_a]\n炮塔抛射体: big_2\n[抛射体_big_2]\ndirectDamage: 1\n[抛射体_spare]\n";
+  auto path = m.write("t.ini", text);
+  Mod mod = m.scan();
+  Rename r = renameAt(mod, *mod.file(path), 4, 3, "projectile_huge");
+  ASSERT_FALSE(r.problem) << r.problem.en;
+  EXPECT_EQ(applyEdits(text, r.edits[path]),
+            "[核心]\nname: t\n[炮塔_a]\n炮塔抛射体: huge\n[抛射体_huge]\ndirectDamage: 1\n[抛射体_spare]\n");
+  // A header that no reference names may take a name of another type: written in English.
+  r = renameAt(mod, *mod.file(path), 6, 3, "effect_spare");
+  ASSERT_FALSE(r.problem) << r.problem.en;
+  EXPECT_EQ(applyEdits(text, r.edits[path]),
+            "[核心]\nname: t\n[炮塔_a]\n炮塔抛射体: big_2\n[抛射体_big_2]\ndirectDamage: 1\n[effect_spare]\n");
+}
+
 TEST(NavigationRename, EditsKeepLineEndsAndTheByteOrderMarkAndRefuseAChangedText) {
   std::string text = "\xEF\xBB\xBF[core]\r\nname: a\rx: memory.a\n";
   std::vector<Edit> edits = {{{2, 10, 11}, "bb"}, {{1, 6, 7}, "bb"}, {{0, 1, 5}, "CORE"}};
