@@ -254,11 +254,33 @@ std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std
   return std::nullopt;
 }
 
+// The resources one key line's logic expression names, beyond the game's own.
+void logicResourcesOf(const Section& s, const KeyLine& k, std::vector<Reference>& out) {
+  if (k.tripleQuoted || k.valueSpan.line != k.lastLine) return;
+  auto node = nodeOfSection(s.name);
+  const KeyInfo* info = node ? lookupKey(*node, k.key) : nullptr;
+  if (!info || (info->type != ValueType::Logic && info->type != ValueType::LogicNumber)) return;
+  // The reader reports every resource it does not know: here, every one the game lacks.
+  for (const auto& p : checkLogicExpression(k.value, [](std::string_view n) { return isGameResourceName(n); })) {
+    if (p.code != "unknown-resource") continue;
+    std::string name(k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin)));
+    Span span{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
+    out.push_back({RefKind::Resource, name, name, span, s.name, std::string(k.key)});
+  }
+}
+
 // The reference at a place: one the file makes, else a resource its logic names.
 std::optional<Reference> anyReferenceAt(const ModFile& f, int line, int byte) {
   if (const Reference* r = referenceAt(f, line, byte)) return *r;
-  for (auto& r : logicResources(f)) {
-    if (holds(r.span, line, byte)) return std::move(r);
+  const Section* s = f.source.sectionAt(line);
+  if (!s) return std::nullopt;
+  for (const auto& k : s->keys) {
+    if (k.keySpan.line != line) continue;
+    std::vector<Reference> found;
+    logicResourcesOf(*s, k, found);
+    for (auto& r : found) {
+      if (holds(r.span, line, byte)) return std::move(r);
+    }
   }
   return std::nullopt;
 }
@@ -315,20 +337,7 @@ const Reference* referenceAt(const ModFile& f, int line, int byte) {
 std::vector<Reference> logicResources(const ModFile& f) {
   std::vector<Reference> out;
   for (const auto& s : f.source.sections) {
-    auto node = nodeOfSection(s.name);
-    if (!node) continue;
-    for (const auto& k : s.keys) {
-      if (k.tripleQuoted || k.valueSpan.line != k.lastLine) continue;
-      const KeyInfo* info = lookupKey(*node, k.key);
-      if (!info || (info->type != ValueType::Logic && info->type != ValueType::LogicNumber)) continue;
-      // The reader reports every resource it does not know: here, every one the game lacks.
-      for (const auto& p : checkLogicExpression(k.value, [](std::string_view n) { return isGameResourceName(n); })) {
-        if (p.code != "unknown-resource") continue;
-        std::string name(k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin)));
-        Span span{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
-        out.push_back({RefKind::Resource, name, name, span, s.name, std::string(k.key)});
-      }
-    }
+    for (const auto& k : s.keys) logicResourcesOf(s, k, out);
   }
   return out;
 }
