@@ -446,13 +446,22 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
         }
       }
       break;
-    case Kind::File:
+    case Kind::File: {
+      std::set<const ModFile*> copying;
       for (const ModFile* g : mod.files()) {
         for (const auto& s : copySources(mod, *g)) {
-          if (s.path && s.path->string() == sym.name) out.push_back({g, s.ref->span, false, *s.ref});
+          if (!s.path || s.path->string() != sym.name) continue;
+          out.push_back({g, s.ref->span, false, *s.ref});
+          copying.insert(g);
         }
       }
+      // The files that inherit it without naming it (through another file, or
+      // as an all-units.template), each at its start.
+      for (const ModFile* g : mod.dependants(sym.name)) {
+        if (!copying.count(g)) out.push_back({g, {0, 0, 0}, false, std::nullopt});
+      }
       break;
+    }
     case Kind::Define:
     case Kind::Memory: {
       bool memory = sym.kind == Kind::Memory;

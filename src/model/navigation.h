@@ -70,7 +70,9 @@ std::vector<Location> definitionsAt(const Mod& mod, const ModFile& f, int line, 
 // declaration; elsewhere the file itself. nullopt for an image or a sound.
 std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int byte);
 // Every place the symbol stands in the files it can be used in, in file order
-// and in the order written.
+// and in the order written. A file's are the copyFrom items that name it and
+// the start of every other file that inherits it (through another file, or as
+// an all-units.template).
 std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Symbol& s);
 
 // Sections, units and memories can be renamed.

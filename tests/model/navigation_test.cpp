@@ -129,6 +129,29 @@ TEST(NavigationMemory, ReferencesStayInTheUnitAndARenameRewritesEveryOne) {
   EXPECT_NE(tank.find("canShoot: if memory.energy > 5 and self.memory.other"), std::string::npos) << tank;
 }
 
+TEST(NavigationFiles, AFilesReferencesAreTheFilesThatInheritIt) {
+  ModFixture m;
+  auto all = m.write("all-units.template", "[core]\nmass: 1\n");
+  auto base = m.write("units/a.template", "[core]\nprice: 1\n");
+  auto b = m.write("units/b.ini", "[core]\nname: b\ncopyFrom: a.template\n");
+  auto c = m.write("units/c.ini", "[core]\nname: c\ncopyFrom: b.ini\n");
+  Mod mod = m.scan();
+  auto found = [&](const fs::path& file) {
+    std::vector<std::string> out;
+    for (const auto& o : occurrencesOf(mod, *mod.file(file), Symbol{Symbol::Kind::File, file.string()})) {
+      out.push_back(o.file->path.filename().string() + ":" + std::to_string(o.span.line) + ":" +
+                    std::to_string(o.span.begin));
+    }
+    return out;
+  };
+  EXPECT_EQ(found(base), (std::vector<std::string>{"b.ini:2:10", "c.ini:0:0"}))
+      << "the file that copies it, and the one that copies that";
+  EXPECT_EQ(found(all), (std::vector<std::string>{"a.template:0:0", "b.ini:0:0", "c.ini:0:0"}))
+      << "every file under it";
+  EXPECT_EQ(symbolAt(mod, *mod.file(c), 0, 0)->kind, Symbol::Kind::Section) << "a header is a section";
+  EXPECT_EQ(symbolAt(mod, *mod.file(c), 1, 1)->kind, Symbol::Kind::File) << "a key is the file itself";
+}
+
 TEST(NavigationRename, RefusesWhatTheGameCannotReadAndPlacesWithNothingToRename) {
   MemoryMod t;
   auto read = t.tank.point("read");
