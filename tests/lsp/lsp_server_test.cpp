@@ -1068,5 +1068,25 @@ TEST(LspSignatureHelp, TheFunctionItsArgumentsAndTheOneBeingWritten) {
   EXPECT_TRUE(r.response(5)["result"].is_null()) << "a bracket of grouping";
 }
 
+// Hovering a logic function's name in an expression shows its signature and
+// what it gives; argument names, quoted texts and other keys' values show no such card.
+TEST(LspSignatureHelp, HoveringAFunctionNameShowsItsSignature) {
+  const std::string uri = "file:///u.ini";
+  const testing::Annotations marked(
+      "[action_a]\nautoTrigger: if self.[[h$function^p]](less$argument^Than=5) and self.tags(includes='h$quoted^p')\n"
+      "[核心]\nname: h$other^p\n");
+  const char* points[] = {"function", "argument", "quoted", "other"};
+  std::vector<json> messages = {didOpen(marked.code())};
+  for (int i = 0; i < 4; ++i)
+    messages.push_back(request(i + 1, "textDocument/hover", at(uri, marked.point(points[i]))));
+  Served r = serve(messages);
+  const json& h = r.response(1)["result"];
+  ASSERT_FALSE(h.is_null());
+  EXPECT_EQ(h["contents"]["value"],
+            "`hp(greaterThan=, lessThan=, empty=, full=)` · 生命值；不带参数得到数值，带参数时是判断");
+  EXPECT_EQ(h["range"], rangeOf(marked.range()));
+  for (int id = 2; id <= 4; ++id) EXPECT_TRUE(r.response(id)["result"].is_null()) << points[id - 1];
+}
+
 }  // namespace
 }  // namespace unitpack::lsp

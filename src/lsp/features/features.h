@@ -111,6 +111,9 @@ json inlayHints(const Context& ctx, const OpenDocument& d, const json& params);
 // --- signature help for the logic functions (signature_help.cpp)
 extern const std::vector<std::string> kSignatureTriggers;
 json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p);
+// The hover of a logic function's name in a logic expression (self.hp): its
+// signature and what it gives, from the package's data; null elsewhere.
+json logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
 
 // --- navigation over the mod (navigation.cpp)
 json definition(const Context& ctx, const OpenDocument& d, const Position& p);

@@ -140,7 +140,7 @@ json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte
       out += "→ " + code(target, md);
     }
   }
-  if (out.empty()) return nullptr;
+  if (out.empty()) return logicFunctionHover(ctx, d, line, byte);
   Range range{d.position(line, begin + (text.size() > begin && text[begin] == ' ' ? 1 : 0)), d.position(line, end)};
   return {{"contents", {{"kind", md ? "markdown" : "plaintext"}, {"value", out}}}, {"range", range}};
 }

@@ -2,6 +2,7 @@
 // cursor, its function's arguments and which one is being written (by its
 // name for a unit function's named arguments, by position for the others).
 #include "lsp/features/features.h"
+#include "model/key_info.h"
 #include "package/game_data.h"
 
 namespace unitpack::lsp::features {
@@ -64,7 +65,63 @@ int activeArgument(const LogicFunction& f, std::string_view args) {
   return index;
 }
 
+// name(a=, b=) or name(a, b), and each argument's place in it (UTF-16).
+struct Signature {
+  std::string label;
+  std::vector<std::pair<size_t, size_t>> places;
+};
+Signature signatureOf(const LogicFunction& f) {
+  Signature s{std::string(f.name) + "(", {}};
+  auto parameter = [&](std::string_view name) {
+    if (!s.places.empty()) s.label += ", ";
+    size_t start = utf16Length(s.label);
+    s.label += name;
+    if (f.namedArguments()) s.label += "=";
+    s.places.emplace_back(start, utf16Length(s.label));
+  };
+  for (const auto& a : f.arguments) parameter(a.name);
+  if (f.resourceArguments) parameter(package::resourceArgument().name);
+  s.label += ")";
+  return s;
+}
+
+bool isLogicValue(model::ValueType type) {
+  return type == model::ValueType::Logic || type == model::ValueType::LogicNumber ||
+         type == model::ValueType::LogicUnit;
+}
+
 }  // namespace
+
+json logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte) {
+  const std::string& text = d.doc.line(line).text;
+  auto k = engine::splitKeyLine(text);
+  const auto* section = d.doc.sectionOf(line);
+  if (!k || !section || byte < k->valueBegin || byte > k->valueEnd) return nullptr;
+  const auto& engine = ctx.package.engine();
+  auto node = engine.nodeOfHeader(section->text);
+  if (!node) return nullptr;
+  const model::KeyInfo* info =
+      model::lookupKey(*node, engine.englishKey(text.substr(k->keyBegin, k->keyEnd - k->keyBegin)));
+  if (!info || !isLogicValue(info->type)) return nullptr;
+  size_t begin = byte, end = byte;
+  while (begin > k->valueBegin && isNameChar(text[begin - 1])) --begin;
+  while (end < k->valueEnd && isNameChar(text[end])) ++end;
+  if (begin == end) return nullptr;
+  // Not inside a quoted text, and no argument's name (type=…).
+  const std::string_view before = std::string_view(text).substr(k->valueBegin, begin - k->valueBegin);
+  if ((std::count(before.begin(), before.end(), '\'') + std::count(before.begin(), before.end(), '"')) % 2) {
+    return nullptr;
+  }
+  size_t after = text.find_first_not_of(' ', end);
+  if (after != std::string::npos && text[after] == '=' && text.compare(after, 2, "==") != 0) return nullptr;
+  const LogicFunction* f = package::findLogicFunction(std::string_view(text).substr(begin, end - begin));
+  if (!f) return nullptr;
+  const bool md = ctx.caps.hoverMarkdown;
+  const std::string label = signatureOf(*f).label;
+  std::string value = md ? "`" + label + "` · " + escapeMarkdown(f->zh) : label + " · " + std::string(f->zh);
+  return {{"contents", {{"kind", md ? "markdown" : "plaintext"}, {"value", std::move(value)}}},
+          {"range", Range{d.position(line, begin), d.position(line, end)}}};
+}
 
 const std::vector<std::string> kSignatureTriggers = {"(", ","};
 
@@ -80,19 +137,13 @@ json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p)
   if (!call) return nullptr;
   const LogicFunction* f = package::findLogicFunction(call->name);
   if (!f || (f->arguments.empty() && !f->resourceArguments)) return nullptr;
-  std::string label = std::string(f->name) + "(";
+  const Signature s = signatureOf(*f);
   json parameters = json::array();
-  auto parameter = [&](std::string_view name, std::string_view meaning) {
-    if (!parameters.empty()) label += ", ";
-    size_t start = utf16Length(label);
-    label += name;
-    if (f->namedArguments()) label += "=";
-    parameters.push_back({{"label", {start, utf16Length(label)}}, {"documentation", std::string(meaning)}});
-  };
-  for (const auto& a : f->arguments) parameter(a.name, a.zh);
-  if (f->resourceArguments) parameter(package::resourceArgument().name, package::resourceArgument().zh);
-  label += ")";
-  json signature = {{"label", label}, {"documentation", std::string(f->zh)}, {"parameters", parameters}};
+  for (size_t i = 0; i < s.places.size(); ++i) {
+    std::string_view meaning = i < f->arguments.size() ? f->arguments[i].zh : package::resourceArgument().zh;
+    parameters.push_back({{"label", {s.places[i].first, s.places[i].second}}, {"documentation", std::string(meaning)}});
+  }
+  json signature = {{"label", s.label}, {"documentation", std::string(f->zh)}, {"parameters", parameters}};
   int active = activeArgument(*f, call->argsSoFar);
   active = std::min(active, static_cast<int>(parameters.size()) - 1);
   return {{"signatures", json::array({signature})}, {"activeSignature", 0}, {"activeParameter", active}};
