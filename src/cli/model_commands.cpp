@@ -175,7 +175,7 @@ nlohmann::ordered_json sarifReport(const std::vector<model::Located>& found, boo
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   for (const auto& l : found) {
     results.push_back({{"ruleId", l.finding.code},
-                       {"ruleIndex", ruleIndex[l.finding.code]},
+                       {"ruleIndex", ruleIndex[std::string(l.finding.code)]},
                        {"level", sarifLevel(l.finding.severity)},
                        {"message", {{"text", en ? l.finding.en : l.finding.zh}}},
                        {"locations",

@@ -134,8 +134,12 @@ const Document::Header* Document::sectionOf(int i) const {
 }
 
 std::string Document::text() const {
-  std::string out = bom_ ? "\xEF\xBB\xBF" : "";
-  for (const auto& l : lines_) out += l.text + l.end;
+  size_t size = bom_ ? 3 : 0;
+  for (const auto& l : lines_) size += l.text.size() + l.end.size();
+  std::string out;
+  out.reserve(size);
+  if (bom_) out = "\xEF\xBB\xBF";
+  for (const auto& l : lines_) out.append(l.text).append(l.end);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -36,6 +37,14 @@ bool isColourName(std::string_view v) {
                                                             "lightgrey", "lime",     "maroon",  "navy",      "olive",
                                                             "purple",    "silver",   "teal"};
   return kNames.count(lower(v)) > 0;
+}
+
+// A code that is not in the check table (which every check's code should be), kept for the program's life.
+std::string_view internedCode(std::string_view code) {
+  static std::mutex lock;
+  static std::set<std::string, std::less<>> codes;
+  std::lock_guard<std::mutex> hold(lock);
+  return *codes.emplace(code).first;
 }
 
 bool computed(std::string_view value) {
@@ -92,8 +101,9 @@ class SectionChecks {
     Finding f;
     f.file = &f_;
     f.span = span;
-    f.code = std::string(code);
-    f.severity = findCheck(code) ? findCheck(code)->severity : W;
+    const CheckInfo* info = findCheck(code);
+    f.code = info ? info->code : internedCode(code);
+    f.severity = info ? info->severity : W;
     f.zh = std::move(zh);
     f.en = std::move(en);
     out_.push_back(std::move(f));
@@ -492,21 +502,27 @@ class FileChecker : public SectionChecks {
       return std::move(out_);
     }
     bool unit = f_.loadedAsUnit();
-    merged_ = unit ? merge(mod_, f_) : literal(f_);
+    merged_ = unit ? merge(mod_, f_, MergeScope::Checks) : literal(f_);
     strict_ = strictness();
     resourceKnown_ = resourceLookup();
     preamble();
+    sortFrom(0);
     std::unordered_map<std::string_view, const Section*> headers;
     headers.reserve(f_.source.sections.size());
     for (const auto& sec : f_.source.sections) {
+      size_t first = out_.size();
       repeatedSection(sec, headers);
       section(sec);
+      sortFrom(first);
     }
+    size_t rest = out_.size();
     resolveProblems();
     references(unit);
     // A file that inherits from the game's own files, or from one that cannot be
     // found, may be given anything: completeness is not judged then.
     if (unit && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
+    sortFrom(rest);
+    std::inplace_merge(out_.begin(), out_.begin() + static_cast<long>(rest), out_.end(), before);
     return std::move(out_);
   }
 
@@ -516,6 +532,14 @@ class FileChecker : public SectionChecks {
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<std::map<std::string, std::string>> byLowerName_;
   std::optional<std::set<std::string, std::less<>>> modResources_;  // every file's, lower case, gathered once
+
+  // Findings come in position order, and in the order found where two share one.
+  static bool before(const Finding& a, const Finding& b) {
+    return std::tie(a.span.line, a.span.begin) < std::tie(b.span.line, b.span.begin);
+  }
+  // Each section's findings lie on its own lines: sorted one section at a
+  // time, they are in order, and what the whole file's checks add is merged in.
+  void sortFrom(size_t first) { std::stable_sort(out_.begin() + static_cast<long>(first), out_.end(), before); }
 
   bool inheritsFromMissing() const {
     return std::any_of(merged_.problems.begin(), merged_.problems.end(),
@@ -884,15 +908,13 @@ std::optional<Severity> CheckSettings::apply(const Finding& f) const {
 std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings) {
   std::vector<Finding> found = FileChecker(mod, file).run();
   std::vector<Finding> out;
+  out.reserve(found.size());
   for (auto& f : found) {
     auto s = settings.apply(f);
     if (!s) continue;
     f.severity = *s;
     out.push_back(std::move(f));
   }
-  std::stable_sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
-    return std::tie(a.span.line, a.span.begin) < std::tie(b.span.line, b.span.begin);
-  });
   return out;
 }
 

@@ -38,14 +38,14 @@ struct Fix {
 struct Finding {
   const ModFile* file = nullptr;
   Span span;
-  std::string code;
+  std::string_view code;  // one of checkTable()'s codes, which live as long as the program
   Severity severity = Severity::Warning;
   std::string zh, en;
   std::vector<Fix> fixes;
   // Another place the finding points at (the first of two repeated keys).
   const ModFile* relatedFile = nullptr;
   std::optional<Span> related;
-  std::string relatedZh, relatedEn;
+  std::string_view relatedZh, relatedEn;  // texts of the program's own
 };
 
 // One check code: its default severity and what it finds.

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "model/key_info.h"
 #include "model/references.h"
 
 namespace unitpack::model {
@@ -23,7 +24,8 @@ constexpr std::string_view kGlobal = "@global ";
 
 class Merger {
  public:
-  Merger(const Mod& mod, MergedUnit& out) : mod_(mod), out_(out) {}
+  Merger(const Mod& mod, MergedUnit& out, MergeScope scope = MergeScope::Everything)
+      : mod_(mod), out_(out), scope_(scope) {}
 
   void literal(const ModFile& unit) {
     apply(unit, true, false);
@@ -31,11 +33,14 @@ class Merger {
   }
 
   void run(const ModFile& unit) {
-    for (const auto* t : mod_.allUnitsTemplates(unit)) {
-      apply(*t, false);
-      out_.layers.push_back(t);
+    std::vector<std::pair<const ModFile*, bool>> layers;  // file, and whether it is the unit itself
+    for (const auto* t : mod_.allUnitsTemplates(unit)) layers.emplace_back(t, false);
+    layer(unit, true, layers);
+    if (scope_ == MergeScope::Checks) wantKeys(layers);
+    for (auto [f, own] : layers) {
+      apply(*f, own);
+      out_.layers.push_back(f);
     }
-    layer(unit, true);
     pullSections();
     replaceDefines();
   }
@@ -43,9 +48,13 @@ class Merger {
  private:
   const Mod& mod_;
   MergedUnit& out_;
+  MergeScope scope_;
   std::vector<const ModFile*> stack_;
+  // With MergeScope::Checks: the sections whose keys are merged (the others by name only).
+  std::set<std::string_view, std::less<>> wanted_;
 
-  void layer(const ModFile& f, bool own) {
+  // The files to apply, lowest first: each file's copyFrom files before it.
+  void layer(const ModFile& f, bool own, std::vector<std::pair<const ModFile*, bool>>& layers) {
     stack_.push_back(&f);
     for (const auto& src : copySources(mod_, f)) {
       if (!src.path) {
@@ -55,12 +64,28 @@ class Merger {
       } else if (std::find(stack_.begin(), stack_.end(), src.file) != stack_.end()) {
         out_.problems.push_back({ResolveProblem::Kind::Cycle, &f, src.ref->span, src.ref->text});
       } else {
-        layer(*src.file, false);
+        layer(*src.file, false, layers);
       }
     }
     stack_.pop_back();
-    apply(f, own);
-    out_.layers.push_back(&f);
+    layers.emplace_back(&f, own);
+  }
+
+  // What the checks read keys of: [core], the sections a unit needs, and every
+  // section with @ keys (@define, @copyFromSection…) or pulled in by one.
+  void wantKeys(const std::vector<std::pair<const ModFile*, bool>>& layers) {
+    wanted_.insert("core");
+    for (const auto& r : requiredSections()) wanted_.insert(r.section);
+    for (auto [f, own] : layers) {
+      for (const auto& s : f->source.sections) {
+        if (!s.directives) continue;
+        wanted_.insert(s.name);
+        for (const auto& k : s.keys) {
+          if (k.key != kCopySection) continue;
+          for (const auto& item : splitItems(k.value)) wanted_.insert(item.text);
+        }
+      }
+    }
   }
 
   MergedSection& sectionNamed(const Section& s, const ModFile& f) { return out_.section(s.name, {&f, s.headerLine}); }
@@ -70,6 +95,8 @@ class Merger {
   void apply(const ModFile& f, bool own, bool consume = true) {
     for (const auto& s : f.source.sections) {
       MergedSection& m = sectionNamed(s, f);
+      if (scope_ == MergeScope::Checks && !wanted_.count(s.name)) continue;
+      m.keys.reserve(m.keys.size() + s.keys.size());
       bool skip = std::any_of(s.keys.begin(), s.keys.end(),
                               [](const KeyLine& k) { return k.key == kSkipSection && isTrueValue(k.value); });
       if (skip && consume) out_.setKeys(m, {});
@@ -273,10 +300,10 @@ MergedUnit literal(const ModFile& file) {
   return out;
 }
 
-MergedUnit merge(const Mod& mod, const ModFile& file) {
+MergedUnit merge(const Mod& mod, const ModFile& file, MergeScope scope) {
   MergedUnit out;
   out.file = &file;
-  Merger(mod, out).run(file);
+  Merger(mod, out, scope).run(file);
   return out;
 }
 

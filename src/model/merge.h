@@ -98,7 +98,13 @@ struct MergedUnit {
   std::shared_ptr<std::deque<std::string>> made_ = std::make_shared<std::deque<std::string>>();
 };
 
-MergedUnit merge(const Mod& mod, const ModFile& file);
+// What a merge is for: the whole merged unit (show --merged, hover, diagnose),
+// or what the checks read of it, which is cheaper on a large file: every
+// section by name and origin, but the keys only of [core], the sections a unit
+// needs, and those with @ keys (@define, @copyFromSection…) or pulled in by one.
+enum class MergeScope { Everything, Checks };
+
+MergedUnit merge(const Mod& mod, const ModFile& file, MergeScope scope = MergeScope::Everything);
 // The file's text alone, as a merged unit with one layer: nothing inherited,
 // no @copyFromSection or ${…} resolved.
 MergedUnit literal(const ModFile& file);

@@ -97,7 +97,7 @@ PathRef splitPath(std::string_view written) {
   return ref;
 }
 
-ModFile readModFile(fs::path path, std::string text, const ModFile* previous) {
+ModFile readModFile(fs::path path, std::string text, ModFile* previous) {
   ModFile f;
   f.path = std::move(path);
   f.kind = lowerCase(f.path.extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
@@ -108,7 +108,8 @@ ModFile readModFile(fs::path path, std::string text, const ModFile* previous) {
       if (k.key == "dont_load") f.dontLoad = isTrue(k.value);
     }
   }
-  f.references = referencesOf(f.source);
+  f.references = referencesOf(f.source, &f.sectionReferences, previous ? &previous->references : nullptr,
+                              previous ? &previous->sectionReferences : nullptr);
   return f;
 }
 

@@ -11,6 +11,7 @@
 // pool is internal to scan().
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -71,10 +72,11 @@ struct ModFile {
   fs::path path;  // absolute and normal
   FileKind kind = FileKind::Unit;
   SourceFile source;
-  std::string unitName;               // [core] name as written in this file ("" when it has none)
-  bool dontLoad = false;              // this file's own [core] dont_load: true
-  std::string readError;              // set when the file could not be read: source is then empty
-  std::vector<Reference> references;  // in the order written
+  std::string unitName;                     // [core] name as written in this file ("" when it has none)
+  bool dontLoad = false;                    // this file's own [core] dont_load: true
+  std::string readError;                    // set when the file could not be read: source is then empty
+  std::vector<Reference> references;        // in the order written
+  std::vector<uint32_t> sectionReferences;  // where each section's references begin in `references`
 
   // True when the game loads this file as a unit: an .ini file without dont_load.
   bool loadedAsUnit() const { return kind == FileKind::Unit && !dontLoad && readError.empty(); }
@@ -169,7 +171,8 @@ class Mod {
 
 // Parses one file's text into a ModFile: its source, unit name, dont_load and
 // references. Chinese headers and keys are read as their English forms. Given
-// the file's previous parse, its unchanged sections are carried over.
-ModFile readModFile(fs::path path, std::string text, const ModFile* previous = nullptr);
+// the file's previous parse, its unchanged sections are carried over (taken
+// from it: `previous` is left without them).
+ModFile readModFile(fs::path path, std::string text, ModFile* previous = nullptr);
 
 }  // namespace unitpack::model

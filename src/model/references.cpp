@@ -228,11 +228,27 @@ std::vector<Item> splitItems(std::string_view value, char separator) {
   return out;
 }
 
-std::vector<Reference> referencesOf(const SourceFile& file) {
+std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t>* sectionStarts,
+                                    const std::vector<Reference>* carried, const std::vector<uint32_t>* carriedStarts) {
   std::vector<Reference> out;
   static const std::string kNoSection;
   for (const auto& k : file.preamble) keyReferences(k, kNoSection, std::nullopt, out);
-  for (const auto& s : file.sections) {
+  for (size_t i = 0; i < file.sections.size(); ++i) {
+    const Section& s = file.sections[i];
+    if (sectionStarts) sectionStarts->push_back(static_cast<uint32_t>(out.size()));
+    if (int from = file.carriedFrom(i); from >= 0 && carried && carriedStarts) {
+      // A section carried over names what it named, moved with it.
+      size_t begin = (*carriedStarts)[static_cast<size_t>(from)];
+      size_t end = static_cast<size_t>(from) + 1 < carriedStarts->size()
+                       ? (*carriedStarts)[static_cast<size_t>(from) + 1]
+                       : carried->size();
+      int lines = s.headerLine - file.carriedLine(i);
+      for (size_t r = begin; r < end; ++r) {
+        Reference& moved = out.emplace_back((*carried)[r]);
+        moved.span.line += lines;
+      }
+      continue;
+    }
     auto node = nodeOfSection(s.name);
     for (const auto& k : s.keys) keyReferences(k, s.name, node, out);
   }

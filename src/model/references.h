@@ -4,6 +4,7 @@
 // (memory.NAME, and the names setUnitMemory writes) and resources (gold=5).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,13 @@
 
 namespace unitpack::model {
 
-std::vector<Reference> referencesOf(const SourceFile& file);
+// Every reference of the file in the order written. With `sectionStarts`, where
+// each section's references begin is noted there; given the references of the
+// file's previous parse (and their starts), the sections carried over from it
+// take theirs from there, moved to their new lines.
+std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t>* sectionStarts = nullptr,
+                                    const std::vector<Reference>* carried = nullptr,
+                                    const std::vector<uint32_t>* carriedStarts = nullptr);
 
 // The items of a comma-separated value with their byte offsets in `value`
 // (blanks trimmed, empty items dropped).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace unitpack::model {
 
@@ -146,6 +147,7 @@ class Parser {
         line.substr(static_cast<size_t>(k.valueSpan.begin), static_cast<size_t>(k.valueSpan.end - k.valueSpan.begin));
     k.lastLine = line_;
     if (k.value.substr(0, kTripleQuote.size()) == kTripleQuote) readBlock(k);
+    if (!k.key.empty() && k.key[0] == '@' && !f_.sections.empty()) f_.sections.back().directives = true;
     keys().push_back(k);
   }
 
@@ -222,11 +224,17 @@ std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from) {
 
 // The lengths of the common beginning and end of two texts (not overlapping).
 std::pair<size_t, size_t> commonEnds(std::string_view a, std::string_view b) {
+  constexpr size_t kBlock = 4096;  // compared with memcmp first, then byte by byte
   size_t most = std::min(a.size(), b.size());
   size_t prefix = 0;
+  while (prefix + kBlock <= most && std::memcmp(a.data() + prefix, b.data() + prefix, kBlock) == 0) prefix += kBlock;
   while (prefix < most && a[prefix] == b[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < most - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
+  size_t suffix = 0, room = most - prefix;
+  while (suffix + kBlock <= room &&
+         std::memcmp(a.data() + a.size() - suffix - kBlock, b.data() + b.size() - suffix - kBlock, kBlock) == 0) {
+    suffix += kBlock;
+  }
+  while (suffix < room && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
   return {prefix, suffix};
 }
 
@@ -247,7 +255,7 @@ KeyLine moved(const KeyLine& k, int lines, std::string_view from, std::string_vi
 // they are; the parse starts at the first section the edit may touch and
 // stops at the first header of the unchanged end that was a header before,
 // where the old sections carry on, moved.
-SourceFile parseSource(std::string text, const SourceFile* previous, const EnglishName& english) {
+SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english) {
   SourceFile f;
   SourceFile::Store& store = *f.store_;
   store.text = std::move(text);
@@ -266,14 +274,21 @@ SourceFile parseSource(std::string text, const SourceFile* previous, const Engli
   auto inPrefix = [&](int line) { return line + 1 < previous->lineCount() && endOfLine(*previous, line) <= prefix; };
   size_t kept = 0;
   int from = 0;
-  const auto& was = previous->sections;
+  auto& was = previous->sections;
+  auto carry = [&](size_t i, int lines, long bytes) {
+    f.carried_.resize(f.sections.size());
+    f.carried_.push_back({static_cast<int>(i), was[i].headerLine});
+    Section& s = f.sections.emplace_back(std::move(was[i]));
+    s.nameSpan.line += lines;
+    s.headerLine += lines;
+    s.lastLine += lines;
+    for (auto& k : s.keys) k = moved(k, lines, old, all, bytes, store.made);
+  };
   if (!was.empty() && inPrefix(was[0].headerLine)) {
     for (const auto& k : previous->preamble) f.preamble.push_back(moved(k, 0, old, all, 0, store.made));
     from = was[0].headerLine;
     while (kept + 1 < was.size() && inPrefix(was[kept + 1].headerLine)) {
-      f.sections.push_back(was[kept]);
-      Section& s = f.sections.back();
-      for (auto& k : s.keys) k = moved(k, 0, old, all, 0, store.made);
+      carry(kept, 0, 0);
       ++kept;
       from = was[kept].headerLine;
     }
@@ -307,14 +322,8 @@ SourceFile parseSource(std::string text, const SourceFile* previous, const Engli
     m.span.line += lines;
     f.oddities.push_back(m);
   }
-  for (size_t i = resumeAt; i < was.size(); ++i) {
-    f.sections.push_back(was[i]);
-    Section& s = f.sections.back();
-    s.nameSpan.line += lines;
-    s.headerLine += lines;
-    s.lastLine += lines;
-    for (auto& k : s.keys) k = moved(k, lines, old, all, shift, store.made);
-  }
+  for (size_t i = resumeAt; i < was.size(); ++i) carry(i, lines, shift);
+  f.carried_.resize(f.sections.size());
   return f;
 }
 

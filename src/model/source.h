@@ -61,6 +61,7 @@ struct Section {
   int headerLine = 0;
   int lastLine = 0;  // last line before the next header (or the file's end)
   std::vector<KeyLine> keys;
+  bool directives = false;  // it holds @ keys (@define, @copyFromSection…)
   // What the checks worked out from this section alone (checks.cpp), kept
   // with its parse: a section carried over unchanged to the file's next parse
   // keeps it, moved by the lines the section moved.
@@ -102,6 +103,10 @@ class SourceFile {
   const Section* sectionAt(int line) const;
   // How many sections the last parse read again (the others were carried over).
   size_t sectionsRead() const { return sectionsRead_; }
+  // The place in the previous parse's sections of a section carried over from
+  // it, and the header line it stood on there; -1 for a section read anew.
+  int carriedFrom(size_t section) const { return section < carried_.size() ? carried_[section].from : -1; }
+  int carriedLine(size_t section) const { return section < carried_.size() ? carried_[section].line : 0; }
 
  private:
   struct Store {
@@ -111,13 +116,18 @@ class SourceFile {
   std::shared_ptr<Store> store_;
   std::vector<uint32_t> lineStarts_;  // byte offset of each line in the text
   size_t sectionsRead_ = 0;
+  struct Carried {
+    int from = -1, line = 0;
+  };
+  std::vector<Carried> carried_;  // beside `sections`, when any was carried over
   friend class Parser;
-  friend SourceFile parseSource(std::string text, const SourceFile* previous, const EnglishName& english);
+  friend SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english);
 };
 
 // Parses a file's text. Given the file's previous parse, the sections whose
-// bytes are unchanged are carried over instead of read again.
-SourceFile parseSource(std::string text, const SourceFile* previous = nullptr, const EnglishName& english = {});
+// bytes are unchanged are carried over (taken from `previous`, which is left
+// without them) instead of read again.
+SourceFile parseSource(std::string text, SourceFile* previous = nullptr, const EnglishName& english = {});
 
 // The number of code points in the first `bytes` bytes of `text` (1 per
 // malformed byte).

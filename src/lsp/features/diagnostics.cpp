@@ -72,12 +72,14 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
     return out;
   }
   Entry e;
-  for (const auto& f : findingsOf(ctx, d, e)) {
+  auto found = findingsOf(ctx, d, e);
+  out.reserve(found.size());
+  for (auto& f : found) {
     Diagnostic diag;
     diag.range = rangeOf(*e.file, f.span);
     diag.severity = severityOf(f.severity);
     diag.code = f.code;
-    diag.message = ctx.settings.english ? f.en : f.zh;
+    diag.message = std::move(ctx.settings.english ? f.en : f.zh);
     if (f.related && f.relatedFile == e.file) {
       diag.related = rangeOf(*e.file, *f.related);
       diag.relatedMessage = ctx.settings.english ? f.relatedEn : f.relatedZh;
