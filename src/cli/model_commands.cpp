@@ -30,10 +30,14 @@ model::fs::path modRoot(const std::string& path, const std::string& root) {
 }
 
 LoadedFile loadFile(const std::string& path, const std::string& root) {
-  std::string text = readInputFile(path);
   LoadedFile loaded{model::Mod(modRoot(path, root))};
   loaded.mod.scan();
-  loaded.file = &loaded.mod.update(std::filesystem::absolute(path), text);
+  // A file of the mod was read by the scan: it is read and held once. Any
+  // other (outside the root, or one the scan could not read) is read as input,
+  // whose errors say what is wrong with it.
+  std::filesystem::path abs = std::filesystem::absolute(path).lexically_normal();
+  const model::ModFile* scanned = loaded.mod.file(abs);
+  loaded.file = scanned && scanned->readError.empty() ? scanned : &loaded.mod.update(abs, readInputFile(path));
   return loaded;
 }
 
@@ -123,7 +127,8 @@ class Workspace {
     auto found = model::checkFiles(picked_, settings, 0, shown ? std::function<void(size_t)>(report) : nullptr);
     if (shown) err_ << "\r\033[K" << std::flush;
     std::vector<model::Located> out;
-    for (const auto& f : found) out.push_back(model::locate(f, shownPath));
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(model::locate(std::move(f), shownPath));
     return out;
   }
 

@@ -252,6 +252,7 @@ std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t
     auto node = nodeOfSection(s.name);
     for (const auto& k : s.keys) keyReferences(k, s.name, node, out);
   }
+  out.shrink_to_fit();
   return out;
 }
 

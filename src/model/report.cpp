@@ -6,18 +6,15 @@
 
 namespace unitpack::model {
 
-Located locate(const Finding& f, const std::function<std::string(const fs::path&)>& show) {
+Located locate(Finding f, const std::function<std::string(const fs::path&)>& show) {
   const SourceFile& source = f.file->source;
   auto column = [&](int line, int byte) {
     if (line < 0 || line >= source.lineCount()) return 1;
     return codePoints(source.line(line), byte) + 1;
   };
-  return {f,
-          show(f.file->path),
-          f.span.line + 1,
-          column(f.span.line, f.span.begin),
-          f.span.line + 1,
-          column(f.span.line, f.span.end)};
+  int line = f.span.line + 1, begin = column(f.span.line, f.span.begin), end = column(f.span.line, f.span.end);
+  std::string path = show(f.file->path);
+  return {std::move(f), std::move(path), line, begin, line, end};
 }
 
 nlohmann::ordered_json checkJson(const std::vector<Located>& found, size_t files, bool english) {

@@ -21,7 +21,7 @@ struct Located {
 };
 
 // `show` gives the path as the front end shows it.
-Located locate(const Finding& f, const std::function<std::string(const fs::path&)>& show);
+Located locate(Finding f, const std::function<std::string(const fs::path&)>& show);
 
 nlohmann::ordered_json checkJson(const std::vector<Located>& found, size_t files, bool english);
 

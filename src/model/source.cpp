@@ -84,7 +84,10 @@ class Parser {
   std::vector<KeyLine>& keys() { return f_.sections.empty() ? f_.preamble : f_.sections.back().keys; }
 
   void closeSection(int last) {
-    if (open_) f_.sections.back().lastLine = std::max(last, f_.sections.back().headerLine);
+    if (!open_) return;
+    Section& s = f_.sections.back();
+    s.lastLine = std::max(last, s.headerLine);
+    s.keys.shrink_to_fit();  // a large file holds many sections: no room to spare in each
   }
 
   std::string_view made(std::string text) { return store_.made.emplace_back(std::move(text)); }
@@ -211,7 +214,7 @@ namespace {
 // Where each line starts (LF, CRLF and CR end a line); the first after `from`.
 std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from) {
   std::vector<uint32_t> starts;
-  starts.reserve(text.size() / 24 + 1);
+  starts.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   starts.push_back(static_cast<uint32_t>(from));
   const char* p = text.data();
   for (size_t i = from; i < text.size(); ++i) {
