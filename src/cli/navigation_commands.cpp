@@ -225,9 +225,13 @@ int renameCommand(const CommonOptions& o, const RenameArgs& a, std::ostream& out
   if (o.json) {
     printJson(out, {{"symbol", symbolJson(r.symbol)}, {"new_name", a.newName}, {"applied", a.apply}, {"edits", list}});
   }
-  err << "unitpack: " << kindName(r.symbol.kind) << ' ' << r.symbol.name << " -> " << a.newName << ": " << count
-      << (count == 1 ? " edit in " : " edits in ") << r.edits.size() << (r.edits.size() == 1 ? " file" : " files")
-      << (a.apply ? ", written" : "; --apply writes them") << '\n';
+  err << "unitpack: " << kindName(r.symbol.kind) << ' ' << r.symbol.name << " -> " << a.newName << ": ";
+  if (count == 0) {
+    err << "the name is already so; nothing to change\n";
+  } else {
+    err << count << (count == 1 ? " edit in " : " edits in ") << r.edits.size()
+        << (r.edits.size() == 1 ? " file" : " files") << (a.apply ? ", written" : "; --apply writes them") << '\n';
+  }
   return 0;
 }
 

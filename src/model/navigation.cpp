@@ -539,7 +539,10 @@ Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std:
       out.edits.clear();
       return out;
     }
-    out.edits[o.file->path].push_back(std::move(*edit));
+    std::string_view old =
+        o.file->source.line(edit->span.line)
+            .substr(static_cast<size_t>(edit->span.begin), static_cast<size_t>(edit->span.end - edit->span.begin));
+    if (old != edit->text) out.edits[o.file->path].push_back(std::move(*edit));  // what stays is no edit
   }
   return out;
 }

@@ -131,6 +131,12 @@ TEST_F(NavigationCli, RenameShowsTheEditsAndWritesThemOnlyWhenAsked) {
   EXPECT_EQ(read(heavy), heavyBefore);
   EXPECT_EQ(read(base), baseBefore);
 
+  auto same = run({"rename", base + ":2:26", "charge", "--apply"});
+  EXPECT_EQ(same.code, 0);
+  EXPECT_TRUE(same.out.empty());
+  EXPECT_NE(same.err.find("nothing to change"), std::string::npos) << same.err;
+  EXPECT_EQ(read(base), baseBefore);
+
   auto applied = run({"rename", base + ":2:26", "energy", "--apply"});
   ASSERT_EQ(applied.code, 0) << applied.err;
   EXPECT_EQ(read(heavy),

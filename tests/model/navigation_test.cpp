@@ -174,7 +174,7 @@ TEST(NavigationRename, RefusesWhatTheGameCannotReadAndPlacesWithNothingToRename)
       {1, 7, "Tank", ""},
       {headerLine, 3, "turret_main", "already has a section [turret_main]"},
       {read.line, static_cast<int>(read.byte), "target", "already has a memory named target"},
-      {read.line, static_cast<int>(read.byte), "charge", ""},
+      {read.line, static_cast<int>(read.byte), "charge", "unchanged"},
       {t.tank.point("number").line, static_cast<int>(t.tank.point("number").byte), "x", "nothing"},
   };
   for (const auto& c : cases) {
@@ -183,6 +183,9 @@ TEST(NavigationRename, RefusesWhatTheGameCannotReadAndPlacesWithNothingToRename)
     if (c.problem.empty()) {
       EXPECT_FALSE(r.problem) << r.problem.en;
       EXPECT_FALSE(r.edits.empty());
+    } else if (c.problem == "unchanged") {
+      EXPECT_FALSE(r.problem) << r.problem.en;
+      EXPECT_TRUE(r.edits.empty()) << "the same name changes nothing";
     } else if (c.problem == "nothing") {
       EXPECT_TRUE(r.nothingHere);
       EXPECT_TRUE(r.edits.empty());
