@@ -992,12 +992,6 @@ TEST_F(LspMod, KeyCompletionOffersLanguageVariantsThePackageFirstThenTheMods) {
   EXPECT_NE(card.find("displayText\\_{LANG}"), std::string::npos) << card;
 }
 
-}  // namespace
-}  // namespace unitpack::lsp
-
-namespace unitpack::lsp {
-namespace {
-
 TEST_F(LspMod, AValueOffersTheNodesOwnAcceptedValuesFirstAndMemoryOffersTheUnitsMemories) {
   write("units/mem.template", "[core]\ndefineUnitMemory: number charge, unit[] targets\n@memory mode: string\n");
   const testing::Annotations marked(
