@@ -147,6 +147,12 @@ struct Collector {
     }
   }
 
+  // The one resource a key names (convertResource_to: ore), beside the game's own.
+  void resource() {
+    std::string_view name = trim(line.value);
+    if (isIdentifier(name) && !isGameResourceName(name)) add(RefKind::Resource, name, 0, std::string(name));
+  }
+
   // memory.NAME in an expression: the unit's own memory. After a dot
   // (self.memory.x) it is no memory of this unit; inside ${…} it is a define's.
   void memoryReads() {
@@ -201,6 +207,7 @@ void keyReferences(const KeyLine& k, const std::string& section, const std::opti
     case ValueType::Image: return c.image();
     case ValueType::Sounds: return c.sounds();
     case ValueType::Price: return c.resources();
+    case ValueType::ResourceRef: return c.resource();
     default: return;
   }
 }

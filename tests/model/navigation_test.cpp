@@ -234,7 +234,8 @@ TEST(NavigationResources, PricesAndExpressionsLeadToTheResourceSectionsAndRename
       "displayName: fuel\n"
       "[action_a]\n"
       "price: fuel=1\n"
-      "isLocked: if self.resource.$logic^fuel < 1\n");
+      "isLocked: if self.resource.$logic^fuel < 1\n"
+      "convertResource_from: fuel\n");
   auto team = m.write("units/team.ini", "[core]\nname: team\n[global_resource_gold]\ndisplayName: gold\n");
   auto path = m.write("units/r.ini", unit.code());
   Mod mod = m.scan();
@@ -253,7 +254,7 @@ TEST(NavigationResources, PricesAndExpressionsLeadToTheResourceSectionsAndRename
   for (const auto& r : f.references) {
     if (r.kind == RefKind::Resource) kinds.push_back(r.target);
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"fuel", "gold", "fuel"})) << "credits is the game's own";
+  EXPECT_EQ(kinds, (std::vector<std::string>{"fuel", "gold", "fuel", "fuel"})) << "credits is the game's own";
   auto teamSymbol = symbolAt(mod, *mod.file(team), 2, 3);
   ASSERT_TRUE(teamSymbol);
   EXPECT_EQ(occurrencesOf(mod, *mod.file(team), *teamSymbol).size(), 2u) << "used by a unit that does not read it";
@@ -265,7 +266,7 @@ TEST(NavigationResources, PricesAndExpressionsLeadToTheResourceSectionsAndRename
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(applyEdits(text, r.edits[path]),
             "[core]\nname: r\nprice: credits=100, oil=5, gold=2\n[resource_oil]\ndisplayName: fuel\n[action_a]\n"
-            "price: oil=1\nisLocked: if self.resource.oil < 1\n");
+            "price: oil=1\nisLocked: if self.resource.oil < 1\nconvertResource_from: oil\n");
   EXPECT_TRUE(renameAt(mod, f, p.line, static_cast<int>(p.byte), "oil").problem) << "a price names a resource_ section";
 }
 
