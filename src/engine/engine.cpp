@@ -179,6 +179,16 @@ struct Engine::Impl {
 
   // Section headers.
   struct Headers {
+    // A name pattern that is a text, or a text and then ".*" (as every node of
+    // the package writes them), is decided without RE2 for a name in ASCII.
+    struct Plain {
+      std::string text;
+      bool thenAnything;
+      size_t owner;
+    };
+    std::vector<Plain> plainNames;
+    bool allNamesPlain = true;
+    std::vector<std::string> nameTexts;  // every name pattern, for the set made at need
     std::unique_ptr<RE2::Set> namePatterns, headerPatterns;
     std::vector<size_t> namePatternOwner, headerPatternOwner;
   };
@@ -196,13 +206,14 @@ struct Engine::Impl {
 
   // Global keyword sets.
   struct Globals {
-    std::vector<size_t> unprefixed;
     LiteralPrefixes literalPrefixes;
     std::unique_ptr<RE2::Set> patternPrefixes;
     std::vector<size_t> patternOwner;
     std::unordered_map<std::string, std::vector<size_t>> setsByPrefix;  // literal prefixes
   };
   std::optional<Globals> globals;
+  // The global sets without a trigger prefix, in order.
+  std::optional<std::vector<size_t>> unprefixed;
   // For each global set, the node whose block registered it as a value completion.
   std::optional<std::vector<std::optional<std::string>>> valueOwners;
 
@@ -235,7 +246,7 @@ struct Engine::Impl {
   const Headers& headerSets() {
     if (headers) return *headers;
     Headers& h = headers.emplace();
-    std::vector<std::string> names, lines;
+    std::vector<std::string> lines;
     for (size_t i = 0; i < nodeCount; ++i) {
       const auto& n = registry->nodes()[i];
       if (n.headerForm) {
@@ -245,14 +256,46 @@ struct Engine::Impl {
         }
       } else {
         for (const auto* p : {&n.english, &n.chinese}) {
-          names.push_back(*p);
+          h.nameTexts.push_back(*p);
           h.namePatternOwner.push_back(i);
+          if (auto plain = plainNamePattern(*p)) {
+            h.plainNames.push_back({std::move(plain->first), plain->second, i});
+          } else {
+            h.allNamesPlain = false;
+          }
         }
       }
     }
-    h.namePatterns = compileSet(names, RE2::ANCHOR_BOTH);
     h.headerPatterns = compileSet(lines, RE2::ANCHOR_BOTH);
     return h;
+  }
+
+  // "core" is the text core; "turret_.*" the text turret_ and then anything.
+  static std::optional<std::pair<std::string, bool>> plainNamePattern(std::string_view pattern) {
+    bool thenAnything = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+    std::string_view text = thenAnything ? pattern.substr(0, pattern.size() - 2) : pattern;
+    if (text.find_first_of("\\.+*?()|[]{}^$") != std::string_view::npos) return std::nullopt;
+    return std::make_pair(std::string(text), thenAnything);
+  }
+
+  // The first node (by registration) whose name pattern matches the whole name.
+  size_t firstNameOwner(std::string_view name) {
+    Headers& h = *headers;
+    // RE2's "." takes any character but a line feed, and a whole character:
+    // for a name in ASCII without one, comparing the texts is the same.
+    bool plainName = std::all_of(name.begin(), name.end(), [](char c) { return c != '\n' && !(c & 0x80); });
+    size_t best = SIZE_MAX;
+    if (h.allNamesPlain && plainName) {
+      for (const auto& p : h.plainNames) {
+        if (p.thenAnything ? name.starts_with(p.text) : name == p.text) best = std::min(best, p.owner);
+      }
+      return best;
+    }
+    if (!h.namePatterns) h.namePatterns = compileSet(h.nameTexts, RE2::ANCHOR_BOTH);
+    for (int hit : matchSet(h.namePatterns.get(), name)) {
+      best = std::min(best, h.namePatternOwner[static_cast<size_t>(hit)]);
+    }
+    return best;
   }
 
   const NodeIndex* nodeIndex(const std::string& node) {
@@ -292,10 +335,13 @@ struct Engine::Impl {
     if (slot) return *slot;
     slot = std::make_unique<std::vector<CompletionItem>>();
     const auto& s = registry->globalKeywordSets()[set];
+    // Only a set that pops up behind "KEY:" can be a value completion: the
+    // others never look at the owners, which take every set to work out.
+    bool maybeValues = s.autoPopup && prefixEndsWithColon(set);
     for (size_t e = 0; e < globalSetSizes[set]; ++e) {
       slot->push_back(parseEntry(s.entries[e]));
       slot->back().prefix = s.prefix;
-      slot->back().valueOf = valueOwnerOf(set);
+      if (maybeValues) slot->back().valueOf = valueOwnerOf(set);
     }
     return *slot;
   }
@@ -353,9 +399,8 @@ struct Engine::Impl {
     std::vector<std::string> patterns;
     for (size_t i = 0; i < globalSetSizes.size(); ++i) {
       const auto& s = registry->globalKeywordSets()[i];
-      if (!s.prefix || s.prefix->empty()) {
-        g.unprefixed.push_back(i);
-      } else if (s.prefix->find(".*") != std::string::npos) {
+      if (!s.prefix || s.prefix->empty()) continue;  // unprefixedSets
+      if (s.prefix->find(".*") != std::string::npos) {
         patterns.push_back(prefixPattern(*s.prefix));
         g.patternOwner.push_back(i);
       } else {
@@ -365,6 +410,16 @@ struct Engine::Impl {
     }
     g.patternPrefixes = compileSet(patterns, RE2::UNANCHORED);
     return g;
+  }
+
+  const std::vector<size_t>& unprefixedSets() {
+    if (unprefixed) return *unprefixed;
+    auto& out = unprefixed.emplace();
+    for (size_t i = 0; i < globalSetSizes.size(); ++i) {
+      const auto& prefix = registry->globalKeywordSets()[i].prefix;
+      if (!prefix || prefix->empty()) out.push_back(i);
+    }
+    return out;
   }
 
   bool autoPopup(size_t set) const { return registry->globalKeywordSets()[set].autoPopup; }
@@ -417,6 +472,9 @@ struct Engine::Impl {
 
   // Global sets whose trigger prefix stands before `before` (the text before the word).
   void prefixedSets(std::string_view before, std::vector<size_t>& out) {
+    // Every prefix is at least one character (a ".*" at least one more): at
+    // the line start none can end, and the prefixes need not be indexed yet.
+    if (before.empty()) return;
     const Globals& g = globalSets();
     g.literalPrefixes.match(before, out);
     for (int hit : matchSet(g.patternPrefixes.get(), before)) out.push_back(g.patternOwner[static_cast<size_t>(hit)]);
@@ -436,10 +494,7 @@ struct Engine::Impl {
   std::optional<std::string> matchHeader(std::string_view h) {
     std::string_view name = h.substr(1, h.size() - 2);
     const Headers& sets = headerSets();
-    size_t best = SIZE_MAX;
-    for (int hit : matchSet(sets.namePatterns.get(), name)) {
-      best = std::min(best, sets.namePatternOwner[static_cast<size_t>(hit)]);
-    }
+    size_t best = firstNameOwner(name);
     for (int hit : matchSet(sets.headerPatterns.get(), h)) {
       best = std::min(best, sets.headerPatternOwner[static_cast<size_t>(hit)]);
     }
@@ -623,7 +678,7 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
     globalSets.emplace_back(s, rank);
   }
   if (invoked) {
-    for (size_t s : impl_->globalSets().unprefixed) globalSets.emplace_back(s, kUnprefixed);
+    for (size_t s : impl_->unprefixedSets()) globalSets.emplace_back(s, kUnprefixed);
   }
 
   struct Ranked {

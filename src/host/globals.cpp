@@ -19,20 +19,20 @@ std::string Globals::getString(const std::string& name) const {
 }
 
 void Globals::define(const std::string& name, int arity, std::function<Value(const Args&)> body) {
-  functions_[name] = {arity, std::move(body)};
+  functions_[name] = std::make_shared<const Function>(Function{arity, std::move(body)});
 }
 
 const Globals::Function* Globals::function(const std::string& name) const {
   auto it = functions_.find(name);
-  return it == functions_.end() ? nullptr : &it->second;
+  return it == functions_.end() ? nullptr : it->second.get();
 }
 
 Value Globals::call(const std::string& name, const Args& args) const {
-  const Function* f = function(name);
-  if (!f) throw std::runtime_error("call of undefined global function " + name);
-  // The function is copied so that a body which redefines its own name still runs to its end.
-  auto body = f->body;
-  return body(args);
+  auto it = functions_.find(name);
+  if (it == functions_.end()) throw std::runtime_error("call of undefined global function " + name);
+  // Held here, so that a body which redefines its own name still runs to its end.
+  std::shared_ptr<const Function> f = it->second;
+  return f->body(args);
 }
 
 std::vector<std::string> Globals::functionNames() const {

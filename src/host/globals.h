@@ -7,6 +7,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ class Globals {
  private:
   std::map<std::string, Value> values_;
   std::map<std::string, std::any> objects_;
-  std::map<std::string, Function> functions_;
+  // Shared, so that a call holds its function for as long as it runs (a body
+  // may redefine its own name) without copying the body.
+  std::map<std::string, std::shared_ptr<const Function>> functions_;
 };
 
 }  // namespace unitpack::host

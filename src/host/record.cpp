@@ -10,6 +10,15 @@ RecordBuilder& RecordBuilder::field(std::string_view name, std::string_view valu
   return *this;
 }
 
+std::string RecordBuilder::str() const {
+  if (text_.empty()) return "{}";
+  std::string out;
+  out.reserve(text_.size() + 1);
+  out += text_;
+  out += '}';
+  return out;
+}
+
 RecordBuilder& RecordBuilder::number(std::string_view name, int value) {
   text_ += text_.empty() ? "{'" : ",'";
   text_.append(name).append("':").append(std::to_string(value));

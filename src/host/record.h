@@ -27,9 +27,10 @@ struct RecordFields {
 // Writes an object-form record, one member per call, in call order.
 class RecordBuilder {
  public:
+  RecordBuilder() { text_.reserve(128); }  // most records fit: one allocation while building
   RecordBuilder& field(std::string_view name, std::string_view value);
   RecordBuilder& number(std::string_view name, int value);
-  std::string str() const { return text_.empty() ? "{}" : text_ + "}"; }
+  std::string str() const;
 
  private:
   std::string text_;

@@ -54,6 +54,35 @@ TEST(SectionNode, HeadersMapToTheFirstNodeWhosePatternMatchesTheWholeName) {
   }
 }
 
+// Name patterns that are a text, or a text and ".*", are decided by comparing
+// texts; the answers are RE2's, which decides them once any pattern of the
+// registry is another expression.
+TEST(SectionNode, PlainNamePatternsAnswerAsTheirExpressionsDo) {
+  auto nodes = [](bool withExpression) {
+    host::Registry reg;
+    reg.node("unit", "unit_.*", "单位_.*");
+    reg.node("core", "core", "核心");
+    reg.node("later", "unit_x", "后");
+    reg.node("any", "a.*", "任意");
+    if (withExpression) reg.node("digits", "n[0-9]+", "数");
+    return reg;
+  };
+  const host::Registry plain = nodes(false), mixed = nodes(true);
+  const Engine byText(plain), byExpression(mixed);
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"[unit_x]", "unit"},  // the first node by registration, not the exact text
+      {"[unit_]", "unit"},       {"[unit]", std::nullopt},     {"[Unit_x]", std::nullopt}, {"[core]", "core"},
+      {"[core ]", std::nullopt}, {"[核心]", "core"},           {"[单位_甲]", "unit"},      {"[a]", "any"},
+      {"[a\rb]", "any"},         {"[\xE4\xBD]", std::nullopt},
+  };
+  for (const auto& [header, node] : cases) {
+    SCOPED_TRACE(header);
+    EXPECT_EQ(byText.nodeOfHeader(header), node);
+    EXPECT_EQ(byExpression.nodeOfHeader(header), node);
+  }
+  EXPECT_EQ(byExpression.nodeOfHeader("[n12]"), "digits");
+}
+
 TEST(SectionNode, SectionTypesAsWrittenInFilesOrByUsers) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"legorarm", "legorarm"},   {"leg", "legorarm"},         {"arm", "legorarm"},
