@@ -132,15 +132,15 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
 
 namespace {
 
-// The lines of a text as the document model counts them: one more than its line feeds.
-int lineCountOf(std::string_view text) { return host::countLines(text); }
-
-engine::LineSpan lineSpanOf(const TranslateArgs& a, int lineCount) {
+// The lines of --lines, checked against the text (counted only then: a whole
+// file is not read once more for it).
+engine::LineSpan lineSpanOf(const TranslateArgs& a, std::string_view text) {
   if (a.lines.empty()) return {};
   size_t dash = a.lines.find('-');
   auto from = positiveNumber(std::string_view(a.lines).substr(0, dash));
   auto until = dash == std::string::npos ? from : positiveNumber(std::string_view(a.lines).substr(dash + 1));
   if (!from || !until || *until < *from) throw UsageError{"--lines takes A or A-B with 1 <= A <= B, not " + a.lines};
+  int lineCount = host::countLines(text);  // as the document model counts them
   if (*until > lineCount) {
     throw UsageError{a.file + ":" + std::to_string(*until) + ": past the end of the file (" +
                      std::to_string(lineCount) + " lines)"};
@@ -157,7 +157,7 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                                           : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
   InputFile file = readInput(a.file, "unit file", kMaxStreamedFileBytes);
-  engine::LineSpan span = lineSpanOf(a, lineCountOf(file.text));
+  engine::LineSpan span = lineSpanOf(a, file.text);
   // The editor holds the one copy of the input; the translation streams from it.
   Session session(o, out, err, a.file, std::move(file.text), true,
                   host::RegistryParts::only(false, false, true, false));
