@@ -20,8 +20,9 @@ MB = 1 << 20
 
 def best(cmd, runs):
     """The fastest of `runs` runs of a process, in seconds, and its peak memory in MB
-    (standard output to a scratch file); (None, exit status) when the process fails,
-    so that a refusal is never reported as a time."""
+    (standard output to a scratch file); (None, exit status) when the process fails
+    (exit 2 and above: 1 is check's and diagnose's "found something"), so that a
+    refusal is never reported as a time."""
     times, peak = [], 0
     for _ in range(runs):
         with open(os.path.join(os.path.dirname(PREFS), "out"), "wb") as sink:
@@ -30,7 +31,7 @@ def best(cmd, runs):
             _, status, usage = os.wait4(child.pid, 0)
             times.append(time.perf_counter() - start)
             peak = max(peak, usage.ru_maxrss / 1024)
-        if status != 0:
+        if os.waitstatus_to_exitcode(status) not in (0, 1):
             return None, os.waitstatus_to_exitcode(status)
     return min(times), peak
 
@@ -51,7 +52,8 @@ say("")
 say("| input | command | time | MB/s | peak memory | floor: tight loop | floor: byte copy | command / tight loop |")
 say("|---|---|---|---|---|---|---|---|")
 rates = {}
-for name, runs in (("corpus-10mb", 9), ("corpus-100mb", 3)):
+# The same number of runs at both sizes: the fastest of fewer runs would favour the smaller input.
+for name, runs in (("corpus-10mb", 5), ("corpus-100mb", 5)):
     path = os.path.join(INPUTS, name, "unit.ini")
     size = os.path.getsize(path) / MB
     loop, _ = best([os.path.join(FLOOR, "floor_translate"), table, path], runs)
