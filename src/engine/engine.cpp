@@ -245,7 +245,7 @@ struct Engine::Impl {
 
   const Headers& headerSets() {
     if (headers) return *headers;
-    Headers& h = headers.emplace();
+    Headers& h = headers.emplace(Headers{});
     std::vector<std::string> lines;
     for (size_t i = 0; i < nodeCount; ++i) {
       const auto& n = registry->nodes()[i];

@@ -271,7 +271,8 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
     return f;
   }
   std::string_view old = previous->text();
-  auto [prefix, suffix] = commonEnds(old, all);
+  const auto ends = commonEnds(old, all);
+  const size_t prefix = ends.first, suffix = ends.second;  // named apart: lambdas below use them
   // Carried from the start: the preamble and each section whose following
   // header line lies wholly in the unchanged beginning.
   auto inPrefix = [&](int line) { return line + 1 < previous->lineCount() && endOfLine(*previous, line) <= prefix; };
