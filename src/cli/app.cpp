@@ -93,6 +93,15 @@ std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** 
   return std::nullopt;
 }
 
+// The options every command that reads a mod shares.
+void addRootOption(CLI::App* cmd, std::string& root) {
+  cmd->add_option("--root", root, "the mod root (default: the nearest folder up with mod-info.txt)");
+}
+void addPositionArgument(CLI::App* cmd, NavigationArgs& at) {
+  cmd->add_option("POSITION", at.position, "FILE:LINE:COL, 1-based; COL counts characters")->required();
+  addRootOption(cmd, at.root);
+}
+
 }  // namespace
 
 int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -114,8 +123,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* diagnoseCmd = app.add_subcommand("diagnose", "the package's diagnosis of a unit, with what it inherits");
   diagnoseCmd->add_option("FILE", diagnoseArgs.file, "the unit file")->required();
   diagnoseCmd->add_flag("--literal", diagnoseArgs.literal, "the file's text alone, without what it inherits");
-  diagnoseCmd->add_option("--root", diagnoseArgs.root,
-                          "the mod root (default: the nearest folder up with mod-info.txt)");
+  addRootOption(diagnoseCmd, diagnoseArgs.root);
   auto* tipsCmd = app.add_subcommand("tips", "show the package's usage help");
   auto* resetCmd = app.add_subcommand("reset", "show the advice given after a package restart");
 
@@ -145,36 +153,31 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   ShowArgs showArgs;
   auto* showCmd = app.add_subcommand("show", "show a unit file's sections and keys, or the merged unit");
   showCmd->add_option("FILE", showArgs.file, "the unit file")->required();
-  showCmd->add_option("--root", showArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  addRootOption(showCmd, showArgs.root);
   showCmd->add_flag("--merged", showArgs.merged, "with everything it inherits, as the game loads it");
   CheckArgs checkArgs;
   auto* checkCmd = app.add_subcommand("check", "check unit files and folders of a mod as the game loads them");
   checkCmd->add_option("PATH", checkArgs.paths, "unit or template files, or folders (searched recursively)")
       ->required();
-  checkCmd->add_option("--root", checkArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  addRootOption(checkCmd, checkArgs.root);
   checkCmd->add_flag("--sarif", checkArgs.sarif, "print SARIF 2.1.0, as code-scanning services read it");
   checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");
   NavigationArgs definitionArgs, referencesArgs;
   auto* definitionCmd = app.add_subcommand("definition", "show where the name at a position of a unit file is defined");
   auto* referencesCmd =
       app.add_subcommand("references", "list every place of the mod that uses the name at a position");
-  for (auto [cmd, args] : {std::pair{definitionCmd, &definitionArgs}, std::pair{referencesCmd, &referencesArgs}}) {
-    cmd->add_option("POSITION", args->position, "FILE:LINE:COL, 1-based; COL counts characters")->required();
-    cmd->add_option("--root", args->root, "the mod root (default: the nearest folder up with mod-info.txt)");
-  }
+  addPositionArgument(definitionCmd, definitionArgs);
+  addPositionArgument(referencesCmd, referencesArgs);
   SymbolsArgs symbolsArgs;
   auto* symbolsCmd = app.add_subcommand("symbols", "list the units and sections of a mod whose names hold QUERY");
   symbolsCmd->add_option("PATH", symbolsArgs.path, "a folder or a file of the mod")->required();
   symbolsCmd->add_option("QUERY", symbolsArgs.query, "part of the name, any letter case (default: every one)");
-  symbolsCmd->add_option("--root", symbolsArgs.root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  addRootOption(symbolsCmd, symbolsArgs.root);
   RenameArgs renameArgs;
   auto* renameCmd =
       app.add_subcommand("rename", "show (or --apply) the edits that rename a section, unit or memory across the mod");
-  renameCmd->add_option("POSITION", renameArgs.at.position, "FILE:LINE:COL, 1-based; COL counts characters")
-      ->required();
+  addPositionArgument(renameCmd, renameArgs.at);
   renameCmd->add_option("NEW_NAME", renameArgs.newName, "the new name")->required();
-  renameCmd->add_option("--root", renameArgs.at.root,
-                        "the mod root (default: the nearest folder up with mod-info.txt)");
   renameCmd->add_flag("--apply", renameArgs.apply, "write the edits into the files (each written atomically)");
   renameCmd->add_flag("--force", renameArgs.force,
                       "with --apply: write even a read-only file or one with other names (hard links)");
