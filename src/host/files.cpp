@@ -248,6 +248,14 @@ ReadResult readUserFile(const fs::path& path, const ReadOptions& options) {
     r.bytes.clear();
     return r;
   };
+  // Named at the first byte that is not UTF-8, as a compiler names a position.
+  auto notUtf8 = [&](const auto& bad) {
+    r.failure = Failure::NotUtf8;
+    r.message = path.string() + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": the " +
+                options.kind + " is not UTF-8 text (save it as UTF-8)";
+    r.bytes.clear();
+    return r;
+  };
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
@@ -284,21 +292,10 @@ ReadResult readUserFile(const fs::path& path, const ReadOptions& options) {
     if (r.bytes.size() + static_cast<size_t>(n) > options.maxBytes) return fail(Failure::TooLarge, "grew " + tooLarge);
     r.bytes.append(chunk, static_cast<size_t>(n));
     if (!options.utf8) continue;
-    if (auto bad = utf8.scan(r.bytes, false)) {
-      r.failure = Failure::NotUtf8;
-      r.message = path.string() + ":" + std::to_string(bad->line) + ":" + std::to_string(bad->column) + ": the " +
-                  options.kind + " is not UTF-8 text (save it as UTF-8)";
-      r.bytes.clear();
-      return r;
-    }
+    if (auto bad = utf8.scan(r.bytes, false)) return notUtf8(*bad);
   }
   if (options.utf8) {
-    if (auto bad = utf8.scan(r.bytes, true)) {
-      r.failure = Failure::NotUtf8;
-      r.message = path.string() + ":" + std::to_string(bad->line) + ":" + std::to_string(bad->column) + ": the " +
-                  options.kind + " is not UTF-8 text (save it as UTF-8)";
-      r.bytes.clear();
-    }
+    if (auto bad = utf8.scan(r.bytes, true)) return notUtf8(*bad);
   }
   return r;
 }
