@@ -6,26 +6,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const rpc = require('vscode-jsonrpc/node');
 const proto = require('vscode-languageserver-protocol');
+const { scratchFolder, spawnServer, stopServer } = require('./support');
 
-const bin = process.env.UNITPACK_BIN;
-const zip = process.env.UNITPACK_ZIP;
-assert.ok(bin && zip, 'UNITPACK_BIN and UNITPACK_ZIP name the program and its package archive');
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'unitpack-lsp-nav-'));
+const scratch = scratchFolder('unitpack-lsp-nav-');
 const mod = path.join(scratch, 'mod');
 fs.cpSync(path.join(__dirname, '..', 'fixtures', 'mod'), mod, { recursive: true });
-
-const children = new Set();
-test.after(() => {
-  for (const child of children) child.kill('SIGKILL');
-  fs.rmSync(scratch, { recursive: true, force: true });
-});
 
 const uriOf = (relative) => pathToFileURL(path.join(mod, relative)).href;
 const textOf = (relative) => fs.readFileSync(path.join(mod, relative), 'utf8');
@@ -33,13 +22,7 @@ const lineOf = (text, line) => text.split('\n').findIndex((l) => l === line);
 
 // The server with the mod as its workspace folder and the given files open.
 async function start(open) {
-  const child = spawn(bin, ['--package', zip, '--prefs', path.join(scratch, 'prefs.json'), 'lsp'], {
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  children.add(child);
-  child.on('exit', () => children.delete(child));
-  const conn = rpc.createMessageConnection(new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin));
-  conn.onRequest(proto.ShowMessageRequest.type, () => null);
+  const { child, conn, exited } = spawnServer(path.join(scratch, 'prefs.json'));
   conn.listen();
   await conn.sendRequest(proto.InitializeRequest.type, {
     processId: process.pid,
@@ -59,14 +42,10 @@ async function start(open) {
     });
   }
   const at = (relative, line, character) => ({ textDocument: { uri: uriOf(relative) }, position: { line, character } });
-  return { child, conn, texts, at };
+  return { child, conn, exited, texts, at };
 }
 
-async function stop(s) {
-  await s.conn.sendRequest(proto.ShutdownRequest.type);
-  await s.conn.sendNotification(proto.ExitNotification.type);
-  s.conn.dispose();
-}
+const stop = stopServer;
 
 // Where a location leads, as "file:line:character".
 const where = (loc) => `${path.relative(mod, new URL(loc.uri ?? loc.targetUri).pathname)}:${loc.range.start.line}:${loc.range.start.character}`;

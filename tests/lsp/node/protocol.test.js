@@ -4,42 +4,21 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const rpc = require('vscode-jsonrpc/node');
 const proto = require('vscode-languageserver-protocol');
+const { scratchFolder, spawnServer, stopServer } = require('./support');
 
-const bin = process.env.UNITPACK_BIN;
-const zip = process.env.UNITPACK_ZIP;
-assert.ok(bin && zip, 'UNITPACK_BIN and UNITPACK_ZIP name the program and its package archive');
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'unitpack-lsp-node-'));
-const prefs = path.join(scratch, 'prefs.json');
-
-const children = new Set();
-test.after(() => {
-  for (const child of children) child.kill('SIGKILL');
-  fs.rmSync(scratch, { recursive: true, force: true });
-});
+const prefs = path.join(scratchFolder('unitpack-lsp-node-'), 'prefs.json');
 
 function start(initializationOptions = {}) {
-  const child = spawn(bin, ['--package', zip, '--prefs', prefs, 'lsp', '--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
-  children.add(child);
-  const exited = new Promise((resolve) =>
-    child.on('exit', (code) => {
-      children.delete(child);
-      resolve(code);
-    }),
-  );
-  const conn = rpc.createMessageConnection(new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin));
+  const { child, conn, exited } = spawnServer(prefs, ['--stdio']);
   const diagnostics = [];
   const waiting = [];
   conn.onNotification(proto.PublishDiagnosticsNotification.type, (p) => {
     diagnostics.push(p);
     for (const w of waiting.splice(0)) w();
   });
-  conn.onRequest(proto.ShowMessageRequest.type, () => null);
   conn.onRequest(proto.ApplyWorkspaceEditRequest.type, () => ({ applied: true }));
   conn.listen();
   const init = conn.sendRequest(proto.InitializeRequest.type, {
@@ -66,13 +45,7 @@ function start(initializationOptions = {}) {
   return { child, conn, init, exited, diagnostics, published };
 }
 
-async function stop(s) {
-  await s.conn.sendRequest(proto.ShutdownRequest.type);
-  await s.conn.sendNotification(proto.ExitNotification.type);
-  const code = await s.exited;
-  s.conn.dispose();
-  return code;
-}
+const stop = stopServer;
 
 function bigUnit(lines) {
   const out = [];
