@@ -25,10 +25,6 @@ std::optional<int> positiveNumber(std::string_view s) {
   return v;
 }
 
-// translate and highlight stream and hold about the input's size, so they take
-// files larger than the commands that keep a model of the whole file.
-constexpr size_t kMaxStreamedFileBytes = size_t{1} << 30;  // 1 GiB
-
 ordered_json optionalJson(const std::optional<std::string>& s) { return s ? ordered_json(*s) : ordered_json(nullptr); }
 
 // The archive path of the entry's picture, for icons that show one.
@@ -156,7 +152,7 @@ int translateCommand(const CommonOptions& o, const TranslateArgs& a, std::ostrea
                          : a.to == "auto" ? engine::Direction::Auto
                                           : throw UsageError{"--to takes zh, en or auto, not " + a.to};
   if (a.inPlace && !a.output.empty()) throw UsageError{"give either -o OUT or --in-place, not both"};
-  InputFile file = readInput(a.file, "unit file", kMaxStreamedFileBytes);
+  InputFile file = readInput(a.file, "unit file", kMaxNamedFileBytes);
   engine::LineSpan span = lineSpanOf(a, file.text);
   // The editor holds the one copy of the input; the translation streams from it.
   Session session(o, out, err, a.file, std::move(file.text), true,
@@ -244,7 +240,7 @@ int highlightCommand(const CommonOptions& o, const std::string& file, const std:
                      std::ostream& err) {
   if (theme != "dark" && theme != "light") throw UsageError{"--theme takes dark or light, not " + theme};
   // The editor holds the one copy of the input; the spans are written a line at a time.
-  Session session(o, out, err, file, std::move(readInput(file, "unit file", kMaxStreamedFileBytes).text), true,
+  Session session(o, out, err, file, std::move(readInput(file, "unit file", kMaxNamedFileBytes).text), true,
                   host::RegistryParts::only(false, false, false, true));
   const std::string& input = session.host().editor().getText();
   engine::Highlighter highlighter(session.host().registry());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
@@ -29,15 +30,20 @@ model::fs::path modRoot(const std::string& path, const std::string& root) {
   return root;
 }
 
+const model::ModFile& namedFile(model::Mod& mod, const std::string& path) {
+  // A file of the mod was read by the scan: it is read and held once. Any
+  // other (outside the root, over the scan's limit, or one the scan could not
+  // read) is read as input, whose errors say what is wrong with it.
+  std::filesystem::path abs = std::filesystem::absolute(path).lexically_normal();
+  const model::ModFile* scanned = mod.file(abs);
+  if (scanned && scanned->readError.empty()) return *scanned;
+  return mod.update(abs, std::move(readInput(path, "unit file", kMaxNamedFileBytes).text));
+}
+
 LoadedFile loadFile(const std::string& path, const std::string& root) {
   LoadedFile loaded{model::Mod(modRoot(path, root))};
   loaded.mod.scan();
-  // A file of the mod was read by the scan: it is read and held once. Any
-  // other (outside the root, or one the scan could not read) is read as input,
-  // whose errors say what is wrong with it.
-  std::filesystem::path abs = std::filesystem::absolute(path).lexically_normal();
-  const model::ModFile* scanned = loaded.mod.file(abs);
-  loaded.file = scanned && scanned->readError.empty() ? scanned : &loaded.mod.update(abs, readInputFile(path));
+  loaded.file = &namedFile(loaded.mod, path);
   return loaded;
 }
 
@@ -106,10 +112,7 @@ class Workspace {
     bool folder = fs::is_directory(abs, ec);
     auto& mod = modFor(folder ? abs : abs.parent_path(), path);
     if (!folder) {
-      const model::ModFile* f = mod.file(abs);
-      if (!f) f = &mod.update(abs, readInputFile(path));
-      if (!f->readError.empty()) throw UsageError{f->readError};
-      pick(mod, f);
+      pick(mod, &namedFile(mod, path));
       return;
     }
     for (const auto* f : mod.files()) {
@@ -118,18 +121,23 @@ class Workspace {
     }
   }
 
-  // Every finding, checked on every core, in file order.
-  std::vector<model::Located> check(const model::CheckSettings& settings) {
+  // Checks every file on every core; `take` gets each file's findings in file
+  // order, as soon as they are known (on one thread at a time).
+  void check(const model::CheckSettings& settings,
+             const std::function<void(const model::ModFile&, std::vector<model::Finding>)>& take) {
     bool shown = progress_ && picked_.size() >= 50;
+    std::mutex screen;  // the progress line and the findings written under it
     auto report = [&](size_t done) {
+      std::lock_guard lock(screen);
       err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush;
     };
-    auto found = model::checkFiles(picked_, settings, 0, shown ? std::function<void(size_t)>(report) : nullptr);
+    auto give = [&](size_t index, std::vector<model::Finding> found) {
+      std::lock_guard lock(screen);
+      if (shown && !found.empty()) err_ << "\r\033[K" << std::flush;
+      take(*picked_[index].second, std::move(found));
+    };
+    model::checkFiles(picked_, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr);
     if (shown) err_ << "\r\033[K" << std::flush;
-    std::vector<model::Located> out;
-    out.reserve(found.size());
-    for (auto& f : found) out.push_back(model::locate(std::move(f), shownPath));
-    return out;
   }
 
   size_t fileCount() const { return picked_.size(); }
@@ -168,62 +176,96 @@ std::string sarifLevel(model::Severity s) {
   return s == model::Severity::Error ? "error" : s == model::Severity::Warning ? "warning" : "note";
 }
 
-nlohmann::ordered_json sarifReport(const std::vector<model::Located>& found, bool en) {
-  nlohmann::ordered_json rules = nlohmann::ordered_json::array();
-  std::map<std::string, size_t> ruleIndex;
-  for (const auto& c : model::checkTable()) {
-    ruleIndex[std::string(c.code)] = rules.size();
-    rules.push_back({{"id", c.code},
-                     {"shortDescription", {{"text", en ? c.en : c.zh}}},
-                     {"defaultConfiguration", {{"level", sarifLevel(c.severity)}}}});
+// The SARIF report, written as the files come.
+class SarifReport {
+ public:
+  SarifReport(std::ostream& out, bool en) : en_(en), writer_(out, document(), "results") {}
+
+  void add(const std::string& path, const std::vector<model::Finding>& found) {
+    std::string uri = fs::path(path).generic_string();
+    for (const auto& f : found) {
+      model::Place at = model::placeOf(f);
+      writer_.add({{"ruleId", f.code},
+                   {"ruleIndex", ruleIndex_[std::string(f.code)]},
+                   {"level", sarifLevel(f.severity)},
+                   {"message", {{"text", en_ ? f.en : f.zh}}},
+                   {"locations",
+                    {{{"physicalLocation",
+                       {{"artifactLocation", {{"uri", uri}}},
+                        {"region",
+                         {{"startLine", at.line},
+                          {"startColumn", at.column},
+                          {"endLine", at.endLine},
+                          {"endColumn", at.endColumn}}}}}}}}});
+    }
   }
-  nlohmann::ordered_json results = nlohmann::ordered_json::array();
-  for (const auto& l : found) {
-    results.push_back({{"ruleId", l.finding.code},
-                       {"ruleIndex", ruleIndex[std::string(l.finding.code)]},
-                       {"level", sarifLevel(l.finding.severity)},
-                       {"message", {{"text", en ? l.finding.en : l.finding.zh}}},
-                       {"locations",
-                        {{{"physicalLocation",
-                           {{"artifactLocation", {{"uri", fs::path(l.path).generic_string()}}},
-                            {"region",
-                             {{"startLine", l.line},
-                              {"startColumn", l.column},
-                              {"endLine", l.endLine},
-                              {"endColumn", l.endColumn}}}}}}}}});
+  void finish() { writer_.finish(); }
+
+ private:
+  bool en_;
+  std::map<std::string, size_t> ruleIndex_;
+  model::JsonArrayWriter writer_;
+
+  // The whole report with no results yet.
+  nlohmann::ordered_json document() {
+    nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+    for (const auto& c : model::checkTable()) {
+      ruleIndex_[std::string(c.code)] = rules.size();
+      rules.push_back({{"id", c.code},
+                       {"shortDescription", {{"text", en_ ? c.en : c.zh}}},
+                       {"defaultConfiguration", {{"level", sarifLevel(c.severity)}}}});
+    }
+    nlohmann::ordered_json run = {
+        {"tool",
+         {{"driver", {{"name", "unitpack"}, {"informationUri", "https://example.org/unitpack"}, {"rules", rules}}}}},
+        {"columnKind", "unicodeCodePoints"},
+        {"results", nlohmann::ordered_json::array()}};
+    return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", {run}}};
   }
-  nlohmann::ordered_json run = {
-      {"tool",
-       {{"driver", {{"name", "unitpack"}, {"informationUri", "https://example.org/unitpack"}, {"rules", rules}}}}},
-      {"columnKind", "unicodeCodePoints"},
-      {"results", results}};
-  return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", {run}}};
-}
+};
 
 }  // namespace
 
 // The merged unit written out as a unit file: each section once, each key once.
 std::string unitText(const model::MergedUnit& unit) {
-  std::string out;
+  size_t size = 0;
   for (const auto& s : unit.sections) {
-    out += "[" + s.name + "]\n";
-    for (const auto& k : s.keys) {
-      out.append(k.key).append(": ").append(k.value) += '\n';
-    }
+    size += s.name.size() + 3;
+    for (const auto& k : s.keys) size += k.key.size() + k.value.size() + 3;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const auto& s : unit.sections) {
+    out.append("[").append(s.name).append("]\n");
+    for (const auto& k : s.keys) out.append(k.key).append(": ").append(k.value) += '\n';
   }
   return out;
 }
 
-int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The text the diagnosis judges: the file as written, or its merged unit. The
+// mod read for the merge is gone when it returns: the later phases hold the
+// text alone.
+std::string diagnosedText(const DiagnoseArgs& a) {
+  if (a.literal) {
+    modRoot(a.file, a.root);  // a root that is no folder is refused either way
+    return std::move(readInput(a.file, "unit file", kMaxNamedFileBytes).text);
+  }
   LoadedFile loaded = loadFile(a.file, a.root);
-  std::string text = a.literal ? readInputFile(a.file) : unitText(model::merge(loaded.mod, *loaded.file));
-  Session session(o, out, err, a.file, text);
+  return unitText(model::merge(loaded.mod, *loaded.file));
+}
+
+}  // namespace
+
+int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err) {
+  Session session(o, out, err, a.file, diagnosedText(a));
   session.callPackageFunction("diagnosis");
   session.finish();
   // What the package's dialog shows: something missing. A text that does not
   // parse gets no dialog at all, which is said here rather than passed as clean.
   host::IniArray::Failure failure{};
-  auto ini = host::IniArray::parse(text, &failure);
+  auto ini = host::IniArray::parse(session.host().editor().getText(), &failure);
   if (!ini) {
     err << "unitpack: " << a.file << ":" << failure.line << ": the diagnosis shows nothing: " << failure.what
         << " (first on line " << failure.firstLine << ")\n";
@@ -238,19 +280,32 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   Workspace ws(a.root, err, a.progress && ::isatty(STDERR_FILENO));
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
-  std::vector<model::Located> found = ws.check(settings);
+  // Each file's findings are written as soon as it and the files before it are
+  // checked, and dropped.
+  bool error = false;
+  auto each = [&](const std::function<void(const std::string& path, const std::vector<model::Finding>&)>& write) {
+    ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding> found) {
+      for (const auto& f : found) error = error || f.severity == model::Severity::Error;
+      if (!found.empty()) write(shownPath(file.path), found);
+    });
+  };
   if (a.sarif) {
-    out << sarifReport(found, en).dump(2) << '\n';
+    SarifReport report(out, en);
+    each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
+    report.finish();
   } else if (o.json) {
-    out << model::checkJson(found, ws.fileCount(), en).dump(2) << '\n';
+    model::CheckJson report(out, ws.fileCount(), en);
+    each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
+    report.finish();
   } else {
-    for (const auto& l : found) {
-      out << l.path << ':' << l.line << ':' << l.column << ": " << model::severityName(l.finding.severity) << ": "
-          << (en ? l.finding.en : l.finding.zh) << " [" << l.finding.code << "]\n";
-    }
+    each([&](const std::string& path, const std::vector<model::Finding>& found) {
+      for (const auto& f : found) {
+        model::Place at = model::placeOf(f);
+        out << path << ':' << at.line << ':' << at.column << ": " << model::severityName(f.severity) << ": "
+            << (en ? f.en : f.zh) << " [" << f.code << "]\n";
+      }
+    });
   }
-  bool error = std::any_of(found.begin(), found.end(),
-                           [](const model::Located& l) { return l.finding.severity == model::Severity::Error; });
   return error ? 1 : 0;
 }
 

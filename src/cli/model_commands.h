@@ -38,13 +38,17 @@ struct DiagnoseArgs {
 int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err);
 
 // The mod around a file named on the command line (its root `root`, else the
-// nearest folder up with mod-info.txt), scanned, with that file read through
-// the command line's input reader.
+// nearest folder up with mod-info.txt), scanned, with that file read as
+// namedFile reads it.
 struct LoadedFile {
   model::Mod mod;
   const model::ModFile* file = nullptr;
 };
 LoadedFile loadFile(const std::string& path, const std::string& root);
+// The file `path` (named on the command line, up to kMaxNamedFileBytes) in the
+// scanned `mod`: the scan's parse, else read as input and added; throws
+// UsageError when it cannot be read.
+const model::ModFile& namedFile(model::Mod& mod, const std::string& path);
 // The mod root for a path named on the command line; throws UsageError for a root that is no folder.
 model::fs::path modRoot(const std::string& path, const std::string& root);
 // A path as the commands print it: relative to the working folder when inside it.

@@ -34,6 +34,12 @@ struct InputFile {
   host::FileStamp stamp;
 };
 
+// The largest unit file a command reads when it is named on the command line:
+// translate and highlight stream it, diagnose and check hold a few times its
+// size. A file that a scan of a mod folder finds keeps host::kMaxUserFileBytes
+// (a stray huge file in a tree is not read whole).
+constexpr size_t kMaxNamedFileBytes = size_t{1} << 30;  // 1 GiB
+
 // Reads a file named on the command line (`kind` names it in messages); throws
 // UsageError naming the file when it is missing, a directory, not a regular
 // file, unreadable, too large or not UTF-8.

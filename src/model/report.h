@@ -3,32 +3,67 @@
 // server's unitpack.checkWorkspace):
 //   {"files": N, "diagnostics": [{"file", "line", "column", "end_line",
 //                                 "end_column", "severity", "code", "message"}]}
+// A report is written a file at a time, as the files are checked: what one
+// file found is dropped once it is written.
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/checks.h"
 
 namespace unitpack::model {
 
-struct Located {
-  Finding finding;
-  std::string path;                      // as shown
-  int line, column, endLine, endColumn;  // 1-based, code points
+// Where a finding stands: 1-based lines, columns in code points.
+struct Place {
+  int line, column, endLine, endColumn;
+};
+Place placeOf(const Finding& f);
+
+// Writes a JSON document exactly as nlohmann's dump(2) writes it, with one of
+// its arrays given an element at a time: `document` holds that array, empty,
+// as the value of its last key named `key`.
+class JsonArrayWriter {
+ public:
+  JsonArrayWriter(std::ostream& out, const nlohmann::ordered_json& document, std::string_view key);
+  void add(const nlohmann::ordered_json& element);
+  // Writes the rest of the document (and a line end).
+  void finish();
+
+ private:
+  std::ostream& out_;
+  std::string after_;   // the document after the array
+  std::string indent_;  // of the array's elements
+  bool empty_ = true;
 };
 
-// `show` gives the path as the front end shows it.
-Located locate(Finding f, const std::function<std::string(const fs::path&)>& show);
+// The JSON report of the checks, written as the files come.
+class CheckJson {
+ public:
+  CheckJson(std::ostream& out, size_t files, bool english);
+  // One file's findings, with the path shown for it.
+  void add(const std::string& path, const std::vector<Finding>& found);
+  void finish() { writer_.finish(); }
 
-nlohmann::ordered_json checkJson(const std::vector<Located>& found, size_t files, bool english);
+ private:
+  JsonArrayWriter writer_;
+  bool english_;
+};
 
-// Every finding of the files, checked on `threads` threads (0: one per core),
-// in the order of `files`; `progress` (if set) is told how many are done.
+// Checks the files on `threads` threads (0: one per core) and gives each
+// file's findings to `take`, in the order of `files`, as soon as that file and
+// every one before it are checked; `take` runs on one thread at a time, and
+// what it throws is thrown here once the workers stop. `progress` (if set) is
+// told how many files are done.
+void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files, const CheckSettings& settings,
+                unsigned threads, const std::function<void(size_t index, std::vector<Finding> found)>& take,
+                const std::function<void(size_t done)>& progress = {});
+// Every finding of the files, in the order of `files`.
 std::vector<Finding> checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
-                                const CheckSettings& settings, unsigned threads = 0,
-                                const std::function<void(size_t done)>& progress = {});
+                                const CheckSettings& settings, unsigned threads = 0);
 
 }  // namespace unitpack::model

@@ -168,7 +168,7 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   std::string loop = (dir_ / "loop.ini").string();
   fs::create_symlink("loop.ini", loop);
   std::string huge = file("huge.ini", "");
-  fs::resize_file(huge, 100u << 20);  // sparse: nothing is written to disk
+  fs::resize_file(huge, std::uintmax_t{2} << 30);  // sparse: nothing is written to disk
   std::string numberKey = file("key.toml", "notice.publisher_key = 5\n");
   std::string damaged = damagedArchive();
   struct Case {
@@ -183,7 +183,8 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
       {{"diagnose", fifo}, "fifo.ini: is a FIFO, not a regular file"},
       {{"diagnose", "/dev/zero"}, "/dev/zero: is a character device, not a regular file"},
       {{"diagnose", loop}, "loop.ini: cannot read the unit file: a loop of symbolic links"},
-      {{"diagnose", huge}, "huge.ini: is 100.0 MiB, over the limit of 64.0 MiB for a unit file"},
+      {{"diagnose", huge}, "huge.ini: is 2048.0 MiB, over the limit of 1024.0 MiB for a unit file"},
+      {{"check", huge}, "huge.ini: is 2048.0 MiB, over the limit of 1024.0 MiB for a unit file"},
       {{"--version-code", "abc", "dump"}, "--version-code: takes a whole number from 0 to 2147483647, not abc"},
       {{"--version-code", "-1", "dump"}, "not -1"},
       {{"--version-code", "99999999999", "dump"}, "not 99999999999"},

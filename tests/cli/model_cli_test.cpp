@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/files.h"
 #include "support/run_cli.h"
 #include "support/scratch_dir.h"
 
@@ -81,6 +82,14 @@ TEST_F(ModCli, CheckJsonSarifAndSettings) {
   EXPECT_EQ(d["severity"], "warning");
   EXPECT_EQ(d["code"], "unknown-key");
 
+  // Written a file at a time, each report is the text a whole dump(2) gives.
+  write("units/worse.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: 坦克\nmaxHP: 5\nisBio: maybe\n");
+  for (const auto& args : {std::vector<std::string>{"--json", "check", units}, {"check", "--sarif", units}}) {
+    std::string out = run(args).out;
+    EXPECT_EQ(out, nlohmann::ordered_json::parse(out).dump(2) + "\n") << args.back();
+  }
+  fs::remove(dir_.path() / "units" / "worse.ini");
+
   auto s = nlohmann::json::parse(run({"check", "--sarif", units}).out);
   EXPECT_EQ(s["version"], "2.1.0");
   auto result = s["runs"][0]["results"][0];
@@ -94,6 +103,21 @@ TEST_F(ModCli, CheckJsonSarifAndSettings) {
   auto off = run({"check", units});
   EXPECT_EQ(off.code, 0);
   EXPECT_TRUE(off.out.empty());
+}
+
+TEST_F(ModCli, ANamedFileIsReadPastTheLimitOfAScannedOne) {
+  // One byte over what a scan of the folder reads: named, the file is read whole.
+  auto big = write("units/big.ini", "");
+  fs::resize_file(big, host::kMaxUserFileBytes + 1);  // sparse
+  auto named = run({"check", big});
+  EXPECT_LT(named.code, 2) << named.err;
+  EXPECT_EQ(named.out.find("over the limit"), std::string::npos) << named.out;
+  auto scanned = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
+  EXPECT_EQ(scanned.code, 1);
+  EXPECT_NE(scanned.out.find("big.ini:1:1: error: cannot read the file: " + big +
+                             ": is 64.0 MiB, over the limit of 64.0 MiB for a unit file"),
+            std::string::npos)
+      << scanned.out;
 }
 
 TEST_F(ModCli, DiagnoseJudgesTheMergedUnitOrTheLiteralText) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <sstream>
 
 #include "lsp/features/features.h"
 #include "lsp/server/workspace.h"
@@ -125,11 +126,13 @@ json checkWorkspace(const Context& ctx) {
   if (!mod) throw ResponseError(kInvalidParams, "the editor opened no workspace folder");
   std::vector<std::pair<const model::Mod*, const model::ModFile*>> files;
   for (const auto* f : mod->files()) files.emplace_back(mod, f);
-  std::vector<model::Located> found;
-  for (const auto& f : model::checkFiles(files, ctx.workspace->checksOf(mod))) {
-    found.push_back(model::locate(f, [&](const model::fs::path& p) { return model::displayPath(*mod, p); }));
-  }
-  return json::parse(model::checkJson(found, files.size(), ctx.settings.english).dump());
+  std::ostringstream text;
+  model::CheckJson report(text, files.size(), ctx.settings.english);
+  model::checkFiles(files, ctx.workspace->checksOf(mod), 0, [&](size_t i, std::vector<model::Finding> found) {
+    if (!found.empty()) report.add(model::displayPath(*mod, files[i].second->path), found);
+  });
+  report.finish();
+  return json::parse(text.str());
 }
 
 }  // namespace unitpack::lsp::features

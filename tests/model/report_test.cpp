@@ -1,0 +1,116 @@
+// The reports written a file at a time: the JSON is the text a whole dump(2)
+// would be, and the findings come in file order whatever thread checks them.
+#include "model/report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "model/mod_fixture.h"
+
+namespace unitpack::model {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+TEST(JsonArrayWriter, WritesWhatAWholeDumpWrites) {
+  const ordered_json elements = ordered_json::parse(R"([
+    {"file": "a b\\c.ini", "line": 1, "message": "引号 \" 和\ttab\u0001", "nested": {"list": [1, [], {}], "none": null}},
+    "text",
+    [1, 2.5, true],
+    {}
+  ])");
+  struct Case {
+    const char* name;
+    ordered_json document;  // the array at `path` left empty
+    std::string key;
+    ordered_json::json_pointer path;
+  };
+  const Case cases[] = {
+      {"the last key at the top", ordered_json::parse(R"({"files": 2, "diagnostics": []})"), "diagnostics",
+       ordered_json::json_pointer("/diagnostics")},
+      {"deep, with keys after it", ordered_json::parse(R"({"runs": [{"tool": {"results": []}, "results": []}], "z": 1})"),
+       "results", ordered_json::json_pointer("/runs/0/results")},
+  };
+  for (const auto& c : cases) {
+    for (size_t count : {0u, 1u, 4u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(count) + " elements");
+      ordered_json whole = c.document;
+      std::ostringstream out;
+      JsonArrayWriter writer(out, c.document, c.key);
+      for (size_t i = 0; i < count; ++i) {
+        whole[c.path].push_back(elements[i]);
+        writer.add(elements[i]);
+      }
+      writer.finish();
+      EXPECT_EQ(out.str(), whole.dump(2) + "\n");
+    }
+  }
+  std::ostringstream out;
+  EXPECT_THROW(JsonArrayWriter(out, ordered_json::parse(R"({"a": [1]})"), "a"), std::logic_error);
+}
+
+class Reports : public ::testing::Test {
+ protected:
+  Reports() {
+    for (int i = 0; i < 12; ++i) {
+      // Every other file finds something: a key the game does not read, on line i + 3.
+      fixture_.write("u" + std::to_string(10 + i) + ".ini",
+                     "[core]\ndont_load: true\n" + std::string(static_cast<size_t>(i), '\n') +
+                         (i % 2 ? "maxHP: 1\n" : ""));
+    }
+    mod_.scan(2);
+    for (const auto* f : mod_.files()) files_.emplace_back(&mod_, f);
+  }
+  testing::ModFixture fixture_;
+  Mod mod_{fixture_.root()};
+  std::vector<std::pair<const Mod*, const ModFile*>> files_;
+};
+
+TEST_F(Reports, FindingsComeInFileOrderOnAnyNumberOfThreads) {
+  ASSERT_EQ(files_.size(), 12u);
+  for (unsigned threads : {1u, 4u, 16u}) {
+    SCOPED_TRACE(threads);
+    std::vector<size_t> order;
+    checkFiles(files_, {}, threads, [&](size_t index, std::vector<Finding> found) {
+      order.push_back(index);
+      for (const auto& f : found) EXPECT_EQ(f.file, files_[index].second);
+      EXPECT_EQ(found.size(), index % 2);
+    });
+    std::vector<size_t> expected(files_.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    EXPECT_EQ(order, expected);
+  }
+}
+
+TEST_F(Reports, AFailureWhileWritingStopsTheCheckAndIsThrown) {
+  size_t given = 0;
+  auto failing = [&](size_t index, std::vector<Finding>) {
+    ++given;
+    if (index == 3) throw std::runtime_error("disk full");
+  };
+  EXPECT_THROW(checkFiles(files_, {}, 4, failing), std::runtime_error);
+  EXPECT_EQ(given, 4u);  // nothing is given after the failure
+}
+
+TEST_F(Reports, CheckJsonIsTheDumpOfTheWholeReport) {
+  std::ostringstream out;
+  CheckJson report(out, files_.size(), true);
+  checkFiles(files_, {}, 4, [&](size_t index, std::vector<Finding> found) {
+    report.add("dir/" + files_[index].second->path.filename().string(), found);
+  });
+  report.finish();
+  auto whole = ordered_json::parse(out.str());
+  EXPECT_EQ(out.str(), whole.dump(2) + "\n");
+  EXPECT_EQ(whole["files"], 12);
+  ASSERT_EQ(whole["diagnostics"].size(), 6u);
+  const auto& second = whole["diagnostics"][0];  // the second file, a blank line down
+  EXPECT_EQ(second["file"], "dir/u11.ini");
+  EXPECT_EQ(second["line"], 4);
+  EXPECT_EQ(second["code"], "unknown-key");
+  EXPECT_NE(second["message"].get<std::string>().find("maxHP"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace unitpack::model
