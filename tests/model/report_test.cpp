@@ -30,8 +30,9 @@ TEST(JsonArrayWriter, WritesWhatAWholeDumpWrites) {
   const Case cases[] = {
       {"the last key at the top", ordered_json::parse(R"({"files": 2, "diagnostics": []})"), "diagnostics",
        ordered_json::json_pointer("/diagnostics")},
-      {"deep, with keys after it", ordered_json::parse(R"({"runs": [{"tool": {"results": []}, "results": []}], "z": 1})"),
-       "results", ordered_json::json_pointer("/runs/0/results")},
+      {"deep, with keys after it",
+       ordered_json::parse(R"({"runs": [{"tool": {"results": []}, "results": []}], "z": 1})"), "results",
+       ordered_json::json_pointer("/runs/0/results")},
   };
   for (const auto& c : cases) {
     for (size_t count : {0u, 1u, 4u}) {
@@ -56,9 +57,9 @@ class Reports : public ::testing::Test {
   Reports() {
     for (int i = 0; i < 12; ++i) {
       // Every other file finds something: a key the game does not read, on line i + 3.
-      fixture_.write("u" + std::to_string(10 + i) + ".ini",
-                     "[core]\ndont_load: true\n" + std::string(static_cast<size_t>(i), '\n') +
-                         (i % 2 ? "maxHP: 1\n" : ""));
+      fixture_.write("u" + std::to_string(10 + i) + ".ini", "[core]\ndont_load: true\n" +
+                                                                std::string(static_cast<size_t>(i), '\n') +
+                                                                (i % 2 ? "maxHP: 1\n" : ""));
     }
     mod_.scan(2);
     for (const auto* f : mod_.files()) files_.emplace_back(&mod_, f);
