@@ -284,7 +284,7 @@ class SectionChecks {
       }
       return out;
     }();
-    std::string name = sec.name;
+    std::string name(sec.name);
     size_t us = name.find('_');
     std::string head = us == std::string::npos ? name : name.substr(0, us + 1);
     std::string suggestion;

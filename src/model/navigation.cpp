@@ -265,7 +265,7 @@ void logicResourcesOf(const Section& s, const KeyLine& k, std::vector<Reference>
     if (p.code != "unknown-resource") continue;
     std::string name(k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin)));
     Span span{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
-    out.push_back({RefKind::Resource, name, name, span, s.name, std::string(k.key)});
+    out.push_back({RefKind::Resource, name, name, span, std::string(s.name), std::string(k.key)});
   }
 }
 
@@ -409,7 +409,7 @@ std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int b
       }
     }
   }
-  if (const Section* s = sectionWithHeader(f, line)) return Symbol{Kind::Section, s->name};
+  if (const Section* s = sectionWithHeader(f, line)) return Symbol{Kind::Section, std::string(s->name)};
   if (auto span = unitNameSpan(f); span && holds(*span, line, byte)) return Symbol{Kind::Unit, f.unitName};
   for (const auto& d : declarationsOf(f)) {
     if (holds(d.span, line, byte)) return Symbol{d.memory ? Kind::Memory : Kind::Define, d.name};
@@ -584,7 +584,7 @@ std::vector<ModSymbol> modSymbols(const Mod& mod, std::string_view query, size_t
   };
   for (const ModFile* f : mod.files()) {
     if (auto span = unitNameSpan(*f)) add(ModSymbol::Kind::Unit, f->unitName, f, *span);
-    for (const auto& s : f->source.sections) add(ModSymbol::Kind::Section, s.name, f, s.nameSpan);
+    for (const auto& s : f->source.sections) add(ModSymbol::Kind::Section, std::string(s.name), f, s.nameSpan);
     if (out.size() >= most) break;
   }
   return out;

@@ -53,7 +53,7 @@ bool isIdentifier(std::string_view s) {
 
 struct Collector {
   const KeyLine& line;
-  const std::string& section;
+  std::string_view section;
   std::vector<Reference>& out;
 
   void add(RefKind kind, std::string_view text, int begin, std::string target) {
@@ -180,7 +180,7 @@ struct Collector {
   }
 };
 
-void keyReferences(const KeyLine& k, const std::string& section, const std::optional<std::string>& node,
+void keyReferences(const KeyLine& k, std::string_view section, const std::optional<std::string>& node,
                    std::vector<Reference>& out) {
   Collector c{k, section, out};
   if (k.valueSpan.line == k.lastLine) {

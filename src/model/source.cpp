@@ -122,10 +122,9 @@ class Parser {
     }
     Section s;
     s.nameSpan = trimmedSpan(line, line_, static_cast<size_t>(all.begin) + 1, close);
-    s.name = std::string(
-        line.substr(static_cast<size_t>(s.nameSpan.begin), static_cast<size_t>(s.nameSpan.end - s.nameSpan.begin)));
+    s.name = line.substr(static_cast<size_t>(s.nameSpan.begin), static_cast<size_t>(s.nameSpan.end - s.nameSpan.begin));
     if (english_ && hasNonAscii(s.name)) {
-      if (auto e = english_(s.name, true)) s.name = *e;
+      if (auto e = english_(s.name, true)) s.name = made(std::move(*e));
     }
     s.headerLine = s.lastLine = line_;
     f_.sections.push_back(std::move(s));
@@ -211,16 +210,40 @@ std::string_view SourceFile::line(int i) const {
 
 namespace {
 
-// Where each line starts (LF, CRLF and CR end a line); the first after `from`.
-std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from) {
+// The number of lines of `text` from `from` on: one more than its line ends
+// (LF, CRLF and lone CR), counted exactly so that the line starts take no
+// more room than they need.
+size_t lineCountOf(std::string_view text, size_t from) {
+  std::string_view rest = text.substr(from);
+  size_t lf = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n'));
+  size_t cr = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\r'));
+  if (cr == 0) return lf + 1;
+  size_t crlf = 0;
+  for (size_t at = rest.find('\r'); at != std::string_view::npos; at = rest.find('\r', at + 1)) {
+    if (at + 1 < rest.size() && rest[at + 1] == '\n') ++crlf;
+  }
+  return lf + cr - crlf + 1;
+}
+
+// Where each line starts (LF, CRLF and CR end a line); the first after
+// `from`. `headers` is set to the number of lines that open a bracket after
+// their blanks: at least the number of headers (a few may turn out unclosed,
+// or inside a """ block), so that the sections are placed once, not grown.
+std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from, size_t& headers) {
   std::vector<uint32_t> starts;
-  starts.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  starts.push_back(static_cast<uint32_t>(from));
+  starts.reserve(lineCountOf(text, from));
+  headers = 0;
   const char* p = text.data();
+  auto start = [&](size_t at) {
+    starts.push_back(static_cast<uint32_t>(at));
+    while (at < text.size() && isBlank(p[at])) ++at;
+    if (at < text.size() && p[at] == '[') ++headers;
+  };
+  start(from);
   for (size_t i = from; i < text.size(); ++i) {
     if (p[i] != '\n' && p[i] != '\r') continue;
     if (p[i] == '\r' && i + 1 < text.size() && p[i + 1] == '\n') ++i;
-    starts.push_back(static_cast<uint32_t>(i + 1));
+    start(i + 1);
   }
   return starts;
 }
@@ -264,7 +287,9 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
   store.text = std::move(text);
   std::string_view all = store.text;
   f.bom = all.substr(0, kBom.size()) == kBom;
-  f.lineStarts_ = lineStartsOf(all, f.bom ? kBom.size() : 0);
+  size_t headers = 0;
+  f.lineStarts_ = lineStartsOf(all, f.bom ? kBom.size() : 0, headers);
+  f.sections.reserve(headers);
   Parser parser(f, store, english);
   if (!previous || previous->bom != f.bom || previous->lineCount() == 0) {
     parser.run(0, nullptr);
@@ -283,6 +308,7 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
     f.carried_.resize(f.sections.size());
     f.carried_.push_back({static_cast<int>(i), was[i].headerLine});
     Section& s = f.sections.emplace_back(std::move(was[i]));
+    s.name = rebase(s.name, old, all, bytes, store.made);
     s.nameSpan.line += lines;
     s.headerLine += lines;
     s.lastLine += lines;

@@ -56,8 +56,10 @@ struct KeyLine {
 };
 
 struct Section {
-  std::string name;  // between the brackets, blanks trimmed ("core", "turret_main"); a Chinese one in English
-  Span nameSpan;     // the name inside the brackets
+  // Between the brackets, blanks trimmed ("core", "turret_main"): a view of
+  // the text, or of the file's store for a Chinese one's English form.
+  std::string_view name;
+  Span nameSpan;  // the name inside the brackets
   int headerLine = 0;
   int lastLine = 0;  // last line before the next header (or the file's end)
   std::vector<KeyLine> keys;
