@@ -34,8 +34,6 @@ namespace {
 using json = nlohmann::json;
 using namespace unitpack;
 
-constexpr int kSizes[] = {1000, 10000, 100000};
-
 std::string inputFile(int lines, bool unique) {
   const char* dir = std::getenv("UNITPACK_BENCH_INPUTS");
   if (!dir) return {};

@@ -366,7 +366,7 @@ std::string Translator::text(std::string_view text, Direction to) const {
 }
 
 void Translator::text(std::string_view text, Direction to, const ByteSink& write, LineSpan span) const {
-  static constexpr size_t kPiece = 64 * 1024;
+  static constexpr size_t kPiece = size_t{64} << 10;
   std::string out;
   out.reserve(2 * kPiece);
   bool inQuotes = false;

@@ -92,7 +92,7 @@ Http& Http::setJsonParams(std::string json) {
   record_.jsonParams = std::move(json);
   return *this;
 }
-Http& Http::setFileParams(std::string name, std::string path) {
+Http& Http::setFileParams(std::string name, const std::string& path) {
   record_.fileParams.emplace_back(std::move(name), host_->uploadableFile(path).string());
   return *this;
 }

@@ -81,7 +81,7 @@ class Http {
   // Adds a file to upload under the field `name`. Only a regular file under
   // one of the host's upload folders (Host::uploadFolders) may be named; else
   // std::invalid_argument says why. The record keeps the resolved path.
-  Http& setFileParams(std::string name, std::string path);
+  Http& setFileParams(std::string name, const std::string& path);
   // Sends the request. `onResponse` is called once, later, with the headers,
   // the body and the code (both absent when no response came); with an error
   // function, a failed request goes there instead.

@@ -46,6 +46,7 @@ using Clock = std::chrono::steady_clock;
   X(slist_free_all)
 
 struct CurlApi {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is pasted into names, not an expression
 #define UNITPACK_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
   UNITPACK_CURL_FUNCTIONS(UNITPACK_CURL_MEMBER)
 #undef UNITPACK_CURL_MEMBER

@@ -57,7 +57,7 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
 
   LspSocket(net::ip::tcp::socket socket, LspSockets& owner) : ws_(std::move(socket)), owner_(owner) {}
 
-  void accept(beast::http::request<beast::http::string_body> request) {
+  void accept(const beast::http::request<beast::http::string_body>& request) {
     // Pings keep a quiet editor's socket open; a phone that went away is noticed within a minute.
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
     timeouts.idle_timeout = std::chrono::seconds(60);
@@ -200,8 +200,8 @@ LspSockets::LspSockets(lsp::ServerOptions options, std::string rootUri, std::str
 
 LspSockets::~LspSockets() { endAll(); }
 
-void LspSockets::start(net::ip::tcp::socket socket, beast::http::request<beast::http::string_body> request) {
-  std::make_shared<LspSocket>(std::move(socket), *this)->accept(std::move(request));
+void LspSockets::start(net::ip::tcp::socket socket, const beast::http::request<beast::http::string_body>& request) {
+  std::make_shared<LspSocket>(std::move(socket), *this)->accept(request);
 }
 
 void LspSockets::launch(std::shared_ptr<LspSocket> socket) {

@@ -26,7 +26,8 @@ class LspSockets {
 
   // Takes over an upgrade request's socket: answers the WebSocket handshake
   // and starts a language server for it.
-  void start(boost::asio::ip::tcp::socket socket, boost::beast::http::request<boost::beast::http::string_body> request);
+  void start(boost::asio::ip::tcp::socket socket,
+             const boost::beast::http::request<boost::beast::http::string_body>& request);
   // Ends every language server (their sockets see the end of input) and
   // waits for their threads. Call once the network thread has stopped.
   void endAll();

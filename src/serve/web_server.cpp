@@ -58,7 +58,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         return send(std::move(res));
       }
       stream_.expires_never();
-      return sockets_.start(stream_.release_socket(), std::move(req));
+      return sockets_.start(stream_.release_socket(), req);
     }
     send(respond(site_, req));
   }

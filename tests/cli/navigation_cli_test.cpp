@@ -42,7 +42,7 @@ class NavigationCli : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  testing::CliResult run(std::vector<std::string> args) { return testing::runCli(args); }
+  testing::CliResult run(const std::vector<std::string>& args) { return testing::runCli(args); }
   testing::ScratchDir dir_{"unitpack-navcli"};
   std::string base, heavy, factory;
 };

@@ -30,9 +30,14 @@ int dialogButton(lua_State* L) {
   return guarded(L, [&] {
     std::string label = str(L, 2);
     auto action = actionAt(L, 3);
-    if (Slot == 1) d->setButton1(std::move(label), std::move(action));
-    if (Slot == 2) d->setButton2(std::move(label), std::move(action));
-    if (Slot == 3) d->setButton3(std::move(label), std::move(action));
+    if constexpr (Slot == 1) {
+      d->setButton1(std::move(label), std::move(action));
+    } else if constexpr (Slot == 2) {
+      d->setButton2(std::move(label), std::move(action));
+    } else {
+      static_assert(Slot == 3, "a dialog has three buttons");
+      d->setButton3(std::move(label), std::move(action));
+    }
     holdExactly(L, 1, bytesOf(d->event()));
     lua_settop(L, 1);
     return 1;
