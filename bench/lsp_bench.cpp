@@ -245,7 +245,7 @@ struct InProcess {
       std::string text = inputFile(lines, true);
       if (text.empty()) return nullptr;
       it->second.uri = uriOf(lines, true);
-      it->second.doc = engine::Document(text);
+      it->second.setText(text);
     }
     return &it->second;
   }

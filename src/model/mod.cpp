@@ -97,11 +97,11 @@ PathRef splitPath(std::string_view written) {
   return ref;
 }
 
-ModFile readModFile(fs::path path, std::string text, ModFile* previous) {
+ModFile readModFile(fs::path path, std::string text, ModFile* previous, const CommonEnds* known) {
   ModFile f;
   f.path = std::move(path);
   f.kind = lowerCase(f.path.extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
-  f.source = parseSource(std::move(text), previous ? &previous->source : nullptr, englishName);
+  f.source = parseSource(std::move(text), previous ? &previous->source : nullptr, englishName, known);
   if (const auto* core = f.source.find("core")) {
     for (const auto& k : core->keys) {
       if (k.key == "name") f.unitName = k.value;
@@ -190,12 +190,12 @@ void Mod::scan(unsigned threads) {
   whole_ = fs::exists(root_ / "mod-info.txt", missing);
 }
 
-const ModFile& Mod::update(const fs::path& path, std::string text) {
+const ModFile& Mod::update(const fs::path& path, std::string text, const CommonEnds* known) {
   fs::path p = normal(path);
   auto& slot = index_->files[p];
   // The file's last parse, from disk or the editor: its unchanged sections are carried over.
   slot = std::make_unique<ModFile>(
-      readModFile(p, std::move(text), slot && slot->readError.empty() ? slot.get() : nullptr));
+      readModFile(p, std::move(text), slot && slot->readError.empty() ? slot.get() : nullptr, known));
   return *slot;
 }
 

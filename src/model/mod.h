@@ -113,7 +113,8 @@ class Mod {
 
   // Adds or replaces one file from its text (a file not yet on disk is fine);
   // the sections its last text shared are carried over, not read again.
-  const ModFile& update(const fs::path& path, std::string text);
+  // `known`: how the text differs from the last one given (parseSource).
+  const ModFile& update(const fs::path& path, std::string text, const CommonEnds* known = nullptr);
   // Re-reads one file from disk (or forgets it when it is gone); nullptr when gone.
   const ModFile* reload(const fs::path& path);
   void remove(const fs::path& path);
@@ -173,6 +174,6 @@ class Mod {
 // references. Chinese headers and keys are read as their English forms. Given
 // the file's previous parse, its unchanged sections are carried over (taken
 // from it: `previous` is left without them).
-ModFile readModFile(fs::path path, std::string text, ModFile* previous = nullptr);
+ModFile readModFile(fs::path path, std::string text, ModFile* previous = nullptr, const CommonEnds* known = nullptr);
 
 }  // namespace unitpack::model

@@ -281,7 +281,7 @@ KeyLine moved(const KeyLine& k, int lines, std::string_view from, std::string_vi
 // they are; the parse starts at the first section the edit may touch and
 // stops at the first header of the unchanged end that was a header before,
 // where the old sections carry on, moved.
-SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english) {
+SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english, const CommonEnds* known) {
   SourceFile f;
   SourceFile::Store& store = *f.store_;
   store.text = std::move(text);
@@ -296,7 +296,8 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
     return f;
   }
   std::string_view old = previous->text();
-  const auto ends = commonEnds(old, all);
+  const bool fits = known && known->prefix + known->suffix <= std::min(old.size(), all.size());
+  const auto ends = fits ? std::pair{known->prefix, known->suffix} : commonEnds(old, all);
   const size_t prefix = ends.first, suffix = ends.second;  // named apart: lambdas below use them
   // Carried from the start: the preamble and each section whose following
   // header line lies wholly in the unchanged beginning.

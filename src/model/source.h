@@ -86,6 +86,13 @@ struct Oddity {
 // to keep it as written.
 using EnglishName = std::function<std::optional<std::string>(std::string_view name, bool header)>;
 
+// The lengths of the common beginning and end of a file's previous text and
+// its new one (not overlapping), when the caller knows them: an editor's
+// edits say where they fell, so the two texts need not be compared.
+struct CommonEnds {
+  size_t prefix, suffix;
+};
+
 class SourceFile {
  public:
   bool bom = false;
@@ -123,13 +130,15 @@ class SourceFile {
   };
   std::vector<Carried> carried_;  // beside `sections`, when any was carried over
   friend class Parser;
-  friend SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english);
+  friend SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english,
+                                const CommonEnds* known);
 };
 
 // Parses a file's text. Given the file's previous parse, the sections whose
 // bytes are unchanged are carried over (taken from `previous`, which is left
-// without them) instead of read again.
-SourceFile parseSource(std::string text, SourceFile* previous = nullptr, const EnglishName& english = {});
+// without them) instead of read again; `known` spares comparing the texts.
+SourceFile parseSource(std::string text, SourceFile* previous = nullptr, const EnglishName& english = {},
+                       const CommonEnds* known = nullptr);
 
 // The number of code points in the first `bytes` bytes of `text` (1 per
 // malformed byte).

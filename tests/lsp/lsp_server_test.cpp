@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <random>
 #include <sstream>
 
 #include "lsp/protocol/protocol.h"
@@ -185,18 +186,83 @@ TEST(LspDocuments, IncrementalChangesKeepTheModelInStep) {
   };
   for (const auto& c : cases) {
     OpenDocument d;
-    d.doc = engine::Document(c.before);
+    d.setText(c.before);
     DocumentStore::apply(d, c.change);
     EXPECT_EQ(d.doc.text(), c.after) << c.name;
+    EXPECT_EQ(d.text(), c.after) << c.name;
   }
   OpenDocument d;
   EXPECT_THROW(DocumentStore::apply(d, json{{"range", range(0, 0, 0, 0)}}), ResponseError);
   EXPECT_THROW(DocumentStore::apply(d, json{{"range", range(-1, 0, 0, 0)}, {"text", ""}}), ResponseError);
 }
 
+// Random edits as an editor sends them: ranges anywhere (past a line's end or
+// the text's, reversed), texts with every kind of line end, quotes and
+// Chinese, a BOM at the start of some texts; several changes in one message.
+struct RandomEdits {
+  std::mt19937 random;
+  explicit RandomEdits(unsigned seed) : random(seed) {}
+
+  std::string text(int pieces) {
+    static const std::vector<std::string> kPieces = {"[core]",
+                                                     "name: a",
+                                                     "name: b",
+                                                     "maxHp: abc",
+                                                     "strictLevel: 1",
+                                                     "[turret_main]",
+                                                     "[core]",
+                                                     "[\xE6\xA0\xB8\xE5\xBF\x83]",
+                                                     "\xE5\x90\x8D\xE7\xA7\xB0: x",
+                                                     "text: \"\"\"",
+                                                     "\"\"\"",
+                                                     "x=1",
+                                                     "no separator",
+                                                     "# note",
+                                                     "",
+                                                     "[graphics]",
+                                                     "image: a.png",
+                                                     "[x]",
+                                                     "price: gold=1"};
+    static const std::vector<std::string> kEnds = {"\n", "\n", "\r\n", "\r", ""};
+    std::string out;
+    for (int i = 0; i < pieces; ++i) out += kPieces[random() % kPieces.size()] + kEnds[random() % kEnds.size()];
+    return out;
+  }
+  json position(const OpenDocument& d) {
+    int line = static_cast<int>(random() % static_cast<unsigned>(d.doc.lineCount() + 2));
+    size_t length = line < d.doc.lineCount() ? utf16Length(d.doc.line(line).text) : 0;
+    return {{"line", line}, {"character", random() % (length + 3)}};
+  }
+  // Mostly a few characters or lines from the start; now and then anywhere (reversed too).
+  json change(const OpenDocument& d) {
+    if (random() % 40 == 0) return {{"text", text(30)}};  // the whole text
+    json start = position(d), end = start;
+    switch (random() % 6) {
+      case 0: end = position(d); break;
+      case 1: end["line"] = start["line"].get<int>() + 1 + static_cast<int>(random() % 3); break;
+      default: end["character"] = start["character"].get<unsigned>() + random() % 4; break;
+    }
+    return {{"range", {{"start", start}, {"end", end}}},
+            {"text", random() % 4 == 0 ? "" : text(1 + static_cast<int>(random() % 3))}};
+  }
+};
+
+TEST(LspDocuments, RandomEditsKeepTheTextInStepWithTheLines) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    RandomEdits edits(seed);
+    OpenDocument d;
+    d.setText((seed % 4 == 0 ? "\xEF\xBB\xBF" : "") + edits.text(12));
+    for (int step = 0; step < 200; ++step) {
+      json change = edits.change(d);
+      DocumentStore::apply(d, change);
+      ASSERT_EQ(d.text(), d.doc.text()) << "seed " << seed << ", edit " << step << ": " << change.dump();
+    }
+  }
+}
+
 TEST(LspDocuments, HeadersAndSectionsFollowEdits) {
   OpenDocument d;
-  d.doc = engine::Document("[core]\nname: a\n\n[attack]\ncanAttack: true\n");
+  d.setText("[core]\nname: a\n\n[attack]\ncanAttack: true\n");
   DocumentStore::apply(d, {{"range",
                             {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 8}}}}},
                            {"text", "[graphics]"}});
@@ -638,6 +704,49 @@ TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
             (json{{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 4}}}}));
   EXPECT_EQ(duplicate["severity"], 2);
   EXPECT_EQ(published[2]["params"]["diagnostics"], json::array());
+}
+
+// The server reads an edited document's text from its edits and carries the
+// unchanged sections over: what it publishes must be what the same text
+// opened fresh gets.
+TEST(LspDiagnostics, AnEditedDocumentIsJudgedAsTheSameTextOpenedFresh) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    RandomEdits edits(seed);
+    const std::string edited = "file:///edited.ini", fresh = "file:///fresh.ini";
+    OpenDocument mirror;  // the text the server should hold
+    mirror.setText((seed % 3 == 0 ? "\xEF\xBB\xBF" : "") + edits.text(40));
+    std::vector<json> messages = {didOpen(mirror.text(), edited)};
+    for (int version = 2; version < 60; ++version) {
+      json changes = json::array();
+      for (unsigned n = 1 + edits.random() % 3; n > 0; --n) {
+        changes.push_back(edits.change(mirror));
+        DocumentStore::apply(mirror, changes.back());
+      }
+      messages.push_back(
+          notification("textDocument/didChange",
+                       {{"textDocument", {{"uri", edited}, {"version", version}}}, {"contentChanges", changes}}));
+      messages.push_back(didOpen(mirror.text(), fresh));
+      messages.push_back(notification("textDocument/didClose", {{"textDocument", {{"uri", fresh}}}}));
+    }
+    Served r = serve(messages);
+    std::vector<std::string> byEdits, byFresh;
+    for (const auto& p : r.sent("textDocument/publishDiagnostics")) {
+      const json& diagnostics = p["params"]["diagnostics"];
+      if (p["params"]["uri"] == edited) byEdits.push_back(diagnostics.dump());
+      // The fresh one's list (its closing sends an empty one), read as if it were the edited document's.
+      if (p["params"]["uri"] == fresh && p["params"].contains("version")) {
+        std::string text = diagnostics.dump();
+        for (size_t at = text.find(fresh); at != std::string::npos; at = text.find(fresh, at)) {
+          text.replace(at, fresh.size(), edited);
+        }
+        byFresh.push_back(text);
+      }
+    }
+    ASSERT_EQ(byEdits.size(), 59u);
+    ASSERT_EQ(byFresh.size(), 58u);
+    for (size_t i = 0; i < byFresh.size(); ++i)
+      ASSERT_EQ(byEdits[i + 1], byFresh[i]) << "seed " << seed << ", edit " << i;
+  }
 }
 
 TEST(LspCommands, TranslationEditsDialogsAndCodeActions) {

@@ -3,6 +3,7 @@
 // it must come out exactly as a fresh read and check of the same text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -142,8 +143,11 @@ std::string piece(std::mt19937& random) {
 }
 
 // One random edit: pieces or single characters put in, bytes taken out.
-void edit(std::string& text, std::mt19937& random) {
-  size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+// Returns the lengths of the text's unchanged beginning and end, as an editor
+// knows them (no longer than they are: an edit may put back what it took).
+CommonEnds edit(std::string& text, std::mt19937& random) {
+  const size_t was = text.size(), at = text.empty() ? 0 : random() % (text.size() + 1);
+  size_t taken = 0;
   switch (random() % 5) {
     case 0:
     case 1: text.insert(at, piece(random)); break;
@@ -152,9 +156,11 @@ void edit(std::string& text, std::mt19937& random) {
       text.insert(at, 1, kChars[random() % kChars.size()]);
       break;
     }
-    case 3: text.erase(at, random() % 12); break;
-    default: text.erase(at, random() % 80); break;
+    case 3: taken = std::min<size_t>(random() % 12, was - at); break;
+    default: taken = std::min<size_t>(random() % 80, was - at); break;
   }
+  text.erase(at, taken);
+  return {at, was - at - taken};
 }
 
 TEST(IncrementalCheck, EveryEditGivesWhatAFreshCheckGives) {
@@ -163,11 +169,18 @@ TEST(IncrementalCheck, EveryEditGivesWhatAFreshCheckGives) {
     std::string text = seed % 3 == 0 ? "\xEF\xBB\xBF" : "";
     for (int i = 0; i < 60; ++i) text += piece(random);
     WholeMod m;
+    // Every other seed tells the parse where the edits fell, as the language server does.
+    const bool told = seed % 2 == 0;
+    std::optional<CommonEnds> known;
     for (int step = 0; step < 150; ++step) {
-      const ModFile& f = m.mod.update(m.unit, text);
+      const ModFile& f = m.mod.update(m.unit, text, told && known ? &*known : nullptr);
       std::string carried = describe(f, checkFile(m.mod, f));
       ASSERT_EQ(carried, freshCheck(text)) << "seed " << seed << ", edit " << step;
-      edit(text, random);
+      known = edit(text, random);
+      if (random() % 4 == 0) {  // two edits before the next check: what both left unchanged
+        CommonEnds second = edit(text, random);
+        known = CommonEnds{std::min(known->prefix, second.prefix), std::min(known->suffix, second.suffix)};
+      }
     }
   }
 }

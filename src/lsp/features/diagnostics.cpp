@@ -47,7 +47,7 @@ void entryOf(const Context& ctx, const OpenDocument& d, Entry& e) {
   if (e.file) return;
   e.alone = std::make_unique<model::Mod>(model::fs::path("/untitled"));
   e.mod = e.alone.get();
-  e.file = &e.alone->update("/untitled/document.ini", d.doc.text());
+  e.file = &e.alone->update("/untitled/document.ini", d.text());
 }
 
 std::vector<model::Finding> findingsOf(const Context& ctx, const OpenDocument& d, Entry& e) {
@@ -58,7 +58,7 @@ std::vector<model::Finding> findingsOf(const Context& ctx, const OpenDocument& d
 }  // namespace
 
 std::string diagnosisText(const Context& ctx, const OpenDocument& d) {
-  std::string text = d.sentText ? *d.sentText : d.doc.text();
+  std::string text = d.sentText ? *d.sentText : d.text();
   bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return !(static_cast<unsigned char>(c) & 0x80); });
   return ascii ? text : ctx.package.translator().text(text, engine::Direction::ToEnglish);
 }

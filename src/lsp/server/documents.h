@@ -1,7 +1,9 @@
-// The open documents, each kept in the engine's document model, and the
-// conversion between the protocol's positions and the model's lines and bytes.
+// The open documents, each kept in the engine's document model and as one
+// text that the mod model reads, and the conversion between the protocol's
+// positions and the model's lines and bytes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,12 +12,15 @@
 
 #include "engine/document.h"
 #include "lsp/protocol/protocol.h"
+#include "model/source.h"
 
 namespace unitpack::lsp {
 
 struct OpenDocument {
   std::string uri;
   int version = 0;
+  // The engine's lines. Changed only through setText() and
+  // DocumentStore::apply(), which keep text() in step with it.
   engine::Document doc{""};
   // The semantic tokens last given, for semanticTokens/full/delta.
   std::vector<int> tokens;
@@ -34,11 +39,36 @@ struct OpenDocument {
   Position position(int line, size_t byte) const;
   // The range of a whole line's text.
   Range lineRange(int line) const;
+
+  // The whole text, BOM included: the bytes of `doc`, held as one text so
+  // that the mod model reads it without a join.
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  // Replaces the text between two places (line, byte) of clamp(), as
+  // engine::Document::replace does.
+  void replace(std::pair<int, size_t> from, std::pair<int, size_t> to, std::string_view text);
+
+  // How the text differs from the one the mod model last read of it
+  // (Workspace): nothing, the common beginning and end of the two, or not
+  // known (a text opened or replaced whole, which the model compares).
+  enum class SinceRead : uint8_t { Unknown, Same, Edited };
+  SinceRead sinceRead() const { return sinceRead_; }
+  const model::CommonEnds& unchangedEnds() const { return unchanged_; }
+  // The model read the text as it is now.
+  void markRead() { sinceRead_ = SinceRead::Same; }
+  // The model's copy is not this text (read again from disk, or elsewhere).
+  void forgetRead() { sinceRead_ = SinceRead::Unknown; }
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> lineStarts_{0};  // the byte offset of each line of `doc` in text_
+  SinceRead sinceRead_ = SinceRead::Unknown;
+  model::CommonEnds unchanged_{0, 0};  // when Edited
 };
 
 class DocumentStore {
  public:
-  OpenDocument& open(const std::string& uri, int version, const std::string& text);
+  OpenDocument& open(const std::string& uri, int version, std::string text);
   void close(const std::string& uri) { docs_.erase(uri); }
   OpenDocument* find(const std::string& uri);
   // Applies one content change of didChange: {"text"} replaces the whole text,

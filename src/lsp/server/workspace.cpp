@@ -93,11 +93,20 @@ void Workspace::sync() {
     if (!dirty_.count(uri)) continue;
     if (OpenDocument* d = documents_.find(uri)) {
       Entry& e = entryFor(rootOf(path), false);
-      const model::ModFile& f = e.mod->update(path, d->doc.text());
+      const model::ModFile& f = e.mod->update(path, d->text(), editsSinceRead(*d, *e.mod, path));
+      readAs_[uri] = {e.mod.get(), &f};
+      d->markRead();
       if (!e.scanned) readInherited(*e.mod, f, 0);
     }
   }
   dirty_.clear();
+}
+
+const model::CommonEnds* Workspace::editsSinceRead(const OpenDocument& d, const model::Mod& mod,
+                                                   const fs::path& path) const {
+  auto it = readAs_.find(d.uri);
+  if (it == readAs_.end() || it->second.first != &mod || it->second.second != mod.file(path)) return nullptr;
+  return d.sinceRead() == OpenDocument::SinceRead::Edited ? &d.unchangedEnds() : nullptr;
 }
 
 void Workspace::readInherited(model::Mod& mod, const model::ModFile& file, int depth) {
@@ -126,6 +135,7 @@ model::Mod* Workspace::folderMod() {
   if (!e.scanned) {
     e.mod->scan();
     e.scanned = true;
+    readAs_.clear();  // every file read from disk
     for (const auto& [u, p] : openPaths_) {
       if (rootOf(p) == root) dirty_.insert(u);
     }
@@ -175,6 +185,7 @@ model::Mod* Workspace::modOf(const std::string& uri) {
     e.scannable = true;
     e.mod->scan();
     e.scanned = true;
+    readAs_.clear();  // every file read from disk
     for (const auto& [u, p] : openPaths_) {
       if (rootOf(p) == root) dirty_.insert(u);  // the editor's text over the disk's
     }
@@ -195,6 +206,7 @@ std::vector<model::Mod*> Workspace::mods() {
     if (!e.scanned) {
       e.mod->scan();
       e.scanned = true;
+      readAs_.clear();
       for (const auto& [u, p] : openPaths_) {
         if (isInside(p, f)) dirty_.insert(u);
       }
@@ -222,6 +234,7 @@ void Workspace::closed(const std::string& uri) {
   openUris_.erase(path);
   openPaths_.erase(it);
   dirty_.erase(uri);
+  readAs_.erase(uri);
   auto m = mods_.find(rootOf(path));
   if (m == mods_.end()) return;
   if (m->second.scanned) {

@@ -79,6 +79,9 @@ class Workspace {
   fs::path rootOf(const fs::path& file) const;
   Entry& entryFor(const fs::path& root, bool scannable);
   void sync();
+  // How a document's text differs from the model's copy of it, when that copy
+  // is the text the editor's edits since were made on; nullptr: compare them.
+  const model::CommonEnds* editsSinceRead(const OpenDocument& d, const model::Mod& mod, const fs::path& path) const;
   // A mod that is not scanned reads from disk the files an open file inherits from.
   void readInherited(model::Mod& mod, const model::ModFile& file, int depth);
 
@@ -88,6 +91,8 @@ class Workspace {
   std::map<std::string, fs::path> openPaths_;  // open URI -> path
   std::map<fs::path, std::string> openUris_;   // path -> open URI
   std::set<std::string> dirty_;
+  // The mod and the file each open document was last read into.
+  std::map<std::string, std::pair<const model::Mod*, const model::ModFile*>> readAs_;
   model::CheckSettings configuredChecks_;
   std::map<const model::Mod*, model::CheckSettings> checks_;
 };
