@@ -229,16 +229,16 @@ class SectionChecks {
 
   // --- keys written twice in one section; true when there are any
   bool repeatedKeys(const Section& sec) {
-    std::unordered_map<std::string_view, const KeyLine*> keys;
+    std::unordered_map<std::string_view, KeyLine> keys;
     bool any = false;
     for (const auto& k : sec.keys) {
       if (k.separator != Separator::Colon) continue;
-      auto [kt, kfresh] = keys.emplace(k.key, &k);
+      auto [kt, kfresh] = keys.emplace(k.key, k);
       if (kfresh) continue;
       any = true;
       // The same value twice is redundant; two values lose one of them.
-      bool same = kt->second->value == k.value;
-      std::string first = std::to_string(kt->second->keySpan.line + 1);
+      bool same = kt->second.value == k.value;
+      std::string first = std::to_string(kt->second.keySpan.line + 1);
       auto& f = add("duplicate-key", k.keySpan,
                     "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " + first + " 行已有）" +
                         (same ? "，值相同" : ""),
@@ -246,7 +246,7 @@ class SectionChecks {
                         (same ? " with the same value" : "; only one value takes effect"));
       f.severity = strict_ ? E : same ? N : W;
       f.relatedFile = &f_;
-      f.related = kt->second->keySpan;
+      f.related = kt->second.keySpan;
       f.relatedZh = "第一次出现";
       f.relatedEn = "first written here";
     }

@@ -100,11 +100,12 @@ class Merger {
       bool skip = std::any_of(s.keys.begin(), s.keys.end(),
                               [](const KeyLine& k) { return k.key == kSkipSection && isTrueValue(k.value); });
       if (skip && consume) out_.setKeys(m, {});
-      for (const auto& k : s.keys) {
+      for (auto it = s.keys.begin(); it != s.keys.end(); ++it) {
+        const KeyLine k = *it;
         if (consume && s.name == "core" && k.key == "copyFrom") continue;
         if (s.name == "core" && k.key == "dont_load" && !own) continue;
         if (consume && k.key == kSkipSection) continue;
-        set(m, {k.key, k.value, k.value, {&f, k.keySpan.line}, &k, {}});
+        set(m, {k.key, k.value, k.value, {&f, k.keySpan.line}, KeyRef(s.keys, it.index()), {}});
       }
     }
   }

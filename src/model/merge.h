@@ -47,8 +47,8 @@ struct MergedKey {
   std::string_view value;    // final value, ${…} replaced where it can be
   std::string_view written;  // the value as written at its origin
   Origin origin;
-  const KeyLine* line = nullptr;  // the key line at its origin
-  std::string_view viaSection;    // set when it came in through @copyFromSection
+  KeyRef line;                  // the key line at its origin
+  std::string_view viaSection;  // set when it came in through @copyFromSection
 };
 
 struct MergedSection {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace unitpack::model {
 
@@ -58,6 +60,88 @@ std::string_view rebase(std::string_view v, std::string_view fromText, std::stri
 
 }  // namespace
 
+// Gathers a KeyList while its section is read: each key as a record
+// relative to the section, the made texts beside them.
+class KeyListBuilder {
+  static_assert(sizeof(KeyList::Record) == 20, "a key's record stays small: most of a parse is its keys");
+
+ public:
+  using Made = std::optional<std::string>;
+
+  void begin(const char* start, int line) {
+    start_ = start;
+    line_ = line;
+    records_.clear();
+    extra_.reset();
+  }
+
+  // `k` with its places in the file; its key and value are views of the line
+  // that starts at `lineStart`, unless made.
+  void add(const KeyLine& k, const char* lineStart, Made madeKey, Made madeValue) {
+    uint8_t flags = static_cast<uint8_t>(static_cast<uint8_t>(k.separator) | (k.tripleQuoted ? KeyList::kTriple : 0) |
+                                         (k.unterminated ? KeyList::kUnterminated : 0));
+    size_t made = 0;
+    if (madeKey || madeValue) {
+      if (!extra_) extra_ = std::make_unique<KeyList::Extra>();
+      made = extra_->made.size();
+      if (madeKey) keep(*madeKey), flags |= KeyList::kMadeKey;
+      if (madeValue) keep(*madeValue), flags |= KeyList::kMadeValue;
+    }
+    KeyList::Wide w{static_cast<size_t>(lineStart - start_),
+                    k.keySpan.line - line_,
+                    k.lastLine - k.keySpan.line,
+                    k.keySpan.begin,
+                    k.keySpan.end,
+                    k.valueSpan.begin,
+                    k.valueSpan.end,
+                    madeValue ? 0 : static_cast<int>(k.value.size()),
+                    made};
+    if (fits(w)) {
+      records_.push_back({static_cast<uint32_t>(w.lineOffset), static_cast<uint32_t>(made),
+                          static_cast<uint16_t>(w.line), static_cast<uint16_t>(w.valueBegin),
+                          static_cast<uint16_t>(w.valueEnd), static_cast<uint16_t>(w.valueLength),
+                          static_cast<uint8_t>(w.keyBegin), static_cast<uint8_t>(w.keyEnd - w.keyBegin),
+                          static_cast<uint8_t>(w.lastLines), flags});
+      return;
+    }
+    if (!extra_) extra_ = std::make_unique<KeyList::Extra>();
+    records_.push_back({static_cast<uint32_t>(extra_->wide.size()), 0, 0, 0, 0, 0, 0, 0, 0,
+                        static_cast<uint8_t>(flags | KeyList::kWide)});
+    extra_->wide.push_back(w);
+  }
+
+  // Moves what was gathered into `into`, in exactly the room it takes.
+  void finish(KeyList& into) {
+    into = KeyList();
+    into.start_ = start_;
+    into.line_ = line_;
+    into.size_ = static_cast<uint32_t>(records_.size());
+    if (!records_.empty()) {
+      into.records_.reset(new KeyList::Record[records_.size()]);
+      std::copy(records_.begin(), records_.end(), into.records_.get());
+    }
+    into.extra_ = std::move(extra_);
+  }
+
+ private:
+  const char* start_ = nullptr;
+  int line_ = 0;
+  std::vector<KeyList::Record> records_;  // its room is used again by the next section
+  std::unique_ptr<KeyList::Extra> extra_;
+
+  static bool fits(const KeyList::Wide& w) {
+    return w.lineOffset <= UINT32_MAX && w.made <= UINT32_MAX && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
+           w.valueLength <= UINT16_MAX && w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX &&
+           w.lastLines <= UINT8_MAX;
+  }
+
+  void keep(const std::string& text) {
+    auto length = static_cast<uint32_t>(text.size());
+    extra_->made.append(reinterpret_cast<const char*>(&length), sizeof length);
+    extra_->made.append(text);
+  }
+};
+
 class Parser {
  public:
   Parser(SourceFile& file, SourceFile::Store& store, const EnglishName& english)
@@ -66,6 +150,7 @@ class Parser {
   // Reads from line `from` to the end, or up to the header where `resume`
   // says the rest is known (it then returns that header's line).
   int run(int from, const std::function<bool(int headerLine)>& resume) {
+    if (from == 0) openList(f_.preamble, f_.line(0).data(), 0);
     for (line_ = from; line_ < f_.lineCount(); ++line_) {
       if (readLine(resume)) return stoppedAt_;
     }
@@ -80,14 +165,20 @@ class Parser {
   int line_ = 0;
   int stoppedAt_ = 0;
   bool open_ = false;  // a section read by this parser is open
+  KeyListBuilder keys_;
+  KeyList* list_ = nullptr;  // where keys_ goes when its section closes
 
-  std::vector<KeyLine>& keys() { return f_.sections.empty() ? f_.preamble : f_.sections.back().keys; }
+  void openList(KeyList& list, const char* start, int line) {
+    list_ = &list;
+    keys_.begin(start, line);
+  }
 
   void closeSection(int last) {
+    if (list_) keys_.finish(*list_);
+    list_ = nullptr;
     if (!open_) return;
     Section& s = f_.sections.back();
     s.lastLine = std::max(last, s.headerLine);
-    s.keys.shrink_to_fit();  // a large file holds many sections: no room to spare in each
   }
 
   std::string_view made(std::string text) { return store_.made.emplace_back(std::move(text)); }
@@ -128,6 +219,7 @@ class Parser {
     }
     s.headerLine = s.lastLine = line_;
     f_.sections.push_back(std::move(s));
+    openList(f_.sections.back().keys, line.data(), line_);
     open_ = true;
     ++f_.sectionsRead_;
     return false;
@@ -138,23 +230,24 @@ class Parser {
     auto [at, separator] = findSeparator(line, sepLength);
     if (at == std::string_view::npos) return f_.oddities.push_back({Oddity::Kind::NoSeparator, all});
     KeyLine k;
+    KeyListBuilder::Made madeKey, madeValue;
     k.separator = separator;
     k.keySpan = trimmedSpan(line, line_, static_cast<size_t>(all.begin), at);
     k.key = line.substr(static_cast<size_t>(k.keySpan.begin), static_cast<size_t>(k.keySpan.end - k.keySpan.begin));
     if (english_ && hasNonAscii(k.key)) {
-      if (auto e = english_(k.key, false)) k.key = made(std::move(*e));
+      if ((madeKey = english_(k.key, false))) k.key = *madeKey;
     }
     k.valueSpan = trimmedSpan(line, line_, at + sepLength, line.size());
     k.value =
         line.substr(static_cast<size_t>(k.valueSpan.begin), static_cast<size_t>(k.valueSpan.end - k.valueSpan.begin));
     k.lastLine = line_;
-    if (k.value.substr(0, kTripleQuote.size()) == kTripleQuote) readBlock(k);
+    if (k.value.substr(0, kTripleQuote.size()) == kTripleQuote) readBlock(k, madeValue);
     if (!k.key.empty() && k.key[0] == '@' && !f_.sections.empty()) f_.sections.back().directives = true;
-    keys().push_back(k);
+    keys_.add(k, line.data(), std::move(madeKey), std::move(madeValue));
   }
 
-  // A value opened by """: to the next """, on this line or a later one.
-  void readBlock(KeyLine& k) {
+  // A value opened by """: to the next """, on this line or a later one (then joined, and made).
+  void readBlock(KeyLine& k, KeyListBuilder::Made& made) {
     k.tripleQuoted = true;
     std::string_view rest = k.value.substr(kTripleQuote.size());
     if (size_t close = rest.find(kTripleQuote); close != std::string_view::npos) {
@@ -166,14 +259,14 @@ class Parser {
       std::string_view text = f_.line(l);
       if (size_t close = text.find(kTripleQuote); close != std::string_view::npos) {
         joined += text.substr(0, close);
-        k.value = made(std::string(trim(joined)));
+        made = std::string(trim(joined));
         k.lastLine = line_ = l;
         return;
       }
       joined += text;
     }
     k.unterminated = true;
-    k.value = made(std::string(trim(joined)));
+    made = std::string(trim(joined));
     k.lastLine = line_ = f_.lineCount() - 1;
   }
 };
@@ -193,6 +286,38 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (isBlank(s.front()) || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
   while (!s.empty() && (isBlank(s.back()) || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
   return s;
+}
+
+KeyList::KeyList(KeyList&& other) noexcept { *this = std::move(other); }
+
+KeyList& KeyList::operator=(KeyList&& other) noexcept {
+  start_ = other.start_;
+  records_ = std::move(other.records_);
+  extra_ = std::move(other.extra_);
+  size_ = std::exchange(other.size_, 0);
+  line_ = other.line_;
+  return *this;
+}
+
+KeyList::KeyList(const KeyList& other) { *this = other; }
+
+KeyList& KeyList::operator=(const KeyList& other) {
+  if (this == &other) return *this;
+  start_ = other.start_;
+  size_ = other.size_;
+  line_ = other.line_;
+  records_.reset(size_ ? new Record[size_] : nullptr);
+  std::copy(other.records_.get(), other.records_.get() + size_, records_.get());
+  extra_ = other.extra_ ? std::make_unique<Extra>(*other.extra_) : nullptr;
+  return *this;
+}
+
+KeyList::~KeyList() = default;
+
+KeyLine KeyList::wide(const Record& r) const {
+  const Wide& w = extra_->wide[r.lineOffset];
+  return compose(r.flags, line_ + w.line, w.lineOffset, w.keyBegin, w.keyEnd, w.valueBegin, w.valueEnd, w.valueLength,
+                 w.lastLines, w.made);
 }
 
 SourceFile::SourceFile() : store_(std::make_shared<Store>()) {}
@@ -264,17 +389,6 @@ std::pair<size_t, size_t> commonEnds(std::string_view a, std::string_view b) {
   return {prefix, suffix};
 }
 
-KeyLine moved(const KeyLine& k, int lines, std::string_view from, std::string_view to, long shift,
-              std::deque<std::string>& made) {
-  KeyLine out = k;
-  out.key = rebase(k.key, from, to, shift, made);
-  out.value = rebase(k.value, from, to, shift, made);
-  out.keySpan.line += lines;
-  out.valueSpan.line += lines;
-  out.lastLine += lines;
-  return out;
-}
-
 }  // namespace
 
 // The sections of `previous` before the first byte that changed stay where
@@ -313,10 +427,12 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
     s.nameSpan.line += lines;
     s.headerLine += lines;
     s.lastLine += lines;
-    for (auto& k : s.keys) k = moved(k, lines, old, all, bytes, store.made);
+    s.keys.start_ = f.line(s.headerLine).data();  // the keys' places are relative to these two
+    s.keys.line_ = s.headerLine;
   };
   if (!was.empty() && inPrefix(was[0].headerLine)) {
-    for (const auto& k : previous->preamble) f.preamble.push_back(moved(k, 0, old, all, 0, store.made));
+    f.preamble = std::move(previous->preamble);
+    f.preamble.start_ = f.line(0).data();
     from = was[0].headerLine;
     while (kept + 1 < was.size() && inPrefix(was[kept + 1].headerLine)) {
       carry(kept, 0, 0);

@@ -21,9 +21,13 @@
 // or UTF-16 at their edge.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +35,18 @@
 #include <vector>
 
 namespace unitpack::model {
+
+class SourceFile;
+// The English form of a Chinese header (with its brackets) or key; nullopt
+// to keep it as written.
+using EnglishName = std::function<std::optional<std::string>(std::string_view name, bool header)>;
+
+// The lengths of the common beginning and end of a file's previous text and
+// its new one (not overlapping), when the caller knows them: an editor's
+// edits say where they fell, so the two texts need not be compared.
+struct CommonEnds {
+  size_t prefix, suffix;
+};
 
 // A stretch of one line: [begin, end) in bytes.
 struct Span {
@@ -45,6 +61,7 @@ enum class Separator : uint8_t {
   FullWidthColon,  // key：value: the game does not read the key
 };
 
+// A key line with its place in the file: what `KeyList` gives for each key.
 struct KeyLine {
   std::string_view key;    // as written, blanks trimmed (a Chinese key: its English form)
   std::string_view value;  // blanks trimmed; a triple-quoted block joined, quotes removed
@@ -55,6 +72,181 @@ struct KeyLine {
   bool unterminated = false;  // a triple quote that never closes: the value runs to the end of the file
 };
 
+// The key lines of a section (or of the preamble), in the order written.
+//
+// A key is held as a small record whose places are relative to the section:
+// its line counted from the header line, its line's first byte counted from
+// the header line's. Reading a key computes its `KeyLine` from the section's
+// base with plain arithmetic, so moving a section to other lines or bytes (an
+// edit before it) changes the base alone, whatever its number of keys. The
+// few texts that are made rather than written (a triple-quoted value joined,
+// the English form of a Chinese key) are kept with the list itself, so they
+// move with it; a key too long or too far from its header for the small
+// record's fields is kept whole beside it.
+class KeyList {
+ public:
+  class iterator;
+
+  KeyList() = default;
+  KeyList(KeyList&& other) noexcept;
+  KeyList& operator=(KeyList&& other) noexcept;
+  KeyList(const KeyList& other);
+  KeyList& operator=(const KeyList& other);
+  ~KeyList();
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  KeyLine operator[](size_t i) const;
+  KeyLine front() const { return (*this)[0]; }
+  KeyLine back() const { return (*this)[size_ - 1]; }
+  iterator begin() const;
+  iterator end() const;
+
+ private:
+  // 20 bytes: a key that fits (line under 64 KiB, key under 256 bytes, a
+  // block under 256 lines, under 65,536 lines below its header); else `Wide`.
+  struct Record {
+    uint32_t lineOffset;  // bytes from `start_` to the key's line; a Wide one's place in `extra_->wide`
+    uint32_t made;        // where its made texts begin in `extra_->made`
+    uint16_t line;        // lines below the header line
+    uint16_t valueBegin, valueEnd;
+    uint16_t valueLength;  // of the value as a view of its line (inside the quotes of a one-line block)
+    uint8_t keyBegin, keyLength;
+    uint8_t lastLines;  // lastLine - line
+    uint8_t flags;
+  };
+  struct Wide {
+    size_t lineOffset;
+    int line, lastLines;
+    int keyBegin, keyEnd, valueBegin, valueEnd, valueLength;
+    size_t made;
+  };
+  struct Extra {
+    std::string made;  // each made text: its length (4 bytes), then its bytes
+    std::vector<Wide> wide;
+  };
+  enum Flag : uint8_t {
+    kSeparator = 3,  // the Separator's two bits
+    kTriple = 4,
+    kUnterminated = 8,
+    kMadeKey = 16,
+    kMadeValue = 32,
+    kWide = 64,
+  };
+  std::string_view madeAt(size_t at) const;
+  KeyLine compose(uint8_t flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin, int valueEnd,
+                  int valueLength, int lastLines, size_t made) const;
+  KeyLine wide(const Record& r) const;
+
+  const char* start_ = nullptr;  // the first byte of the section's header line in the file's text
+  std::unique_ptr<Record[]> records_;
+  std::unique_ptr<Extra> extra_;  // made texts and whole records, when there are any
+  uint32_t size_ = 0;
+  int line_ = 0;  // the section's header line
+  friend class Parser;
+  friend class KeyListBuilder;
+  friend SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english,
+                                const CommonEnds* known);
+};
+
+// Walks a KeyList; each step gives the key's KeyLine, computed.
+class KeyList::iterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using iterator_concept = std::random_access_iterator_tag;
+  using value_type = KeyLine;
+  using difference_type = std::ptrdiff_t;
+  using reference = KeyLine;
+  struct pointer {
+    KeyLine line;
+    const KeyLine* operator->() const { return &line; }
+  };
+
+  iterator() = default;
+  iterator(const KeyList* list, size_t i) : list_(list), i_(i) {}
+  KeyLine operator*() const { return (*list_)[i_]; }
+  pointer operator->() const { return {**this}; }
+  KeyLine operator[](difference_type n) const {
+    return (*list_)[static_cast<size_t>(static_cast<difference_type>(i_) + n)];
+  }
+  iterator& operator++() { return ++i_, *this; }
+  iterator operator++(int) { return {list_, i_++}; }
+  iterator& operator--() { return --i_, *this; }
+  iterator operator--(int) { return {list_, i_--}; }
+  iterator& operator+=(difference_type n) {
+    return i_ = static_cast<size_t>(static_cast<difference_type>(i_) + n), *this;
+  }
+  iterator& operator-=(difference_type n) { return *this += -n; }
+  friend iterator operator+(iterator it, difference_type n) { return it += n; }
+  friend iterator operator+(difference_type n, iterator it) { return it += n; }
+  friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const iterator& a, const iterator& b) {
+    return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+  }
+  bool operator==(const iterator& o) const { return i_ == o.i_; }
+  auto operator<=>(const iterator& o) const { return i_ <=> o.i_; }
+  size_t index() const { return i_; }
+
+ private:
+  const KeyList* list_ = nullptr;
+  size_t i_ = 0;
+};
+
+inline std::string_view KeyList::madeAt(size_t at) const {
+  uint32_t length = 0;
+  std::memcpy(&length, extra_->made.data() + at, sizeof length);
+  return {extra_->made.data() + at + sizeof length, length};
+}
+
+inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin,
+                                int valueEnd, int valueLength, int lastLines, size_t made) const {
+  KeyLine k;
+  const char* text = start_ + lineOffset;
+  k.keySpan = {line, keyBegin, keyEnd};
+  k.valueSpan = {line, valueBegin, valueEnd};
+  k.lastLine = line + lastLines;
+  k.separator = static_cast<Separator>(flags & kSeparator);
+  k.tripleQuoted = flags & kTriple;
+  k.unterminated = flags & kUnterminated;
+  if (flags & kMadeKey) {
+    k.key = madeAt(made);
+    made += sizeof(uint32_t) + k.key.size();
+  } else {
+    k.key = {text + keyBegin, static_cast<size_t>(keyEnd - keyBegin)};
+  }
+  if (flags & kMadeValue) {
+    k.value = madeAt(made);
+  } else {
+    k.value = {text + valueBegin + (k.tripleQuoted ? 3 : 0), static_cast<size_t>(valueLength)};
+  }
+  return k;
+}
+
+inline KeyLine KeyList::operator[](size_t i) const {
+  const Record& r = records_[i];
+  if (r.flags & kWide) return wide(r);
+  return compose(r.flags, line_ + r.line, r.lineOffset, r.keyBegin, r.keyBegin + r.keyLength, r.valueBegin, r.valueEnd,
+                 r.valueLength, r.lastLines, r.made);
+}
+
+inline KeyList::iterator KeyList::begin() const { return {this, 0}; }
+inline KeyList::iterator KeyList::end() const { return {this, size_}; }
+
+// One key of a KeyList, named by its place: what a record that outlives the
+// loop over the keys keeps (a KeyLine is computed, so its address is not).
+class KeyRef {
+ public:
+  KeyRef() = default;
+  KeyRef(const KeyList& list, size_t index) : list_(&list), index_(static_cast<uint32_t>(index)) {}
+  explicit operator bool() const { return list_ != nullptr; }
+  KeyLine operator*() const { return (*list_)[index_]; }
+  KeyList::iterator::pointer operator->() const { return {**this}; }
+
+ private:
+  const KeyList* list_ = nullptr;
+  uint32_t index_ = 0;
+};
+
 struct Section {
   // Between the brackets, blanks trimmed ("core", "turret_main"): a view of
   // the text, or of the file's store for a Chinese one's English form.
@@ -62,7 +254,7 @@ struct Section {
   Span nameSpan;  // the name inside the brackets
   int headerLine = 0;
   int lastLine = 0;  // last line before the next header (or the file's end)
-  std::vector<KeyLine> keys;
+  KeyList keys;
   bool directives = false;  // it holds @ keys (@define, @copyFromSection…)
   // What the checks worked out from this section alone (checks.cpp), kept
   // with its parse: a section carried over unchanged to the file's next parse
@@ -82,21 +274,10 @@ struct Oddity {
   Span span;  // the line's text without surrounding blanks
 };
 
-// The English form of a Chinese header (with its brackets) or key; nullopt
-// to keep it as written.
-using EnglishName = std::function<std::optional<std::string>(std::string_view name, bool header)>;
-
-// The lengths of the common beginning and end of a file's previous text and
-// its new one (not overlapping), when the caller knows them: an editor's
-// edits say where they fell, so the two texts need not be compared.
-struct CommonEnds {
-  size_t prefix, suffix;
-};
-
 class SourceFile {
  public:
   bool bom = false;
-  std::vector<KeyLine> preamble;  // key lines before the first header
+  KeyList preamble;               // key lines before the first header
   std::vector<Section> sections;  // in the order written, repeats kept
   std::vector<Oddity> oddities;   // in line order
 

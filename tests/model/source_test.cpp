@@ -1,6 +1,8 @@
 // The tolerant parser: every line kept with its place, whatever the line ends.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "model/source.h"
 
 namespace unitpack::model {
@@ -55,6 +57,65 @@ TEST(Source, ColumnsInCodePointsAndUtf16) {
   EXPECT_EQ(codePoints(s, 7), 2);
   EXPECT_EQ(utf16Units(s, 7), 3);
   EXPECT_EQ(utf16Units(s, 8), 4);
+}
+
+// A key whose places do not fit the small record (a long line, a long or deeply
+// indented key, a long block, a key far below its header) reads the same as
+// any other, fresh and carried over an edit before it; made texts (a joined
+// block, a Chinese key's English form) outlive the parse they were carried from.
+TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
+  const std::string longValue(70000, 'v'), longKey(300, 'k'), indent(300, ' ');
+  std::string block = "b: \"\"\"";
+  for (int i = 0; i < 300; ++i) block += "\nx" + std::to_string(i) + ",";
+  block += "\n\"\"\"";
+  std::string far = "[far]\n" + std::string(70000, '\n') + "deep: 1";
+  struct Case {
+    const char* what;
+    std::string section;  // the text of one section
+    std::string key, value;
+    Span keySpan, valueSpan;  // lines counted from the section's header
+    int lastLines;
+  };
+  const Case cases[] = {
+      {"a short key", "[s]\nmaxHp: 5", "maxHp", "5", {1, 0, 5}, {1, 7, 8}, 0},
+      {"a long line", "[s]\nv: " + longValue, "v", longValue, {1, 0, 1}, {1, 3, 70003}, 0},
+      {"a long key", "[s]\n" + longKey + ": 1", longKey, "1", {1, 0, 300}, {1, 302, 303}, 0},
+      {"an indented key", "[s]\n" + indent + "k: 1", "k", "1", {1, 300, 301}, {1, 303, 304}, 0},
+      {"a long block", "[s]\n" + block, "b", "", {1, 0, 1}, {1, 3, 6}, 301},
+      {"a key far below", far, "deep", "1", {70001, 0, 4}, {70001, 6, 7}, 0},
+      {"a Chinese key", "[s]\n\xE5\x90\x8D\xE7\xA7\xB0: x", "name", "x", {1, 0, 6}, {1, 8, 9}, 0},
+      {"a one-line block", "[s]\nt: \"\"\"a b\"\"\" ", "t", "a b", {1, 0, 1}, {1, 3, 12}, 0},
+  };
+  EnglishName english = [](std::string_view name, bool) -> std::optional<std::string> {
+    if (name == "\xE5\x90\x8D\xE7\xA7\xB0") return "name";
+    return std::nullopt;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "[before]\na: 1\n" + c.section + "\n[after]\nz: 2\n";
+    auto check = [&](const SourceFile& f, int header) {
+      ASSERT_EQ(f.sections.size(), 3u);
+      const Section& s = f.sections[1];
+      EXPECT_EQ(s.headerLine, header);
+      ASSERT_EQ(s.keys.size(), 1u);
+      KeyLine k = s.keys[0];
+      EXPECT_EQ(k.key, c.key);
+      std::string value(k.value);
+      if (c.lastLines > 0) value = value.substr(0, 2);
+      EXPECT_EQ(value, c.lastLines > 0 ? "x0" : c.value);
+      EXPECT_EQ(k.keySpan, (Span{header + c.keySpan.line, c.keySpan.begin, c.keySpan.end}));
+      EXPECT_EQ(k.valueSpan, (Span{header + c.valueSpan.line, c.valueSpan.begin, c.valueSpan.end}));
+      EXPECT_EQ(k.lastLine, k.keySpan.line + c.lastLines);
+      EXPECT_EQ(f.sections[2].keys[0].key, "z");
+    };
+    SourceFile fresh = parseSource(text, nullptr, english);
+    check(fresh, 2);
+    auto previous = std::make_unique<SourceFile>(parseSource(text, nullptr, english));
+    SourceFile carried = parseSource("# note\n\n" + text.substr(0, 5) + "x" + text.substr(5), previous.get(), english);
+    previous.reset();  // what was carried lives on without it
+    EXPECT_EQ(carried.sectionsRead(), 1u);
+    check(carried, 4);
+  }
 }
 
 }  // namespace

@@ -30,17 +30,17 @@ std::string fileName(const model::ModFile* f) { return f ? f->path.filename().st
 std::string placeOf(const model::Origin& o) { return fileName(o.file) + " 第 " + std::to_string(o.line + 1) + " 行"; }
 
 // The value that a lower layer gives the key, if any: what the key overrides.
-std::optional<std::pair<const model::ModFile*, const model::KeyLine*>> overridden(const model::MergedUnit& merged,
-                                                                                  const model::ModFile& self,
-                                                                                  std::string_view section,
-                                                                                  std::string_view key) {
-  std::optional<std::pair<const model::ModFile*, const model::KeyLine*>> found;
+std::optional<std::pair<const model::ModFile*, model::KeyLine>> overridden(const model::MergedUnit& merged,
+                                                                           const model::ModFile& self,
+                                                                           std::string_view section,
+                                                                           std::string_view key) {
+  std::optional<std::pair<const model::ModFile*, model::KeyLine>> found;
   for (const model::ModFile* layer : merged.layers) {
     if (layer == &self) continue;
     for (const auto& s : layer->source.sections) {
       if (s.name != section) continue;
       for (const auto& k : s.keys) {
-        if (k.key == key) found = {{layer, &k}};
+        if (k.key == key) found = {{layer, k}};
       }
     }
   }
@@ -82,9 +82,9 @@ std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, b
   if (!c.file) return {};
   const model::Section* section = c.file->source.sectionAt(line);
   if (!section) return {};
-  const model::KeyLine* key = nullptr;
+  std::optional<model::KeyLine> key;
   for (const auto& k : section->keys) {
-    if (k.keySpan.line == line) key = &k;
+    if (k.keySpan.line == line) key = k;
   }
   if (!key) return {};
   model::MergedUnit merged = model::merge(*c.mod, *c.file);
@@ -96,8 +96,8 @@ std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, b
   if (m && m->value != key->value)
     add("合并后的值", code(m->value, md) + (m->origin.file != c.file ? "（" + placeOf(m->origin) + "）" : ""));
   if (auto lower = overridden(merged, *c.file, section->name, key->key)) {
-    add("覆盖", code(lower->second->value, md) + "（" + fileName(lower->first) + " 第 " +
-                    std::to_string(lower->second->keySpan.line + 1) + " 行）");
+    add("覆盖", code(lower->second.value, md) + "（" + fileName(lower->first) + " 第 " +
+                    std::to_string(lower->second.keySpan.line + 1) + " 行）");
   }
   return out;
 }
