@@ -507,7 +507,7 @@ class FileChecker : public SectionChecks {
     resourceKnown_ = resourceLookup();
     preamble();
     sortFrom(0);
-    std::unordered_map<std::string_view, const Section*> headers;
+    std::unordered_map<std::string_view, FirstHeader> headers;
     headers.reserve(f_.source.sections.size());
     for (const auto& sec : f_.source.sections) {
       size_t first = out_.size();
@@ -559,17 +559,26 @@ class FileChecker : public SectionChecks {
     return {line, static_cast<int>(b), static_cast<int>(e + 1)};
   }
 
+  // The first header of a name, and what its repeats are told (made at the first repeat).
+  struct FirstHeader {
+    const Section* section;
+    std::string zh, en;
+  };
+
   // --- headers written twice (`seen`: the first header of each name so far)
-  void repeatedSection(const Section& sec, std::unordered_map<std::string_view, const Section*>& seen) {
-    auto [it, fresh] = seen.emplace(sec.name, &sec);
+  void repeatedSection(const Section& sec, std::unordered_map<std::string_view, FirstHeader>& seen) {
+    auto [it, fresh] = seen.try_emplace(sec.name, FirstHeader{&sec, {}, {}});
     if (fresh) return;
-    auto& f = add("duplicate-section", sec.nameSpan,
-                  "节点 [" + sec.name + "] 重复出现（第 " + std::to_string(it->second->headerLine + 1) + " 行已有）",
-                  "the section [" + sec.name + "] is written twice (first on line " +
-                      std::to_string(it->second->headerLine + 1) + ")");
+    FirstHeader& first = it->second;
+    if (first.zh.empty()) {  // a name repeated a hundred times says the same a hundred times
+      std::string line = std::to_string(first.section->headerLine + 1);
+      first.zh = "节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
+      first.en = "the section [" + sec.name + "] is written twice (first on line " + line + ")";
+    }
+    auto& f = add("duplicate-section", sec.nameSpan, first.zh, first.en);
     f.severity = strict_ ? E : W;
     f.relatedFile = &f_;
-    f.related = it->second->nameSpan;
+    f.related = first.section->nameSpan;
     f.relatedZh = "第一次出现";
     f.relatedEn = "first written here";
   }

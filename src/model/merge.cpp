@@ -284,8 +284,15 @@ const MergedKey* MergedUnit::find(std::string_view section, std::string_view key
 
 std::vector<CopySource> copySources(const Mod& mod, const ModFile& file) {
   std::vector<CopySource> out;
+  // A file of repeated [core] sections names the same few files many times: each is resolved once.
+  std::unordered_map<std::string_view, size_t> resolved;
   for (const auto& ref : file.references) {
     if (ref.kind != RefKind::File || ref.section != "core") continue;
+    auto [at, fresh] = resolved.try_emplace(ref.target, out.size());
+    if (!fresh) {
+      out.push_back({&ref, out[at->second].path, out[at->second].file});
+      continue;
+    }
     CopySource src{&ref, mod.resolvePath(file, splitPath(ref.target)), nullptr};
     if (src.path) src.file = mod.file(*src.path);
     out.push_back(src);

@@ -354,10 +354,9 @@ size_t lineCountOf(std::string_view text, size_t from) {
 // `from`. `headers` is set to the number of lines that open a bracket after
 // their blanks: at least the number of headers (a few may turn out unclosed,
 // or inside a """ block), so that the sections are placed once, not grown.
-std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from, size_t& headers) {
-  std::vector<uint32_t> starts;
-  starts.reserve(lineCountOf(text, from));
-  headers = 0;
+// Appends the line starts from `from` (a line's start) on, before `to`, and
+// counts the lines that open a bracket into `headers`.
+void appendLineStarts(std::string_view text, size_t from, size_t to, std::vector<uint32_t>& starts, size_t& headers) {
   const char* p = text.data();
   auto start = [&](size_t at) {
     starts.push_back(static_cast<uint32_t>(at));
@@ -368,8 +367,40 @@ std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from, size_t& h
   for (size_t i = from; i < text.size(); ++i) {
     if (p[i] != '\n' && p[i] != '\r') continue;
     if (p[i] == '\r' && i + 1 < text.size() && p[i + 1] == '\n') ++i;
+    if (i + 1 >= to) return;
     start(i + 1);
   }
+}
+
+std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from, size_t& headers) {
+  std::vector<uint32_t> starts;
+  starts.reserve(lineCountOf(text, from));
+  headers = 0;
+  appendLineStarts(text, from, std::string_view::npos, starts, headers);
+  return starts;
+}
+
+// The line starts of a text from those of the text before it, which it
+// shares `prefix` bytes at the beginning and `suffix` at the end with: only
+// the lines between are looked for. Whether a line starts at a byte depends
+// on that byte and the one before (a CR followed by an LF is one line end),
+// so the starts with both bytes inside the shared ends are the old ones,
+// moved by the bytes the text grew in the end. `headers` counts the lines
+// between that open a bracket.
+std::vector<uint32_t> lineStartsAfter(const std::vector<uint32_t>& old, size_t oldSize, std::string_view text,
+                                      size_t prefix, size_t suffix, size_t& headers) {
+  auto kept = std::lower_bound(old.begin(), old.end(), prefix);  // the starts before the prefix's last byte
+  if (kept != old.begin()) --kept;                               // looked for again from the last of them
+  const long shift = static_cast<long>(text.size()) - static_cast<long>(oldSize);
+  auto tail = suffix == 0 ? old.end() : std::lower_bound(kept + 1, old.end(), oldSize - suffix + 1);
+  while (tail != old.end() && static_cast<long>(*tail) + shift <= static_cast<long>(*kept)) ++tail;
+  std::vector<uint32_t> starts;
+  starts.reserve(old.size() + 16);
+  starts.assign(old.begin(), kept);
+  headers = 0;
+  const size_t to = tail == old.end() ? std::string_view::npos : static_cast<size_t>(*tail + shift);
+  appendLineStarts(text, *kept, to, starts, headers);
+  for (auto at = tail; at != old.end(); ++at) starts.push_back(static_cast<uint32_t>(*at + shift));
   return starts;
 }
 
@@ -402,10 +433,10 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
   std::string_view all = store.text;
   f.bom = all.substr(0, kBom.size()) == kBom;
   size_t headers = 0;
-  f.lineStarts_ = lineStartsOf(all, f.bom ? kBom.size() : 0, headers);
-  f.sections.reserve(headers);
   Parser parser(f, store, english);
   if (!previous || previous->bom != f.bom || previous->lineCount() == 0) {
+    f.lineStarts_ = lineStartsOf(all, f.bom ? kBom.size() : 0, headers);
+    f.sections.reserve(headers);
     parser.run(0, nullptr);
     return f;
   }
@@ -413,6 +444,8 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
   const bool fits = known && known->prefix + known->suffix <= std::min(old.size(), all.size());
   const auto ends = fits ? std::pair{known->prefix, known->suffix} : commonEnds(old, all);
   const size_t prefix = ends.first, suffix = ends.second;  // named apart: lambdas below use them
+  f.lineStarts_ = lineStartsAfter(previous->lineStarts_, old.size(), all, prefix, suffix, headers);
+  f.sections.reserve(previous->sections.size() + headers);
   // Carried from the start: the preamble and each section whose following
   // header line lies wholly in the unchanged beginning.
   auto inPrefix = [&](int line) { return line + 1 < previous->lineCount() && endOfLine(*previous, line) <= prefix; };

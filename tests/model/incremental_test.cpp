@@ -181,6 +181,9 @@ TEST(IncrementalCheck, EveryEditGivesWhatAFreshCheckGives) {
         CommonEnds second = edit(text, random);
         known = CommonEnds{std::min(known->prefix, second.prefix), std::min(known->suffix, second.suffix)};
       }
+      if (random() % 5 == 0) {  // told less than is unchanged
+        known = CommonEnds{random() % (known->prefix + 1), random() % (known->suffix + 1)};
+      }
     }
   }
 }

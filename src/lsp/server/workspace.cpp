@@ -110,13 +110,13 @@ const model::CommonEnds* Workspace::editsSinceRead(const OpenDocument& d, const 
 }
 
 void Workspace::readInherited(model::Mod& mod, const model::ModFile& file, int depth) {
-  if (depth > 32) return;  // a chain this long is a cycle, which the checker reports
-  std::vector<fs::path> wanted;
+  if (depth > 32) return;     // a chain this long is a cycle, which the checker reports
+  std::set<fs::path> wanted;  // a path named many times is looked for once
   for (const auto& src : model::copySources(mod, file)) {
-    if (src.path && !src.file) wanted.push_back(*src.path);
+    if (src.path && !src.file) wanted.insert(*src.path);
   }
   for (fs::path dir = file.path.parent_path(); isInside(dir, mod.root()); dir = dir.parent_path()) {
-    if (!mod.file(dir / "all-units.template")) wanted.push_back(dir / "all-units.template");
+    if (!mod.file(dir / "all-units.template")) wanted.insert(dir / "all-units.template");
     if (dir == mod.root() || dir == dir.parent_path()) break;
   }
   for (const auto& p : wanted) {
