@@ -539,7 +539,11 @@ class FileChecker : public SectionChecks {
   }
   // Each section's findings lie on its own lines: sorted one section at a
   // time, they are in order, and what the whole file's checks add is merged in.
-  void sortFrom(size_t first) { std::stable_sort(out_.begin() + static_cast<long>(first), out_.end(), before); }
+  // Most sections' findings come in order already, and a stable sort takes a buffer each time.
+  void sortFrom(size_t first) {
+    auto from = out_.begin() + static_cast<long>(first);
+    if (!std::is_sorted(from, out_.end(), before)) std::stable_sort(from, out_.end(), before);
+  }
 
   bool inheritsFromMissing() const {
     return std::any_of(merged_.problems.begin(), merged_.problems.end(),

@@ -326,7 +326,13 @@ TEST(LspTransport, MalformedFramingIsReportedAndTheNextMessageStillRead) {
 // version before the list.
 TEST(LspDiagnostics, TheWrittenTextIsTheTreeOfTheDiagnostics) {
   std::vector<Diagnostic> list(4);
-  list[0] = {{{0, 0}, {0, 4}}, DiagnosticSeverity::Error, "missing-key", "缺少 \"name\"", std::nullopt, ""};
+  // Escapes inside long stretches and at their ends, which the writer looks through eight bytes at a time.
+  list[0] = {{{0, 0}, {0, 4}},
+             DiagnosticSeverity::Error,
+             "missing-key",
+             "缺少 \"name\"：a message of many words\\with\x1f escapes\x7f between 中文 and at its end\"",
+             std::nullopt,
+             ""};
   list[1] = {{{7, 2}, {7, 9}}, DiagnosticSeverity::Warning, "duplicate-key",
              "a\\b\tc\x01\n",  Range{{3, 0}, {3, 5}},       "第一次出现"};
   list[2] = {{{120000, 0}, {120000, 1}}, DiagnosticSeverity::Information, "", "no code", std::nullopt, ""};

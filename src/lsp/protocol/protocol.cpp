@@ -38,8 +38,19 @@ json toJson(const Diagnostic& d, const std::string& uri) {
 
 std::string publishDiagnosticsJson(const std::string& uri, std::optional<int> version,
                                    const std::vector<Diagnostic>& diagnostics) {
+  // What every related place repeats, written once.
+  JsonText relatedHead;
+  relatedHead.raw(",\"relatedInformation\":[{\"location\":{\"uri\":");
+  relatedHead.string(uri);
+  relatedHead.raw(",\"range\":");
+  // Room for all of it at once: a text of megabytes is not grown step by step.
+  size_t room = 64 + uri.size();
+  for (const auto& d : diagnostics) {
+    room += 160 + d.message.size() + d.code.size();
+    if (d.related) room += 96 + relatedHead.out.size() + d.relatedMessage.size();
+  }
   JsonText j;
-  j.out.reserve(64 + diagnostics.size() * 256);
+  j.out.reserve(room);
   j.raw("{\"uri\":");
   j.string(uri);
   if (version) {
@@ -60,9 +71,7 @@ std::string publishDiagnosticsJson(const std::string& uri, std::optional<int> ve
       j.string(d.code);
     }
     if (d.related) {
-      j.raw(",\"relatedInformation\":[{\"location\":{\"uri\":");
-      j.string(uri);
-      j.raw(",\"range\":");
+      j.raw(relatedHead.out);
       j.range(*d.related);
       j.raw("},\"message\":");
       j.string(d.relatedMessage);

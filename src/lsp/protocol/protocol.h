@@ -57,10 +57,10 @@ enum class DiagnosticSeverity { Error = 1, Warning = 2, Information = 3, Hint = 
 struct Diagnostic {
   Range range;
   DiagnosticSeverity severity = DiagnosticSeverity::Warning;
-  std::string code;  // empty: none
+  std::string_view code;  // empty: none; a text of the program's own (the checks' codes)
   std::string message;
-  std::optional<Range> related;  // where a repeated header or key first stood
-  std::string relatedMessage;
+  std::optional<Range> related;     // where a repeated header or key first stood
+  std::string_view relatedMessage;  // a text of the program's own
 };
 // `uri` is the document's, for the related information.
 json toJson(const Diagnostic& d, const std::string& uri);
