@@ -63,7 +63,7 @@ std::string_view rebase(std::string_view v, std::string_view fromText, std::stri
 // Gathers a KeyList while its section is read: each key as a record
 // relative to the section, the made texts beside them.
 class KeyListBuilder {
-  static_assert(sizeof(KeyList::Record) == 20, "a key's record stays small: most of a parse is its keys");
+  static_assert(sizeof(KeyList::Record) == 16, "a key's record stays small: most of a parse is its keys");
 
  public:
   using Made = std::optional<std::string>;
@@ -96,16 +96,15 @@ class KeyListBuilder {
                     k.valueSpan.end,
                     madeValue ? 0 : static_cast<int>(k.value.size()),
                     made};
-    if (fits(w)) {
-      records_.push_back({static_cast<uint32_t>(w.lineOffset), static_cast<uint32_t>(made),
-                          static_cast<uint16_t>(w.line), static_cast<uint16_t>(w.valueBegin),
-                          static_cast<uint16_t>(w.valueEnd), static_cast<uint16_t>(w.valueLength),
+    if (auto extra = narrowExtra(w, k.tripleQuoted && !madeValue, madeKey || madeValue); extra && fits(w)) {
+      records_.push_back({static_cast<uint32_t>(w.lineOffset), static_cast<uint16_t>(w.line),
+                          static_cast<uint16_t>(w.valueBegin), static_cast<uint16_t>(w.valueEnd), *extra,
                           static_cast<uint8_t>(w.keyBegin), static_cast<uint8_t>(w.keyEnd - w.keyBegin),
                           static_cast<uint8_t>(w.lastLines), flags});
       return;
     }
     if (!extra_) extra_ = std::make_unique<KeyList::Extra>();
-    records_.push_back({static_cast<uint32_t>(extra_->wide.size()), 0, 0, 0, 0, 0, 0, 0, 0,
+    records_.push_back({static_cast<uint32_t>(extra_->wide.size()), 0, 0, 0, 0, 0, 0, 0,
                         static_cast<uint8_t>(flags | KeyList::kWide)});
     extra_->wide.push_back(w);
   }
@@ -130,9 +129,18 @@ class KeyListBuilder {
   std::unique_ptr<KeyList::Extra> extra_;
 
   static bool fits(const KeyList::Wide& w) {
-    return w.lineOffset <= UINT32_MAX && w.made <= UINT32_MAX && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
-           w.valueLength <= UINT16_MAX && w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX &&
-           w.lastLines <= UINT8_MAX;
+    return w.lineOffset <= UINT32_MAX && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
+           w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX && w.lastLines <= UINT8_MAX;
+  }
+
+  // What the small record's one shared field holds: a one-line block's
+  // length, or where the made texts begin; nothing when the key needs both or
+  // the number is too large.
+  static std::optional<uint16_t> narrowExtra(const KeyList::Wide& w, bool needsLength, bool needsMade) {
+    if (needsLength && needsMade) return std::nullopt;
+    size_t n = needsLength ? static_cast<size_t>(w.valueLength) : needsMade ? w.made : 0;
+    if (n > UINT16_MAX) return std::nullopt;
+    return static_cast<uint16_t>(n);
   }
 
   void keep(const std::string& text) {

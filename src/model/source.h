@@ -103,14 +103,17 @@ class KeyList {
   iterator end() const;
 
  private:
-  // 20 bytes: a key that fits (line under 64 KiB, key under 256 bytes, a
-  // block under 256 lines, under 65,536 lines below its header); else `Wide`.
+  // 16 bytes: a key that fits (its line under 64 KiB, its key under 256
+  // bytes, a block under 256 lines, under 65,536 lines below its header,
+  // its section's made texts under 64 KiB); any other is kept as a `Wide`.
   struct Record {
     uint32_t lineOffset;  // bytes from `start_` to the key's line; a Wide one's place in `extra_->wide`
-    uint32_t made;        // where its made texts begin in `extra_->made`
     uint16_t line;        // lines below the header line
     uint16_t valueBegin, valueEnd;
-    uint16_t valueLength;  // of the value as a view of its line (inside the quotes of a one-line block)
+    // A one-line """ block: the length of the value inside its quotes. A made
+    // key or value: where its made texts begin in `extra_->made`. (A key
+    // that needs both is kept as a Wide.)
+    uint16_t extra;
     uint8_t keyBegin, keyLength;
     uint8_t lastLines;  // lastLine - line
     uint8_t flags;
@@ -225,8 +228,9 @@ inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int 
 inline KeyLine KeyList::operator[](size_t i) const {
   const Record& r = records_[i];
   if (r.flags & kWide) return wide(r);
+  int valueLength = r.flags & kTriple ? r.extra : r.valueEnd - r.valueBegin;
   return compose(r.flags, line_ + r.line, r.lineOffset, r.keyBegin, r.keyBegin + r.keyLength, r.valueBegin, r.valueEnd,
-                 r.valueLength, r.lastLines, r.made);
+                 valueLength, r.lastLines, r.extra);
 }
 
 inline KeyList::iterator KeyList::begin() const { return {this, 0}; }

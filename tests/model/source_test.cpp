@@ -85,6 +85,13 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
       {"a key far below", far, "deep", "1", {70001, 0, 4}, {70001, 6, 7}, 0},
       {"a Chinese key", "[s]\n\xE5\x90\x8D\xE7\xA7\xB0: x", "name", "x", {1, 0, 6}, {1, 8, 9}, 0},
       {"a one-line block", "[s]\nt: \"\"\"a b\"\"\" ", "t", "a b", {1, 0, 1}, {1, 3, 12}, 0},
+      {"a Chinese key, a one-line block",
+       "[s]\n\xE5\x90\x8D\xE7\xA7\xB0: \"\"\"a\"\"\"",
+       "name",
+       "a",
+       {1, 0, 6},
+       {1, 8, 15},
+       0},
   };
   EnglishName english = [](std::string_view name, bool) -> std::optional<std::string> {
     if (name == "\xE5\x90\x8D\xE7\xA7\xB0") return "name";
@@ -116,6 +123,13 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
     EXPECT_EQ(carried.sectionsRead(), 1u);
     check(carried, 4);
   }
+  // Made texts past 64 KiB in one section: a long joined block, then a Chinese key.
+  std::string text = "[s]\nb: \"\"\"\n" + longValue + "\n\"\"\"\n\xE5\x90\x8D\xE7\xA7\xB0: x\n";
+  SourceFile f = parseSource(text, nullptr, english);
+  ASSERT_EQ(f.sections[0].keys.size(), 2u);
+  EXPECT_EQ(f.sections[0].keys[0].value, longValue);
+  EXPECT_EQ(f.sections[0].keys[1].key, "name");
+  EXPECT_EQ(f.sections[0].keys[1].keySpan, (Span{4, 0, 6}));
 }
 
 }  // namespace
