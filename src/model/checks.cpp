@@ -659,9 +659,9 @@ class FileChecker : public SectionChecks {
           if (unit) sectionRef(r);
           break;
         case RefKind::Action:
-          if (unit && !merged_.find("action_" + r.target) && !merged_.find("hiddenAction_" + r.target)) {
-            missingTarget(r, "[action_" + r.target + "] 或 [hiddenAction_" + r.target + "]",
-                          "[action_" + r.target + "] or [hiddenAction_" + r.target + "]");
+          if (unit && !merged_.find("action_" + r.name()) && !merged_.find("hiddenAction_" + r.name())) {
+            missingTarget(r, "[action_" + r.name() + "] 或 [hiddenAction_" + r.name() + "]",
+                          "[action_" + r.name() + "] or [hiddenAction_" + r.name() + "]");
           }
           break;
         case RefKind::Define:
@@ -675,10 +675,11 @@ class FileChecker : public SectionChecks {
   }
 
   void sectionRef(const Reference& r) {
-    if (merged_.find(r.target)) return;
+    std::string target = r.target();
+    if (merged_.find(target)) return;
     // Legs and arms share one vocabulary: a leg reference may name an arm.
-    if (r.kind == RefKind::Leg && merged_.find("arm_" + r.target.substr(4))) return;
-    missingTarget(r, "[" + r.target + "]", "[" + r.target + "]");
+    if (r.kind == RefKind::Leg && merged_.find("arm_" + target.substr(4))) return;
+    missingTarget(r, "[" + target + "]", "[" + target + "]");
   }
 
   // The merged unit's section named so in lower case, or nullptr; the index is made once.
@@ -692,10 +693,10 @@ class FileChecker : public SectionChecks {
   }
 
   void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
-    std::string zh = r.key + " 指向的 " + zhWhat + " 不存在",
-                en = r.key + " names " + enWhat + ", which does not exist";
+    std::string zh = r.key(f_.source) + " 指向的 " + zhWhat + " 不存在",
+                en = r.key(f_.source) + " names " + enWhat + ", which does not exist";
     // The game finds sections by their exact name: one that differs in case only is not it.
-    std::string wanted = lower(r.target);
+    std::string wanted = lower(r.target());
     for (const std::string& name : {wanted, "action_" + wanted, "hiddenaction_" + wanted}) {
       if (const std::string* found = sectionInAnyCase(name)) {
         zh += "（有 [" + *found + "]，但大小写不同）";
@@ -707,17 +708,17 @@ class FileChecker : public SectionChecks {
   }
 
   void define(const Reference& r) {
-    std::string_view name = r.target;
+    std::string_view name = r.name();
     if (size_t dot = name.find('.'); dot != std::string_view::npos) {
       std::string section(name.substr(0, dot));
       if (section == "section" || merged_.find(section)) return;  // a key computed at load: judged by the game
-      add("undefined-name", r.span, "${" + r.target + "} 中的节点 [" + section + "] 不存在",
-          "the section [" + section + "] of ${" + r.target + "} does not exist");
+      add("undefined-name", r.span, "${" + r.name() + "} 中的节点 [" + section + "] 不存在",
+          "the section [" + section + "] of ${" + r.name() + "} does not exist");
       return;
     }
     if (definedNames().count(name)) return;
-    add("undefined-name", r.span, "${" + r.target + "} 没有定义（用 @define 或 @global 定义）",
-        "${" + r.target + "} is not defined (define it with @define or @global)");
+    add("undefined-name", r.span, "${" + r.name() + "} 没有定义（用 @define 或 @global 定义）",
+        "${" + r.name() + "} is not defined (define it with @define or @global)");
   }
 
   // Every @define and @global name of the merged unit, gathered once.
@@ -740,19 +741,19 @@ class FileChecker : public SectionChecks {
     // Only a whole mod (its root holds mod-info.txt) says which units exist: a
     // loose folder may name units defined elsewhere.
     if (!mod_.isWhole()) return;
-    if (r.target.empty() || lower(r.target) == "none" || Mod::isGameUnit(r.target)) return;
-    if (mod_.hasUnitNamed(r.target)) return;
-    add("unknown-unit", r.span, "单位 " + r.target + " 在这个模组和游戏自带单位里都找不到",
-        "no unit named " + r.target + " in this mod or among the game's own units");
+    if (r.name().empty() || lower(r.name()) == "none" || Mod::isGameUnit(r.name())) return;
+    if (mod_.hasUnitNamed(r.name())) return;
+    add("unknown-unit", r.span, "单位 " + r.name() + " 在这个模组和游戏自带单位里都找不到",
+        "no unit named " + r.name() + " in this mod or among the game's own units");
   }
 
   void asset(const Reference& r) {
-    PathRef path = splitPath(r.target);
+    PathRef path = splitPath(r.name());
     if (path.root == PathRoot::Game) return;  // the game's own files
-    if (r.kind == RefKind::Sound && path.prefix.empty() && r.target.find('.') == std::string::npos) {
-      if (!Mod::isGameSound(r.target)) {
-        add("unknown-sound", r.span, "游戏没有名为 " + r.target + " 的自带音效，也不是音频文件",
-            "the game has no sound named " + r.target + ", and it is no sound file");
+    if (r.kind == RefKind::Sound && path.prefix.empty() && r.name().find('.') == std::string::npos) {
+      if (!Mod::isGameSound(r.name())) {
+        add("unknown-sound", r.span, "游戏没有名为 " + r.name() + " 的自带音效，也不是音频文件",
+            "the game has no sound named " + r.name() + ", and it is no sound file");
       }
       return;
     }
@@ -761,8 +762,8 @@ class FileChecker : public SectionChecks {
     if (!at || mod_.assetExists(*at)) return;
     bool image = r.kind == RefKind::Image;
     add(image ? "missing-image" : "missing-sound", r.span,
-        std::string(image ? "图片" : "音频") + "文件 " + r.target + " 不存在",
-        std::string(image ? "the image file " : "the sound file ") + r.target + " does not exist");
+        std::string(image ? "图片" : "音频") + "文件 " + r.name() + " 不存在",
+        std::string(image ? "the image file " : "the sound file ") + r.name() + " does not exist");
   }
 
   // --- required sections and keys on the merged unit
@@ -920,15 +921,13 @@ std::optional<Severity> CheckSettings::apply(const Finding& f) const {
 
 std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings) {
   std::vector<Finding> found = FileChecker(mod, file).run();
-  std::vector<Finding> out;
-  out.reserve(found.size());
-  for (auto& f : found) {
+  // In place: a large file's findings are not held twice.
+  std::erase_if(found, [&](Finding& f) {
     auto s = settings.apply(f);
-    if (!s) continue;
-    f.severity = *s;
-    out.push_back(std::move(f));
-  }
-  return out;
+    if (s) f.severity = *s;
+    return !s;
+  });
+  return found;
 }
 
 }  // namespace unitpack::model

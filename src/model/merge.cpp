@@ -60,9 +60,9 @@ class Merger {
       if (!src.path) {
         out_.inheritsFromGame = true;
       } else if (!src.file) {
-        out_.problems.push_back({ResolveProblem::Kind::MissingFile, &f, src.ref->span, src.ref->text});
+        out_.problems.push_back({ResolveProblem::Kind::MissingFile, &f, src.ref->span, std::string(src.ref->text)});
       } else if (std::find(stack_.begin(), stack_.end(), src.file) != stack_.end()) {
-        out_.problems.push_back({ResolveProblem::Kind::Cycle, &f, src.ref->span, src.ref->text});
+        out_.problems.push_back({ResolveProblem::Kind::Cycle, &f, src.ref->span, std::string(src.ref->text)});
       } else {
         layer(*src.file, false, layers);
       }
@@ -287,13 +287,13 @@ std::vector<CopySource> copySources(const Mod& mod, const ModFile& file) {
   // A file of repeated [core] sections names the same few files many times: each is resolved once.
   std::unordered_map<std::string_view, size_t> resolved;
   for (const auto& ref : file.references) {
-    if (ref.kind != RefKind::File || ref.section != "core") continue;
-    auto [at, fresh] = resolved.try_emplace(ref.target, out.size());
+    if (ref.kind != RefKind::File || ref.sectionName(file.source) != "core") continue;
+    auto [at, fresh] = resolved.try_emplace(ref.name(), out.size());
     if (!fresh) {
       out.push_back({&ref, out[at->second].path, out[at->second].file});
       continue;
     }
-    CopySource src{&ref, mod.resolvePath(file, splitPath(ref.target)), nullptr};
+    CopySource src{&ref, mod.resolvePath(file, splitPath(ref.name())), nullptr};
     if (src.path) src.file = mod.file(*src.path);
     out.push_back(src);
   }

@@ -108,8 +108,7 @@ ModFile readModFile(fs::path path, std::string text, ModFile* previous, const Co
       if (k.key == "dont_load") f.dontLoad = isTrue(k.value);
     }
   }
-  f.references = referencesOf(f.source, &f.sectionReferences, previous ? &previous->references : nullptr,
-                              previous ? &previous->sectionReferences : nullptr);
+  f.references = referencesOf(f.source, &f.sectionReferences, previous);
   return f;
 }
 
@@ -292,7 +291,7 @@ std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
   for (const auto& [p, f] : index_->files) {
     for (const auto& ref : f->references) {
       if (ref.kind != RefKind::File) continue;
-      if (auto to = resolvePath(*f, splitPath(ref.target))) readers[*to].push_back(f.get());
+      if (auto to = resolvePath(*f, splitPath(ref.name()))) readers[*to].push_back(f.get());
     }
     for (const auto* t : allUnitsTemplates(*f)) readers[t->path].push_back(f.get());
   }

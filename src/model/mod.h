@@ -50,15 +50,34 @@ enum class RefKind {
   Resource,    // NAME= in a price or resource list: [resource_NAME] or [global_resource_NAME]
 };
 
-// One reference as written: a single item of a value (lists give several).
+// How a reference's target is made from the name it writes: a turret's
+// section is [turret_NAME] for `turret: NAME`.
+enum class TargetPrefix : uint8_t { None, Turret, Projectile, Animation, Leg, Effect };
+std::string_view prefixText(TargetPrefix p);  // "", "turret_", "projectile_"…
+
+// One reference as written: a single item of a value (lists give several). It
+// holds views of its file's text and places in its parse, not copies: a file
+// holds one for about every other key line. A reference is valid as long as the
+// ModFile it was read from (a file's next parse rebases the ones it carries over).
 struct Reference {
-  RefKind kind;
-  std::string text;     // the item as written, prefixes included ("CUSTOM:smoke", "ROOT:a.png")
-  std::string target;   // what it names: the section name ("effect_smoke"), the path after the prefix, the unit name,
-                        // the memory's name
-  Span span;            // where the item is written
-  std::string section;  // the section that holds the key ("" before any header)
-  std::string key;      // the key that holds it
+  RefKind kind = RefKind::File;
+  TargetPrefix prefix = TargetPrefix::None;
+  Span span;                             // where the item is written
+  std::string_view text;                 // the item as written, prefixes included ("CUSTOM:smoke", "ROOT:a.png")
+  uint32_t nameBegin = 0, nameSize = 0;  // the name in `text`: the target without its prefix
+  int32_t section = -1;   // the section that holds the key: its place in the file's sections (-1: the preamble)
+  uint32_t keyIndex = 0;  // the key line: its place in that section's keys
+
+  // The name as written: the section name without its prefix ("smoke" of
+  // CUSTOM:smoke), the path after ROOT:, the unit name, the memory's name.
+  std::string_view name() const { return text.substr(nameBegin, nameSize); }
+  // What it names: the section name ("effect_smoke"), the path, the unit name, the memory's name.
+  std::string target() const { return std::string(prefixText(prefix)).append(name()); }
+  // The key line that holds it, in the file it was read from.
+  KeyLine keyLine(const SourceFile& file) const;
+  std::string_view key(const SourceFile& file) const { return keyLine(file).key; }
+  // The name of the section that holds the key ("" before any header).
+  std::string_view sectionName(const SourceFile& file) const;
 };
 
 // Prefixes of file paths that the game resolves itself.

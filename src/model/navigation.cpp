@@ -38,24 +38,25 @@ const std::vector<std::string_view> kDefineForms = {"@define ", "@global ", "@me
 // The sections a reference may name, most likely first.
 std::vector<std::string> sectionNamesOf(const Reference& r) {
   switch (r.kind) {
-    case RefKind::Action: return {"action_" + r.target, "hiddenAction_" + r.target};
+    case RefKind::Action: return {"action_" + r.target(), "hiddenAction_" + r.target()};
     case RefKind::Leg:
-      if (startsWith(r.target, "leg_")) return {r.target, "arm_" + r.target.substr(4)};
-      return {r.target};
-    case RefKind::Resource: return {"resource_" + r.target, "global_resource_" + r.target};
+      if (startsWith(r.target(), "leg_")) return {r.target(), "arm_" + r.target().substr(4)};
+      return {r.target()};
+    case RefKind::Resource: return {"resource_" + r.target(), "global_resource_" + r.target()};
     case RefKind::Section:
     case RefKind::Turret:
     case RefKind::Projectile:
     case RefKind::Effect:
-    case RefKind::Animation: return {r.target};
+    case RefKind::Animation: return {r.target()};
     default: return {};
   }
 }
 
 // The memory a reference names: memory.NAME, a name setUnitMemory writes, ${memory.NAME}.
 std::optional<std::string> memoryOf(const Reference& r) {
-  if (r.kind == RefKind::Memory) return r.target;
-  if (r.kind == RefKind::Define && startsWith(r.target, kMemoryPrefix)) return r.target.substr(kMemoryPrefix.size());
+  if (r.kind == RefKind::Memory) return r.target();
+  if (r.kind == RefKind::Define && startsWith(r.target(), kMemoryPrefix))
+    return r.target().substr(kMemoryPrefix.size());
   return std::nullopt;
 }
 
@@ -183,16 +184,16 @@ std::optional<Location> defineOrigin(const MergedUnit& merged, const Reference& 
     if (!k.origin.file || !k.line) return std::nullopt;
     return Location{k.origin.file->path, k.line->keySpan};
   };
-  if (size_t dot = r.target.find('.'); dot != std::string::npos) {
-    if (const auto* k = merged.find(r.target.substr(0, dot), r.target.substr(dot + 1))) return at(*k);
+  if (size_t dot = r.target().find('.'); dot != std::string::npos) {
+    if (const auto* k = merged.find(r.target().substr(0, dot), r.target().substr(dot + 1))) return at(*k);
     return std::nullopt;
   }
   std::vector<const MergedSection*> order;
-  if (const auto* own = merged.find(r.section)) order.push_back(own);
+  if (const auto* own = merged.file ? merged.find(r.sectionName(merged.file->source)) : nullptr) order.push_back(own);
   for (const auto& s : merged.sections) order.push_back(&s);
   for (const auto* s : order) {
     for (const char* form : {"@define ", "@global "}) {
-      if (const auto* k = s->find(form + r.target)) return at(*k);
+      if (const auto* k = s->find(form + r.target())) return at(*k);
     }
   }
   return std::nullopt;
@@ -238,7 +239,7 @@ std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std
   // projectile_1, "CUSTOM:smoke" for effect_smoke), a translated header in
   // Chinese ("抛射体_1"): only the tail they share with the name changes.
   std::string_view written =
-      o.ref ? std::string_view(o.ref->text)
+      o.ref ? o.ref->text
             : o.file->source.line(o.span.line)
                   .substr(static_cast<size_t>(o.span.begin), static_cast<size_t>(o.span.end - o.span.begin));
   size_t common = commonTail(written, sym.name);
@@ -249,13 +250,17 @@ std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std
     return Edit{tail(o.span, common), newName.substr(prefix.size())};
   }
   if (!o.ref) return Edit{o.span, newName};  // a header may be written anew in English
-  problem = {o.ref->key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行",
-             o.ref->key + " can only name a section that starts with " + prefix + ", which " + newName + " does not"};
+  std::string_view key = o.ref->key(o.file->source);
+  problem = {key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行",
+             key + " can only name a section that starts with " + prefix + ", which " + newName + " does not"};
   return std::nullopt;
 }
 
-// The resources one key line's logic expression names, beyond the game's own.
-void logicResourcesOf(const Section& s, const KeyLine& k, std::vector<Reference>& out) {
+// The resources one key line's logic expression names, beyond the game's own:
+// key `keyIndex` of section `section` of `f`.
+void logicResourcesOf(const SourceFile& f, size_t section, size_t keyIndex, std::vector<Reference>& out) {
+  const Section& s = f.sections[section];
+  const KeyLine k = s.keys[keyIndex];
   if (k.tripleQuoted || k.valueSpan.line != k.lastLine) return;
   auto node = nodeOfSection(s.name);
   const KeyInfo* info = node ? lookupKey(*node, k.key) : nullptr;
@@ -263,9 +268,14 @@ void logicResourcesOf(const Section& s, const KeyLine& k, std::vector<Reference>
   // The reader reports every resource it does not know: here, every one the game lacks.
   for (const auto& p : checkLogicExpression(k.value, [](std::string_view n) { return isGameResourceName(n); })) {
     if (p.code != "unknown-resource") continue;
-    std::string name(k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin)));
-    Span span{k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
-    out.push_back({RefKind::Resource, name, name, span, std::string(s.name), std::string(k.key)});
+    Reference r;
+    r.kind = RefKind::Resource;
+    r.span = {k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
+    r.text = k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin));
+    r.nameSize = static_cast<uint32_t>(r.text.size());
+    r.section = static_cast<int32_t>(section);
+    r.keyIndex = static_cast<uint32_t>(keyIndex);
+    out.push_back(r);
   }
 }
 
@@ -274,10 +284,10 @@ std::optional<Reference> anyReferenceAt(const ModFile& f, int line, int byte) {
   if (const Reference* r = referenceAt(f, line, byte)) return *r;
   const Section* s = f.source.sectionAt(line);
   if (!s) return std::nullopt;
-  for (const auto& k : s->keys) {
-    if (k.keySpan.line != line) continue;
+  for (size_t k = 0; k < s->keys.size(); ++k) {
+    if (s->keys[k].keySpan.line != line) continue;
     std::vector<Reference> found;
-    logicResourcesOf(*s, k, found);
+    logicResourcesOf(f.source, static_cast<size_t>(s - f.source.sections.data()), k, found);
     for (auto& r : found) {
       if (holds(r.span, line, byte)) return std::move(r);
     }
@@ -336,8 +346,8 @@ const Reference* referenceAt(const ModFile& f, int line, int byte) {
 
 std::vector<Reference> logicResources(const ModFile& f) {
   std::vector<Reference> out;
-  for (const auto& s : f.source.sections) {
-    for (const auto& k : s.keys) logicResourcesOf(s, k, out);
+  for (size_t s = 0; s < f.source.sections.size(); ++s) {
+    for (size_t k = 0; k < f.source.sections[s].keys.size(); ++k) logicResourcesOf(f.source, s, k, out);
   }
   return out;
 }
@@ -358,7 +368,7 @@ std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Refe
       break;
     case RefKind::Unit:
       for (const ModFile* unit : mod.files()) {
-        if (!sameUnit(unit->unitName, r.target)) continue;
+        if (!sameUnit(unit->unitName, r.target())) continue;
         if (auto span = unitNameSpan(*unit)) out.push_back({unit->path, *span});
       }
       break;
@@ -385,8 +395,8 @@ std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int b
   if (auto r = anyReferenceAt(f, line, byte)) {
     if (auto memory = memoryOf(*r)) return Symbol{Kind::Memory, *memory};
     switch (r->kind) {
-      case RefKind::Unit: return Symbol{Kind::Unit, r->target};
-      case RefKind::Define: return Symbol{Kind::Define, r->target};
+      case RefKind::Unit: return Symbol{Kind::Unit, r->target()};
+      case RefKind::Define: return Symbol{Kind::Define, r->target()};
       case RefKind::File:
         for (const auto& s : copySources(mod, f)) {
           if (s.ref->span == r->span && s.path) return Symbol{Kind::File, s.path->string()};
@@ -442,7 +452,7 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
           if (auto span = unitNameSpan(*g)) out.push_back({g, *span, true, std::nullopt});
         }
         for (const auto& r : g->references) {
-          if (r.kind == RefKind::Unit && sameUnit(r.target, sym.name)) out.push_back({g, r.span, false, r});
+          if (r.kind == RefKind::Unit && sameUnit(r.target(), sym.name)) out.push_back({g, r.span, false, r});
         }
       }
       break;
@@ -471,7 +481,7 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
         }
         for (const auto& r : g->references) {
           auto named = memoryOf(r);
-          bool match = memory ? named == sym.name : r.kind == RefKind::Define && !named && r.target == sym.name;
+          bool match = memory ? named == sym.name : r.kind == RefKind::Define && !named && r.target() == sym.name;
           if (match) out.push_back({g, r.span, false, r});
         }
       }

@@ -51,31 +51,63 @@ bool isIdentifier(std::string_view s) {
   return true;
 }
 
+// The references found so far, in blocks of their own: the file's vector is
+// made once at the end, at its size (a vector grown by doubling would hold up
+// to twice the references, and its last copy three times).
+class Found {
+ public:
+  void push_back(const Reference& r) {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    blocks_.back().push_back(r);
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  std::vector<Reference> take() {
+    std::vector<Reference> out;
+    out.reserve(size_);
+    for (auto& b : blocks_) {
+      out.insert(out.end(), b.begin(), b.end());
+      b = {};
+    }
+    return out;
+  }
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::vector<Reference>> blocks_;
+  size_t size_ = 0;
+};
+
 struct Collector {
   const KeyLine& line;
-  std::string_view section;
-  std::vector<Reference>& out;
+  int32_t section;
+  uint32_t keyIndex;
+  Found& out;
 
-  void add(RefKind kind, std::string_view text, int begin, std::string target) {
+  // `name` lies within `text` (it is the whole of it when the reference is the name alone).
+  void add(RefKind kind, std::string_view text, int begin, std::string_view name,
+           TargetPrefix prefix = TargetPrefix::None) {
     Reference r;
     r.kind = kind;
-    r.text = std::string(text);
-    r.target = std::move(target);
+    r.prefix = prefix;
+    r.text = text;
+    r.nameBegin = static_cast<uint32_t>(name.data() - text.data());
+    r.nameSize = static_cast<uint32_t>(name.size());
     r.span = {line.valueSpan.line, line.valueSpan.begin + begin,
               line.valueSpan.begin + begin + static_cast<int>(text.size())};
     r.section = section;
-    r.key = line.key;
-    out.push_back(std::move(r));
+    r.keyIndex = keyIndex;
+    out.push_back(r);
   }
 
   // Names of sections or units; options after the name ("projectile_1(offsetX=2)",
   // "tank*2") are no part of it.
-  void sectionRefs(RefKind kind, std::string_view prefix, std::string_view stops = "(") {
+  void sectionRefs(RefKind kind, TargetPrefix prefix, std::string_view stops = "(") {
     for (const auto& item : splitItems(line.value)) {
       if (isInert(item.text)) continue;
       std::string_view name = trim(cutAt(item.text, stops));
       if (name.empty()) continue;
-      add(kind, name, item.begin, std::string(prefix) + std::string(trim(name)));
+      add(kind, name, item.begin, name, prefix);
     }
   }
 
@@ -84,7 +116,7 @@ struct Collector {
       if (isInert(item.text) || !startsWithNoCase(item.text, "CUSTOM:")) continue;
       std::string_view name = trim(cutAt(item.text.substr(7), "*("));
       if (name.empty() || equalsNoCase(name, "none")) continue;
-      add(RefKind::Effect, cutAt(item.text, "*("), item.begin, "effect_" + std::string(name));
+      add(RefKind::Effect, cutAt(item.text, "*("), item.begin, name, TargetPrefix::Effect);
     }
   }
 
@@ -96,7 +128,7 @@ struct Collector {
       begin = 7;
     }
     if (isInert(v) || equalsNoCase(v, "AUTO")) return;
-    add(RefKind::Image, v, begin, std::string(v));
+    add(RefKind::Image, v, begin, v);
   }
 
   void sounds() {
@@ -110,7 +142,7 @@ struct Collector {
           name = trim(name.substr(0, colon));
         }
       }
-      add(RefKind::Sound, name, item.begin, std::string(name));
+      add(RefKind::Sound, name, item.begin, name);
     }
   }
 
@@ -131,7 +163,7 @@ struct Collector {
         while (after < close && v[after] == ' ') ++after;
         if (after < close && v[after] == '(') continue;  // a function: int(…)
         std::string_view name = v.substr(start, i - start);
-        add(RefKind::Define, name, static_cast<int>(start), std::string(name));
+        add(RefKind::Define, name, static_cast<int>(start), name);
       }
       open = close;
     }
@@ -143,14 +175,14 @@ struct Collector {
       size_t equals = item.text.find('=');
       if (equals == std::string_view::npos || isInert(item.text)) continue;
       std::string_view name = trim(item.text.substr(0, equals));
-      if (isIdentifier(name) && !isGameResourceName(name)) add(RefKind::Resource, name, item.begin, std::string(name));
+      if (isIdentifier(name) && !isGameResourceName(name)) add(RefKind::Resource, name, item.begin, name);
     }
   }
 
   // The one resource a key names (convertResource_to: ore), beside the game's own.
   void resource() {
     std::string_view name = trim(line.value);
-    if (isIdentifier(name) && !isGameResourceName(name)) add(RefKind::Resource, name, 0, std::string(name));
+    if (isIdentifier(name) && !isGameResourceName(name)) add(RefKind::Resource, name, 0, name);
   }
 
   // memory.NAME in an expression: the unit's own memory. After a dot
@@ -165,7 +197,7 @@ struct Collector {
       while (end < v.size() && isNameChar(v[end])) ++end;
       std::string_view name = v.substr(begin, end - begin);
       if (!isIdentifier(name)) continue;
-      add(RefKind::Memory, v.substr(at, end - at), static_cast<int>(at), std::string(name));
+      add(RefKind::Memory, v.substr(at, end - at), static_cast<int>(at), name);
     }
   }
 
@@ -175,34 +207,34 @@ struct Collector {
       size_t equals = item.text.find('=');
       if (equals == std::string_view::npos) continue;
       std::string_view name = trim(cutAt(item.text.substr(0, equals), "["));
-      if (isIdentifier(name)) add(RefKind::Memory, name, item.begin, std::string(name));
+      if (isIdentifier(name)) add(RefKind::Memory, name, item.begin, name);
     }
   }
 };
 
-void keyReferences(const KeyLine& k, std::string_view section, const std::optional<std::string>& node,
-                   std::vector<Reference>& out) {
-  Collector c{k, section, out};
+void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const std::optional<std::string>& node,
+                   Found& out) {
+  Collector c{k, section, keyIndex, out};
   if (k.valueSpan.line == k.lastLine) {
     c.defines();
     if (k.key == "setUnitMemory" || k.key == "updateUnitMemory") c.memoryWrites();
     c.memoryReads();
   }
   if (k.tripleQuoted) return;
-  if (k.key == "@copyFromSection") return c.sectionRefs(RefKind::Section, "");
+  if (k.key == "@copyFromSection") return c.sectionRefs(RefKind::Section, TargetPrefix::None);
   if (!node) return;
   auto info = lookupKey(*node, k.key);
   if (!info) return;
   switch (info->type) {
-    case ValueType::Files: return c.sectionRefs(RefKind::File, "");
-    case ValueType::TurretRef: return c.sectionRefs(RefKind::Turret, "turret_");
-    case ValueType::ProjectileRef: return c.sectionRefs(RefKind::Projectile, "projectile_");
-    case ValueType::AnimationRef: return c.sectionRefs(RefKind::Animation, "animation_");
-    case ValueType::ActionRefs: return c.sectionRefs(RefKind::Action, "");
-    case ValueType::LegRef: return c.sectionRefs(RefKind::Leg, "leg_");
+    case ValueType::Files: return c.sectionRefs(RefKind::File, TargetPrefix::None);
+    case ValueType::TurretRef: return c.sectionRefs(RefKind::Turret, TargetPrefix::Turret);
+    case ValueType::ProjectileRef: return c.sectionRefs(RefKind::Projectile, TargetPrefix::Projectile);
+    case ValueType::AnimationRef: return c.sectionRefs(RefKind::Animation, TargetPrefix::Animation);
+    case ValueType::ActionRefs: return c.sectionRefs(RefKind::Action, TargetPrefix::None);
+    case ValueType::LegRef: return c.sectionRefs(RefKind::Leg, TargetPrefix::Leg);
     case ValueType::UnitRefs:
       if (unitReferenceStart(k.value)) return;  // unitRef EXPR: a unit of the world, no unit's name
-      return c.sectionRefs(RefKind::Unit, "", "*(");
+      return c.sectionRefs(RefKind::Unit, TargetPrefix::None, "*(");
     case ValueType::EffectRefs: return c.effects();
     case ValueType::Image: return c.image();
     case ValueType::Sounds: return c.sounds();
@@ -236,31 +268,60 @@ std::vector<Item> splitItems(std::string_view value, char separator) {
 }
 
 std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t>* sectionStarts,
-                                    const std::vector<Reference>* carried, const std::vector<uint32_t>* carriedStarts) {
-  std::vector<Reference> out;
-  static const std::string kNoSection;
-  for (const auto& k : file.preamble) keyReferences(k, kNoSection, std::nullopt, out);
+                                    const ModFile* previous) {
+  Found out;
+  for (size_t i = 0; i < file.preamble.size(); ++i) {
+    keyReferences(file.preamble[i], -1, static_cast<uint32_t>(i), std::nullopt, out);
+  }
   for (size_t i = 0; i < file.sections.size(); ++i) {
     const Section& s = file.sections[i];
     if (sectionStarts) sectionStarts->push_back(static_cast<uint32_t>(out.size()));
-    if (int from = file.carriedFrom(i); from >= 0 && carried && carriedStarts) {
-      // A section carried over names what it named, moved with it.
-      size_t begin = (*carriedStarts)[static_cast<size_t>(from)];
-      size_t end = static_cast<size_t>(from) + 1 < carriedStarts->size()
-                       ? (*carriedStarts)[static_cast<size_t>(from) + 1]
-                       : carried->size();
+    if (int from = file.carriedFrom(i); from >= 0 && previous) {
+      // A section carried over names what it named, moved with it: its bytes
+      // are the same, at another place of the new text.
+      const auto& was = previous->references;
+      const auto& starts = previous->sectionReferences;
+      size_t begin = starts[static_cast<size_t>(from)];
+      size_t end = static_cast<size_t>(from) + 1 < starts.size() ? starts[static_cast<size_t>(from) + 1] : was.size();
       int lines = s.headerLine - file.carriedLine(i);
+      const char* oldStart = previous->source.line(file.carriedLine(i)).data();
+      const char* newStart = file.line(s.headerLine).data();
       for (size_t r = begin; r < end; ++r) {
-        Reference& moved = out.emplace_back((*carried)[r]);
+        Reference moved = was[r];
         moved.span.line += lines;
+        moved.text = std::string_view(newStart + (moved.text.data() - oldStart), moved.text.size());
+        moved.section = static_cast<int32_t>(i);
+        out.push_back(moved);
       }
       continue;
     }
     auto node = nodeOfSection(s.name);
-    for (const auto& k : s.keys) keyReferences(k, s.name, node, out);
+    for (size_t k = 0; k < s.keys.size(); ++k) {
+      keyReferences(s.keys[k], static_cast<int32_t>(i), static_cast<uint32_t>(k), node, out);
+    }
   }
-  out.shrink_to_fit();
-  return out;
+  return out.take();
+}
+
+std::string_view prefixText(TargetPrefix p) {
+  switch (p) {
+    case TargetPrefix::None: return "";
+    case TargetPrefix::Turret: return "turret_";
+    case TargetPrefix::Projectile: return "projectile_";
+    case TargetPrefix::Animation: return "animation_";
+    case TargetPrefix::Leg: return "leg_";
+    case TargetPrefix::Effect: return "effect_";
+  }
+  return "";
+}
+
+KeyLine Reference::keyLine(const SourceFile& file) const {
+  const auto& keys = section < 0 ? file.preamble : file.sections[static_cast<size_t>(section)].keys;
+  return keys[keyIndex];
+}
+
+std::string_view Reference::sectionName(const SourceFile& file) const {
+  return section < 0 ? std::string_view() : std::string_view(file.sections[static_cast<size_t>(section)].name);
 }
 
 }  // namespace unitpack::model

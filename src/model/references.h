@@ -13,12 +13,11 @@
 namespace unitpack::model {
 
 // Every reference of the file in the order written. With `sectionStarts`, where
-// each section's references begin is noted there; given the references of the
-// file's previous parse (and their starts), the sections carried over from it
-// take theirs from there, moved to their new lines.
+// each section's references begin is noted there; given the file's previous
+// parse (whose text it still holds), the sections carried over from it take
+// their references from there, moved to their new lines and into the new text.
 std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t>* sectionStarts = nullptr,
-                                    const std::vector<Reference>* carried = nullptr,
-                                    const std::vector<uint32_t>* carriedStarts = nullptr);
+                                    const ModFile* previous = nullptr);
 
 // The items of a comma-separated value with their byte offsets in `value`
 // (blanks trimmed, empty items dropped).

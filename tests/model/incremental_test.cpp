@@ -41,8 +41,8 @@ std::string describe(const ModFile& f, const std::vector<Finding>& found) {
     out << '\n';
   }
   for (const auto& r : f.references) {
-    out << "ref " << static_cast<int>(r.kind) << ' ' << r.text << " -> " << r.target << " in " << r.section << '.'
-        << r.key;
+    out << "ref " << static_cast<int>(r.kind) << ' ' << r.text << " -> " << r.target() << " in " << r.sectionName(s)
+        << '.' << r.key(s);
     span(r.span);
     out << '\n';
   }

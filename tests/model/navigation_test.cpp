@@ -86,9 +86,9 @@ TEST(NavigationMemory, ReadsAndWritesLeadToTheDeclarationInTheFilesTheUnitReads)
 
   // What is and is not a memory of the unit.
   std::vector<std::string> names;
-  for (const auto& r :
-       referencesOf(parseSource("[core]\nx: memory.a.size + self.memory.b + ${memory.c} + xmemory.d\n"))) {
-    names.push_back((r.kind == RefKind::Memory ? "memory " : "define ") + r.target);
+  SourceFile memories = parseSource("[core]\nx: memory.a.size + self.memory.b + ${memory.c} + xmemory.d\n");
+  for (const auto& r : referencesOf(memories)) {
+    names.push_back((r.kind == RefKind::Memory ? "memory " : "define ") + r.target());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"define memory.c", "memory a"}));
 }
@@ -252,7 +252,7 @@ TEST(NavigationResources, PricesAndExpressionsLeadToTheResourceSectionsAndRename
       << "a team's resource defined by another unit";
   std::vector<std::string> kinds;
   for (const auto& r : f.references) {
-    if (r.kind == RefKind::Resource) kinds.push_back(r.target);
+    if (r.kind == RefKind::Resource) kinds.push_back(r.target());
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"fuel", "gold", "fuel", "fuel"})) << "credits is the game's own";
   auto teamSymbol = symbolAt(mod, *mod.file(team), 2, 3);

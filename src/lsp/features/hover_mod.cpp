@@ -127,14 +127,14 @@ json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte
   ModCursor c = ModCursor::at(ctx, d, d.position(line, byte));
   if (c.file) {
     if (const model::Reference* r = referenceAt(*c.file, c.line, c.byte)) {
-      std::string target = r->kind == model::RefKind::Unit       ? "单位 " + r->target
-                           : r->kind == model::RefKind::Memory   ? "单位记忆 memory." + r->target
-                           : r->kind == model::RefKind::Resource ? "资源 " + r->target
-                                                                 : r->target;
+      std::string target = r->kind == model::RefKind::Unit       ? "单位 " + r->target()
+                           : r->kind == model::RefKind::Memory   ? "单位记忆 memory." + r->target()
+                           : r->kind == model::RefKind::Resource ? "资源 " + r->target()
+                                                                 : r->target();
       if (r->kind != model::RefKind::Unit && r->kind != model::RefKind::Define && r->kind != model::RefKind::Memory &&
           r->kind != model::RefKind::Resource && r->kind != model::RefKind::File && r->kind != model::RefKind::Image &&
           r->kind != model::RefKind::Sound) {
-        target = "[" + r->target + "]";
+        target = "[" + r->target() + "]";
       }
       if (!out.empty()) out += md ? "  \n" : "\n";
       out += "→ " + code(target, md);
