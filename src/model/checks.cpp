@@ -531,7 +531,6 @@ class FileChecker : public SectionChecks {
   MergedUnit merged_;
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<std::map<std::string, std::string>> byLowerName_;
-  std::optional<std::set<std::string, std::less<>>> modResources_;  // every file's, lower case, gathered once
 
   // Findings come in position order, and in the order found where two share one.
   static bool before(const Finding& a, const Finding& b) {
@@ -596,8 +595,7 @@ class FileChecker : public SectionChecks {
       if (isGameResourceName(name)) return true;
       const std::string n(name);
       if (merged_.find("resource_" + n) || merged_.find("global_resource_" + n)) return true;
-      if (!modResources_) modResources_ = resourcesDefinedIn(mod_);
-      return modResources_->count(lower(name)) > 0;
+      return mod_.definesResource(name);
     };
   }
 
@@ -628,15 +626,10 @@ class FileChecker : public SectionChecks {
   void missingFile(const ResolveProblem& p) {
     std::string zh = "copyFrom 的文件 " + p.target + " 不存在",
                 en = "the copyFrom file " + p.target + " does not exist";
-    if (auto at = mod_.resolvePath(f_, splitPath(p.target))) {
-      for (const auto* other : mod_.files()) {
-        if (other->path.parent_path() == at->parent_path() &&
-            lower(other->path.filename().string()) == lower(at->filename().string())) {
-          zh += "（有 " + other->path.filename().string() + "，但大小写不同，手机上读不到）";
-          en += " (" + other->path.filename().string() + " differs in letter case, which phones do not ignore)";
-          break;
-        }
-      }
+    auto at = mod_.resolvePath(f_, splitPath(p.target));
+    if (const ModFile* other = at ? mod_.fileInOtherCase(*at) : nullptr) {
+      zh += "（有 " + other->path.filename().string() + "，但大小写不同，手机上读不到）";
+      en += " (" + other->path.filename().string() + " differs in letter case, which phones do not ignore)";
     }
     add("missing-file", p.span, zh, en);
   }

@@ -6,12 +6,15 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/translator.h"
 #include "host/files.h"
 #include "host/registry.h"
+#include "host/text.h"
 #include "model/key_info.h"
 #include "model/references.h"
+#include "model/resource_check.h"
 #include "package/game_data.h"
 #include "package/package.h"
 
@@ -112,9 +115,55 @@ ModFile readModFile(fs::path path, std::string text, ModFile* previous, const Co
   return f;
 }
 
+namespace {
+
+// What the checks of every file ask of the whole mod, kept as files come and
+// go, so that a check costs the same in a mod of ten files as in one of ten
+// thousand: each key counts the files that give it.
+class NameCounts {
+ public:
+  void add(const std::string& key, int by) {
+    auto& n = counts_[key];
+    n += by;
+    if (n <= 0) counts_.erase(key);
+  }
+  bool has(const std::string& key) const { return counts_.count(key) > 0; }
+  void clear() { counts_.clear(); }
+
+ private:
+  std::unordered_map<std::string, int> counts_;
+};
+
+// A folder and a file name in lower case: the key of a file found letter case aside.
+std::string folderAndLowerName(const fs::path& p) {
+  return p.parent_path().string() + '/' + lowerCase(p.filename().string());
+}
+
+}  // namespace
+
 struct Mod::Index {
   std::map<fs::path, std::unique_ptr<ModFile>> files;
   std::set<fs::path> assets;
+  NameCounts units;      // [core] names, in lower case
+  NameCounts resources;  // the resources the sections define, in lower case
+  NameCounts paths;      // folderAndLowerName of each file
+
+  // Counts `f` in (by 1) or out (by -1).
+  void count(const ModFile& f, int by) {
+    if (!f.unitName.empty()) units.add(lowerCase(f.unitName), by);
+    for (const auto& s : f.source.sections) {
+      if (auto name = resourceDefinedBy(s.name)) resources.add(host::asciiLower(*name), by);
+    }
+    paths.add(folderAndLowerName(f.path), by);
+  }
+  // Puts `f` in the slot of its path, in place of what was there (counted out
+  // before a parse that takes sections from it, or here).
+  ModFile& put(std::unique_ptr<ModFile>& slot, std::unique_ptr<ModFile> f, bool counted = true) {
+    if (slot && counted) count(*slot, -1);
+    count(*f, 1);
+    slot = std::move(f);
+    return *slot;
+  }
 };
 
 Mod::Mod(fs::path root, FileReader reader)
@@ -181,7 +230,10 @@ void Mod::scan(unsigned threads) {
   for (auto& t : pool) t.join();
 
   index_->files.clear();
-  for (size_t i = 0; i < paths.size(); ++i) index_->files.emplace(paths[i], std::move(read[i]));
+  index_->units.clear();
+  index_->resources.clear();
+  index_->paths.clear();
+  for (size_t i = 0; i < paths.size(); ++i) index_->put(index_->files[paths[i]], std::move(read[i]));
   index_->assets = std::move(assets);
   hasAssets_ = !index_->assets.empty();
   minVersion_ = minVersionOf(root_ / "mod-info.txt");
@@ -193,9 +245,11 @@ const ModFile& Mod::update(const fs::path& path, std::string text, const CommonE
   fs::path p = normal(path);
   auto& slot = index_->files[p];
   // The file's last parse, from disk or the editor: its unchanged sections are carried over.
-  slot = std::make_unique<ModFile>(
-      readModFile(p, std::move(text), slot && slot->readError.empty() ? slot.get() : nullptr, known));
-  return *slot;
+  if (slot) index_->count(*slot, -1);  // the parse takes the sections it carries over from it
+  return index_->put(slot,
+                     std::make_unique<ModFile>(readModFile(
+                         p, std::move(text), slot && slot->readError.empty() ? slot.get() : nullptr, known)),
+                     false);
 }
 
 const ModFile* Mod::reload(const fs::path& path) {
@@ -207,13 +261,17 @@ const ModFile* Mod::reload(const fs::path& path) {
     return nullptr;
   }
   auto text = reader_(p, error);
-  auto& slot = index_->files[p];
-  slot = std::make_unique<ModFile>(readModFile(p, text ? std::move(*text) : std::string()));
-  if (!text) slot->readError = error;
-  return slot.get();
+  auto read = std::make_unique<ModFile>(readModFile(p, text ? std::move(*text) : std::string()));
+  if (!text) read->readError = error;
+  return &index_->put(index_->files[p], std::move(read));
 }
 
-void Mod::remove(const fs::path& path) { index_->files.erase(normal(path)); }
+void Mod::remove(const fs::path& path) {
+  auto it = index_->files.find(normal(path));
+  if (it == index_->files.end()) return;
+  index_->count(*it->second, -1);
+  index_->files.erase(it);
+}
 
 const ModFile* Mod::file(const fs::path& path) const {
   auto it = index_->files.find(normal(path));
@@ -237,12 +295,21 @@ std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {
   return out;
 }
 
-bool Mod::hasUnitNamed(std::string_view name) const {
-  std::string wanted = lowerCase(name);
-  for (const auto& [path, f] : index_->files) {
-    if (!f->unitName.empty() && lowerCase(f->unitName) == wanted) return true;
+bool Mod::hasUnitNamed(std::string_view name) const { return !name.empty() && index_->units.has(lowerCase(name)); }
+
+bool Mod::definesResource(std::string_view name) const { return index_->resources.has(host::asciiLower(name)); }
+
+const ModFile* Mod::fileInOtherCase(const fs::path& path) const {
+  fs::path p = normal(path);
+  if (!index_->paths.has(folderAndLowerName(p))) return nullptr;
+  // Rare (a name written in the wrong case): the files are looked through.
+  for (const auto& [at, f] : index_->files) {
+    if (at != p && at.parent_path() == p.parent_path() &&
+        lowerCase(at.filename().string()) == lowerCase(p.filename().string())) {
+      return f.get();
+    }
   }
-  return false;
+  return nullptr;
 }
 
 bool Mod::isGameUnit(std::string_view name) {

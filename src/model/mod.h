@@ -148,6 +148,12 @@ class Mod {
   std::vector<const ModFile*> unitsNamed(std::string_view name) const;
   // True when a file of the mod names its unit so (letter case aside, as the game finds units).
   bool hasUnitNamed(std::string_view name) const;
+  // True when a file of the mod defines the resource: a [resource_NAME] or
+  // [global_resource_NAME] section (letter case aside).
+  bool definesResource(std::string_view name) const;
+  // A file of the mod in the folder of `path` whose name differs from it only
+  // in letter case (the first in path order), or nullptr.
+  const ModFile* fileInOtherCase(const fs::path& path) const;
   // True when the root holds mod-info.txt: the tree is a whole mod, so a unit
   // or resource name it lacks is missing (a loose folder may be a part of a
   // mod that uses names defined elsewhere).

@@ -15,18 +15,13 @@ bool isGameResourceName(std::string_view name) {
   return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return host::asciiLower(n) == wanted; });
 }
 
-std::set<std::string, std::less<>> resourcesDefinedIn(const Mod& mod) {
-  std::set<std::string, std::less<>> out;
-  for (const ModFile* file : mod.files()) {
-    for (const auto& section : file->source.sections) {
-      for (std::string_view prefix : {"resource_", "global_resource_"}) {
-        if (section.name.size() > prefix.size() && section.name.compare(0, prefix.size(), prefix) == 0) {
-          out.insert(host::asciiLower(std::string_view(section.name).substr(prefix.size())));
-        }
-      }
+std::optional<std::string_view> resourceDefinedBy(std::string_view section) {
+  for (std::string_view prefix : {"resource_", "global_resource_"}) {
+    if (section.size() > prefix.size() && section.substr(0, prefix.size()) == prefix) {
+      return section.substr(prefix.size());
     }
   }
-  return out;
+  return std::nullopt;
 }
 
 std::vector<LogicProblem> checkResourceList(std::string_view value, const ResourceLookup& known) {

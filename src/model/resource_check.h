@@ -3,7 +3,7 @@
 // of a price or resource list (price: credits=100, gold=5) against them.
 #pragma once
 
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +16,8 @@ namespace unitpack::model {
 // One of the resources every unit has (letter case aside).
 bool isGameResourceName(std::string_view name);
 
-// Every resource a file of the mod defines, in lower case.
-std::set<std::string, std::less<>> resourcesDefinedIn(const Mod& mod);
+// The resource a section defines: NAME of [resource_NAME] or [global_resource_NAME].
+std::optional<std::string_view> resourceDefinedBy(std::string_view section);
 
 // The resource names of a price or resource list (NAME=amount items; a bare
 // number is credits) that `known` does not know; ${…} items are not judged.

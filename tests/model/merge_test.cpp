@@ -94,5 +94,46 @@ TEST(Mod, RootDependantsAndUpdates) {
   EXPECT_EQ(mod.dependants(m.root() / "a.ini").size(), 1u);
 }
 
+TEST(Mod, TheNamesOfTheWholeModFollowEveryUpdate) {
+  // What the checks ask of every file (a unit's name, a resource, a file in
+  // another letter case), kept as files come, change and go.
+  ModFixture m;
+  m.write("a.ini", "[core]\nname: Tank\n[resource_gold]\n[global_resource_ore]\n");
+  m.write("sub/Base.ini", "[core]\ndont_load: true\n");
+  Mod mod = m.scan();
+  auto a = m.root() / "a.ini";
+  EXPECT_TRUE(mod.hasUnitNamed("tank"));
+  EXPECT_FALSE(mod.hasUnitNamed(""));
+  EXPECT_TRUE(mod.definesResource("GOLD"));
+  EXPECT_TRUE(mod.definesResource("ore"));
+  EXPECT_FALSE(mod.definesResource("resource_gold"));
+  const ModFile* base = mod.fileInOtherCase(m.root() / "sub" / "base.ini");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->path.filename(), "Base.ini");
+  EXPECT_EQ(mod.fileInOtherCase(m.root() / "base.ini"), nullptr) << "another folder";
+  EXPECT_EQ(mod.fileInOtherCase(m.root() / "sub" / "Base.ini"), nullptr) << "the file itself";
+
+  // An edit that keeps the resources' sections (carried over) and renames the unit.
+  mod.update(a, "[core]\nname: Jeep\n[resource_gold]\n[global_resource_ore]\n");
+  EXPECT_FALSE(mod.hasUnitNamed("tank"));
+  EXPECT_TRUE(mod.hasUnitNamed("JEEP"));
+  EXPECT_TRUE(mod.definesResource("gold"));
+  mod.update(a, "[core]\nname: Jeep\n[global_resource_ore]\n");
+  EXPECT_FALSE(mod.definesResource("gold"));
+  EXPECT_TRUE(mod.definesResource("ore"));
+  // Two files give the same name: it stays until both are gone.
+  auto b = m.root() / "b.ini";
+  mod.update(b, "[core]\nname: jeep\n");
+  mod.remove(a);
+  EXPECT_TRUE(mod.hasUnitNamed("jeep"));
+  EXPECT_FALSE(mod.definesResource("ore"));
+  m.write("b.ini", "[core]\nname: car\n");
+  mod.reload(b);
+  EXPECT_FALSE(mod.hasUnitNamed("jeep"));
+  EXPECT_TRUE(mod.hasUnitNamed("car"));
+  mod.remove(m.root() / "sub" / "Base.ini");
+  EXPECT_EQ(mod.fileInOtherCase(m.root() / "sub" / "base.ini"), nullptr);
+}
+
 }  // namespace
 }  // namespace unitpack::model
