@@ -247,8 +247,9 @@ const ModFile& Mod::update(const fs::path& path, std::string text, const CommonE
   // The file's last parse, from disk or the editor: its unchanged sections are carried over.
   if (slot) index_->count(*slot, -1);  // the parse takes the sections it carries over from it
   return index_->put(slot,
-                     std::make_unique<ModFile>(readModFile(
-                         p, std::move(text), slot && slot->readError.empty() ? slot.get() : nullptr, known)),
+                     std::make_unique<ModFile>(readModFile(p, std::move(text),
+                                                           slot && slot->readError.empty() ? slot.get() : nullptr,
+                                                           known)),
                      false);
 }
 
