@@ -12,6 +12,7 @@
 #include "host/text.h"
 #include "model/key_info.h"
 #include "model/logic_check.h"
+#include "model/name_index.h"
 #include "model/references.h"
 #include "model/resource_check.h"
 #include "package/other/diagnosis.h"
@@ -507,8 +508,8 @@ class FileChecker : public SectionChecks {
     resourceKnown_ = resourceLookup();
     preamble();
     sortFrom(0);
-    std::unordered_map<std::string_view, FirstHeader> headers;
-    headers.reserve(f_.source.sections.size());
+    FirstHeaders headers;
+    headers.names.reserve(f_.source.sections.size());
     for (const auto& sec : f_.source.sections) {
       size_t first = out_.size();
       repeatedSection(sec, headers);
@@ -562,17 +563,24 @@ class FileChecker : public SectionChecks {
     return {line, static_cast<int>(b), static_cast<int>(e + 1)};
   }
 
-  // The first header of a name, and what its repeats are told (made at the first repeat).
+  // The first header of each name so far, and what its repeats are told (made at the first repeat).
   struct FirstHeader {
     const Section* section;
     std::string zh, en;
   };
+  struct FirstHeaders {
+    NameIndex names;  // name → place in `first`
+    std::vector<FirstHeader> first;
+  };
 
-  // --- headers written twice (`seen`: the first header of each name so far)
-  void repeatedSection(const Section& sec, std::unordered_map<std::string_view, FirstHeader>& seen) {
-    auto [it, fresh] = seen.try_emplace(sec.name, FirstHeader{&sec, {}, {}});
-    if (fresh) return;
-    FirstHeader& first = it->second;
+  // --- headers written twice
+  void repeatedSection(const Section& sec, FirstHeaders& seen) {
+    auto [at, fresh] = seen.names.emplace(sec.name, seen.first.size());
+    if (fresh) {
+      seen.first.push_back({&sec, {}, {}});
+      return;
+    }
+    FirstHeader& first = seen.first[at];
     if (first.zh.empty()) {  // a name repeated a hundred times says the same a hundred times
       std::string line = std::to_string(first.section->headerLine + 1);
       first.zh = "节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
@@ -862,10 +870,14 @@ const std::vector<CheckInfo>& checkTable() {
 }
 
 const CheckInfo* findCheck(std::string_view code) {
-  for (const auto& c : checkTable()) {
-    if (c.code == code) return &c;
-  }
-  return nullptr;
+  // Asked at every finding made: the table is indexed once.
+  static const NameIndex index = [] {
+    NameIndex out;
+    for (size_t i = 0; i < checkTable().size(); ++i) out.emplace(checkTable()[i].code, i);
+    return out;
+  }();
+  size_t at = index.find(code);
+  return at == NameIndex::npos ? nullptr : &checkTable()[at];
 }
 
 void CheckSettings::read(const std::map<std::string, std::string>& flat, std::vector<std::string>& problems) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "model/key_info.h"
 #include "model/references.h"
@@ -51,7 +52,7 @@ class Merger {
   MergeScope scope_;
   std::vector<const ModFile*> stack_;
   // With MergeScope::Checks: the sections whose keys are merged (the others by name only).
-  std::set<std::string_view, std::less<>> wanted_;
+  std::unordered_set<std::string_view> wanted_;
 
   // The files to apply, lowest first: each file's copyFrom files before it.
   void layer(const ModFile& f, bool own, std::vector<std::pair<const ModFile*, bool>>& layers) {
@@ -217,8 +218,8 @@ const MergedKey* MergedSection::find(std::string_view key) const {
     }
     return nullptr;
   }
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &keys[it->second];
+  size_t at = index_.find(key);
+  return at == NameIndex::npos ? nullptr : &keys[at];
 }
 
 void MergedSection::set(const MergedKey& key) {
@@ -233,17 +234,18 @@ void MergedSection::set(const MergedKey& key) {
     if (keys.size() > kScanned) reindex();
     return;
   }
-  auto [it, fresh] = index_.emplace(key.key, keys.size());
+  auto [at, fresh] = index_.emplace(key.key, keys.size());
   if (fresh) {
     keys.push_back(key);
   } else {
-    keys[it->second] = key;
+    keys[at] = key;
   }
 }
 
 void MergedSection::reindex() {
   index_.clear();
   if (keys.size() <= kScanned) return;
+  index_.reserve(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) index_.emplace(keys[i].key, i);
 }
 

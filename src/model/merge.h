@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "model/mod.h"
+#include "model/name_index.h"
 
 namespace unitpack::model {
 
@@ -62,7 +63,7 @@ struct MergedSection {
 
  private:
   // key → place in `keys`, made once a section holds more keys than a scan suits
-  std::unordered_map<std::string_view, size_t> index_;
+  NameIndex index_;
   void reindex();
   friend struct MergedUnit;
 };

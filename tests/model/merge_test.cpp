@@ -4,6 +4,7 @@
 #include "mod_fixture.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
+#include "model/name_index.h"
 
 namespace unitpack::model {
 namespace {
@@ -75,6 +76,27 @@ TEST(Merge, ChineseHeadersAndKeysAreReadAsEnglish) {
   ASSERT_EQ(f->source.sections.size(), 1u);
   EXPECT_EQ(f->source.sections[0].name, "core");
   EXPECT_EQ(f->unitName, "a");
+}
+
+// The flat index behind a merged section's keys: names found again after it
+// grows, the empty name a name like any other, a name's first place kept.
+TEST(NameIndex, FindsEveryNameItWasGivenAndNoOther) {
+  std::vector<std::string> names = {"", "a", "ab", "core", "maxHp"};
+  for (int i = 0; i < 500; ++i) names.push_back("key_" + std::to_string(i));
+  NameIndex index;
+  EXPECT_EQ(index.find("a"), NameIndex::npos);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(index.emplace(names[i], i), std::make_pair(i, true)) << names[i];
+    EXPECT_EQ(index.emplace(names[i], 9999), std::make_pair(i, false)) << names[i];
+  }
+  EXPECT_EQ(index.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(index.find(names[i]), i) << names[i];
+  for (std::string_view missing : {"b", "Core", "key_500", "key_", "maxhp"}) {
+    EXPECT_EQ(index.find(missing), NameIndex::npos) << missing;
+  }
+  index.clear();
+  EXPECT_TRUE(index.empty());
+  EXPECT_EQ(index.find("core"), NameIndex::npos);
 }
 
 TEST(Mod, RootDependantsAndUpdates) {
