@@ -3,7 +3,8 @@
 # with the ratios printed and written to BUILD/performance.md.
 #   - translate, diagnose, highlight and check as whole processes beside the
 #     floor programs of bench/ (a tight translation loop, a plain byte copy) on
-#     10 MB and 100 MB made from the shared corpus;
+#     10 MB and 100 MB made from the shared corpus, and check on a mod folder
+#     of copies of the corpus's files holding as much text;
 #   - details and complete beside a program that only opens the archive;
 #   - the language server at 1,000, 10,000 and 100,000 lines (bench/lsp_bench.cpp)
 #     beside the floor's single pass over the same text, and the engine figures.

@@ -13,6 +13,10 @@ Writes into OUT_DIR (nothing of it is committed):
                                       10,000, 100,000); the -unique form renames
                                       every repeated header and drops every repeated
                                       key, so that the file holds no repeats
+  mod-10mb/, mod-100mb/               a mod of many files at about that size: mod-info.txt
+                                      and numbered folders 001/, 002/…, each a copy of the
+                                      corpus's mods as they are (the UTF-8 unit and template
+                                      files, in their folders), as many copies as reach the size
   translations.tsv                    (with DUMP_JSON, the output of `unitpack dump`)
                                       the key and value translations for the
                                       floor program: "K  regex  english  chinese"
@@ -22,27 +26,38 @@ Inputs that are already there as they would be written are kept.
 """
 import json
 import os
+import shutil
 import sys
 
 MB = 1 << 20
 SIZES = {"corpus-10mb": 10 * MB, "corpus-100mb": 100 * MB}
+MOD_SIZES = {"mod-10mb": 10 * MB, "mod-100mb": 100 * MB}
 LINE_COUNTS = (1000, 10000, 100000)
 
 
-def corpus_bytes(corpus):
-    files = []
+def corpus_files(corpus):
+    """The corpus's unit and template files that are UTF-8 (the commands refuse
+    any other text), in path order: (path relative to the corpus, bytes)."""
+    paths = []
     for root, _, names in os.walk(corpus):
         for name in names:
             if name.endswith((".ini", ".template")):
-                files.append(os.path.join(root, name))
-    out = bytearray()
-    for path in sorted(files):
+                paths.append(os.path.join(root, name))
+    files = []
+    for path in sorted(paths):
         with open(path, "rb") as f:
             data = f.read()
         try:
             data.decode("utf-8")
         except UnicodeDecodeError:
-            continue  # the commands refuse text that is not UTF-8
+            continue
+        files.append((os.path.relpath(path, corpus), data))
+    return files
+
+
+def corpus_bytes(files):
+    out = bytearray()
+    for _, data in files:
         if data.startswith(b"\xef\xbb\xbf"):
             data = data[3:]
         if data and not data.endswith(b"\n"):
@@ -104,6 +119,29 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+def write_mod(path, files, size):
+    """A mod of copies of the corpus's files, kept when it was made alike before."""
+    total = sum(len(data) for _, data in files)
+    copies = -(-size // total)
+    made = f"{copies} copies of {len(files)} files, {total} bytes\n"
+    stamp = os.path.join(path, ".made")
+    if os.path.exists(stamp):
+        with open(stamp) as f:
+            if f.read() == made:
+                return
+    shutil.rmtree(path, ignore_errors=True)
+    for copy in range(1, copies + 1):
+        for relative, data in files:
+            target = os.path.join(path, f"{copy:03d}", relative)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "wb") as f:
+                f.write(data)
+    with open(os.path.join(path, "mod-info.txt"), "w") as f:
+        f.write("[mod]\ntitle: corpus copies\n")
+    with open(stamp, "w") as f:
+        f.write(made)
+
+
 def translation_table(dump):
     rows = []
     for k in dump["key_translations"]:
@@ -117,12 +155,15 @@ def translation_table(dump):
 def main():
     corpus, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
-    unit = corpus_bytes(corpus)
+    files = corpus_files(corpus)
+    unit = corpus_bytes(files)
     if not unit:
         sys.exit(f"bench_inputs.py: no unit files under {corpus}")
     for name, size in SIZES.items():
         os.makedirs(os.path.join(out_dir, name), exist_ok=True)
         write(os.path.join(out_dir, name, "unit.ini"), repeated(unit, size))
+    for name, size in MOD_SIZES.items():
+        write_mod(os.path.join(out_dir, name), files, size)
     for count in LINE_COUNTS:
         lines = first_lines(unit, count)
         write(os.path.join(out_dir, f"lines-{count}.ini"), b"\n".join(lines) + b"\n")

@@ -51,30 +51,50 @@ say("## Whole commands beside their floors")
 say("")
 say("| input | command | time | MB/s | peak memory | floor: tight loop | floor: byte copy | command / tight loop |")
 say("|---|---|---|---|---|---|---|---|")
-rates = {}
+rates = {}   # (command, size, on a mod folder) → MB/s
+floors = {}  # size → the floors' times over the one file of that size, and its size in MB
+
+
+def row(input_label, size, label, cmd, runs, key, mod=False):
+    loop, copy, floor_size = floors[key]
+    t, memory = best(cmd, runs)
+    if t is None:
+        say(f"| {input_label} | `{label}` | fails (exit {memory}) | | | | | |")
+        return
+    rates[(label, key, mod)] = size / t
+    say(f"| {input_label} | `{label}` | {t * 1e3:.0f} ms | {size / t:.0f} | {memory:.0f} MB ({memory / size:.1f}×) "
+        f"| {loop * 1e3:.0f} ms ({floor_size / loop:.0f} MB/s) "
+        f"| {copy * 1e3:.0f} ms | {t / loop:.2f}× |")
+
+
+def unit_files(folder):
+    """The bytes and the number of the unit and template files under a folder."""
+    sizes = [os.path.getsize(os.path.join(root, n)) for root, _, names in os.walk(folder)
+             for n in names if n.endswith((".ini", ".template"))]
+    return sum(sizes), len(sizes)
+
+
 # The same number of runs at both sizes: the fastest of fewer runs would favour the smaller input.
-for name, runs in (("corpus-10mb", 5), ("corpus-100mb", 5)):
-    path = os.path.join(INPUTS, name, "unit.ini")
+for key, runs in (("10mb", 5), ("100mb", 5)):
+    path = os.path.join(INPUTS, f"corpus-{key}", "unit.ini")
     size = os.path.getsize(path) / MB
     loop, _ = best([os.path.join(FLOOR, "floor_translate"), table, path], runs)
     copy, _ = best([os.path.join(FLOOR, "floor_copy"), path], runs)
+    floors[key] = (loop, copy, size)
     for label, cmd in (("translate", product("translate", path)),
                        ("diagnose", product("diagnose", path)),
                        ("highlight", product("highlight", path)),
                        ("check", product("check", path))):
-        t, memory = best(cmd, runs)
-        if t is None:
-            say(f"| {size:.0f} MB | `{label}` | fails (exit {memory}) | | | | | |")
-            continue
-        rates[(label, name)] = size / t
-        say(f"| {size:.0f} MB | `{label}` | {t * 1e3:.0f} ms | {size / t:.0f} | {memory:.0f} MB ({memory / size:.1f}×) "
-            f"| {loop * 1e3:.0f} ms ({size / loop:.0f} MB/s) "
-            f"| {copy * 1e3:.0f} ms | {t / loop:.2f}× |")
+        row(f"{size:.0f} MB", size, label, cmd, runs, key)
+    # A mod of many files that hold about as much text, beside the floors of the one file.
+    mod = os.path.join(INPUTS, f"mod-{key}")
+    total, files = unit_files(mod)
+    row(f"{total / MB:.0f} MB mod ({files:,} files)", total / MB, "check", product("check", mod), runs, key, True)
 say("")
 say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
-    f"`{c}` {rates[(c, 'corpus-100mb')] / rates[(c, 'corpus-10mb')]:.2f}"
-    for c in ("translate", "diagnose", "highlight", "check")
-    if (c, 'corpus-100mb') in rates and (c, 'corpus-10mb') in rates) + ".")
+    f"`{c}`{' on a mod' if m else ''} {rates[(c, '100mb', m)] / rates[(c, '10mb', m)]:.2f}"
+    for c, m in (("translate", False), ("diagnose", False), ("highlight", False), ("check", False), ("check", True))
+    if (c, '100mb', m) in rates and (c, '10mb', m) in rates) + ".")
 say("")
 
 say("## One-shot start-up beside a program that only opens the archive")
