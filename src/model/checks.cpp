@@ -532,6 +532,7 @@ class FileChecker : public SectionChecks {
   MergedUnit merged_;
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<std::map<std::string, std::string>> byLowerName_;
+  std::string lookedUp_;  // hasSection()'s name
 
   // Findings come in position order, and in the order found where two share one.
   static bool before(const Finding& a, const Finding& b) {
@@ -660,7 +661,7 @@ class FileChecker : public SectionChecks {
           if (unit) sectionRef(r);
           break;
         case RefKind::Action:
-          if (unit && !merged_.find("action_" + r.name()) && !merged_.find("hiddenAction_" + r.name())) {
+          if (unit && !hasSection("action_", r.name()) && !hasSection("hiddenAction_", r.name())) {
             missingTarget(r, "[action_" + r.name() + "] 或 [hiddenAction_" + r.name() + "]",
                           "[action_" + r.name() + "] or [hiddenAction_" + r.name() + "]");
           }
@@ -675,11 +676,18 @@ class FileChecker : public SectionChecks {
     }
   }
 
+  // Whether the merged unit has the section prefix + name; asked for every
+  // reference at every check, so the name is made in one reused text.
+  bool hasSection(std::string_view prefix, std::string_view name) {
+    lookedUp_.assign(prefix).append(name);
+    return merged_.find(lookedUp_) != nullptr;
+  }
+
   void sectionRef(const Reference& r) {
-    std::string target = r.target();
-    if (merged_.find(target)) return;
+    if (hasSection(prefixText(r.prefix), r.name())) return;
     // Legs and arms share one vocabulary: a leg reference may name an arm.
-    if (r.kind == RefKind::Leg && merged_.find("arm_" + target.substr(4))) return;
+    if (r.kind == RefKind::Leg && hasSection("arm_", r.target().substr(4))) return;
+    std::string target = r.target();
     missingTarget(r, "[" + target + "]", "[" + target + "]");
   }
 
