@@ -136,7 +136,9 @@ class Workspace {
       if (shown && !found.empty()) err_ << "\r\033[K" << std::flush;
       take(*picked_[index].second, std::move(found));
     };
-    model::checkFiles(picked_, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr);
+    // One check of each file, never another parse: the sections' memos would be held for nothing.
+    model::checkFiles(picked_, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr,
+                      model::SectionMemos::Drop);
     if (shown) err_ << "\r\033[K" << std::flush;
   }
 

@@ -85,11 +85,13 @@ void moveBy(Finding& f, int lines) {
 // unit or the mod's other files belongs to FileChecker below.
 class SectionChecks {
  public:
-  SectionChecks(const ModFile& file, const std::string& minVersion) : f_(file), minVersion_(minVersion) {}
+  SectionChecks(const ModFile& file, const std::string& minVersion, SectionMemos memos)
+      : f_(file), minVersion_(minVersion), keepMemos_(memos == SectionMemos::Keep) {}
 
  protected:
   const ModFile& f_;
   const std::string& minVersion_;
+  bool keepMemos_;
   bool strict_ = false;
   std::vector<Finding> out_;
   std::optional<std::optional<package::GameVersion>> declared_;  // mod-info.txt's minVersion, parsed once
@@ -111,10 +113,12 @@ class SectionChecks {
     return out_.back();
   }
 
-  // The findings of one section: its memo's while they hold, else worked out and kept.
+  // The findings of one section: its memo's while they hold, else worked out
+  // (and kept with the section, unless the check is a one-shot one).
   void section(const Section& sec) {
-    if (!sec.memo || sec.memo->strict != strict_ || sec.memo->minVersion != minVersion_) {
-      auto memo = std::make_shared<SectionMemo>();
+    std::shared_ptr<SectionMemo> memo = sec.memo;
+    if (!memo || memo->strict != strict_ || memo->minVersion != minVersion_) {
+      memo = std::make_shared<SectionMemo>();
       memo->headerLine = sec.headerLine;
       memo->strict = strict_;
       memo->minVersion = minVersion_;
@@ -134,17 +138,18 @@ class SectionChecks {
       for (auto* list : {&memo->lines, &memo->keys}) {
         for (auto& f : *list) f.file = f.relatedFile = nullptr;
       }
-      sec.memo = std::move(memo);
+      if (keepMemos_) sec.memo = memo;
       out_ = std::move(before);
     }
-    give(sec, sec.memo->lines, nullptr);
-    if (sec.memo->repeatedKeys) repeatedKeys(sec);
-    give(sec, sec.memo->keys, &sec.memo->resourceOf);
+    give(sec, *memo, memo->lines, nullptr);
+    if (memo->repeatedKeys) repeatedKeys(sec);
+    give(sec, *memo, memo->keys, &memo->resourceOf);
   }
 
   // `resources` (beside `kept`): a finding that names a resource stands only if the resource is unknown.
-  void give(const Section& sec, const std::vector<Finding>& kept, const std::vector<std::string>* resources) {
-    int lines = sec.headerLine - sec.memo->headerLine;
+  void give(const Section& sec, const SectionMemo& memo, const std::vector<Finding>& kept,
+            const std::vector<std::string>* resources) {
+    int lines = sec.headerLine - memo.headerLine;
     for (size_t i = 0; i < kept.size(); ++i) {
       if (resources && !(*resources)[i].empty() && (!resourceKnown_ || resourceKnown_((*resources)[i]))) continue;
       Finding& f = out_.emplace_back(kept[i]);
@@ -495,7 +500,8 @@ class SectionChecks {
 // SectionChecks.
 class FileChecker : public SectionChecks {
  public:
-  FileChecker(const Mod& mod, const ModFile& file) : SectionChecks(file, mod.minVersion()), mod_(mod) {}
+  FileChecker(const Mod& mod, const ModFile& file, SectionMemos memos)
+      : SectionChecks(file, mod.minVersion(), memos), mod_(mod) {}
 
   std::vector<Finding> run() {
     if (!f_.readError.empty()) {
@@ -932,8 +938,8 @@ std::optional<Severity> CheckSettings::apply(const Finding& f) const {
   return it->second;
 }
 
-std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings) {
-  std::vector<Finding> found = FileChecker(mod, file).run();
+std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos) {
+  std::vector<Finding> found = FileChecker(mod, file, memos).run();
   // In place: a large file's findings are not held twice.
   std::erase_if(found, [&](Finding& f) {
     auto s = settings.apply(f);

@@ -72,7 +72,14 @@ struct CheckSettings {
   std::optional<Severity> apply(const Finding& f) const;
 };
 
+// What the checks work out from each section alone is kept with the
+// section's parse (Keep), so that the file's next parse (an editor's) reuses
+// it for the sections it carries over; a one-shot check lets it go with the
+// section (Drop), so that a large file's findings are not held twice.
+enum class SectionMemos { Keep, Drop };
+
 // The findings of one file of the mod, ordered by position, settings applied.
-std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings = {});
+std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings = {},
+                               SectionMemos memos = SectionMemos::Keep);
 
 }  // namespace unitpack::model

@@ -135,12 +135,12 @@ class InOrder {
 
 void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files, const CheckSettings& settings,
                 unsigned threads, const std::function<void(size_t index, std::vector<Finding> found)>& take,
-                const std::function<void(size_t done)>& progress) {
+                const std::function<void(size_t done)>& progress, SectionMemos memos) {
   InOrder order(files.size(), take);
   std::atomic<size_t> next{0}, done{0};
   auto work = [&] {
     for (size_t i = next++; i < files.size() && !order.failed(); i = next++) {
-      order.done(i, checkFile(*files[i].first, *files[i].second, settings));
+      order.done(i, checkFile(*files[i].first, *files[i].second, settings, memos));
       ++done;
     }
   };

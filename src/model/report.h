@@ -58,10 +58,10 @@ class CheckJson {
 // file's findings to `take`, in the order of `files`, as soon as that file and
 // every one before it are checked; `take` runs on one thread at a time, and
 // what it throws is thrown here once the workers stop. `progress` (if set) is
-// told how many files are done.
+// told how many files are done; `memos` as checkFile takes it.
 void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files, const CheckSettings& settings,
                 unsigned threads, const std::function<void(size_t index, std::vector<Finding> found)>& take,
-                const std::function<void(size_t done)>& progress = {});
+                const std::function<void(size_t done)>& progress = {}, SectionMemos memos = SectionMemos::Keep);
 // Every finding of the files, in the order of `files`.
 std::vector<Finding> checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
                                 const CheckSettings& settings, unsigned threads = 0);

@@ -85,6 +85,22 @@ TEST_F(Reports, FindingsComeInFileOrderOnAnyNumberOfThreads) {
   }
 }
 
+TEST_F(Reports, AOneShotCheckFindsTheSameAndKeepsNoSectionMemos) {
+  auto described = [](const std::vector<Finding>& found) {
+    std::string out;
+    for (const auto& f : found) out += std::string(f.code) + " " + std::to_string(f.span.line) + " " + f.en + "\n";
+    return out;
+  };
+  for (const auto& [mod, file] : files_) {
+    SCOPED_TRACE(file->path.filename().string());
+    std::string dropped = described(checkFile(*mod, *file, {}, SectionMemos::Drop));
+    for (const auto& s : file->source.sections) EXPECT_EQ(s.memo, nullptr);
+    EXPECT_EQ(dropped, described(checkFile(*mod, *file)));
+    for (const auto& s : file->source.sections) EXPECT_NE(s.memo, nullptr);
+    EXPECT_EQ(dropped, described(checkFile(*mod, *file, {}, SectionMemos::Drop))) << "the kept memos are read";
+  }
+}
+
 TEST_F(Reports, AFailureWhileWritingStopsTheCheckAndIsThrown) {
   size_t given = 0;
   auto failing = [&](size_t index, std::vector<Finding>) {
