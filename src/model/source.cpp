@@ -330,17 +330,6 @@ KeyLine KeyList::wide(const Record& r) const {
 
 SourceFile::SourceFile() : store_(std::make_shared<Store>()) {}
 
-std::string_view SourceFile::line(int i) const {
-  if (i < 0 || i >= lineCount()) return {};
-  const std::string& t = store_->text;
-  size_t begin = lineStarts_[static_cast<size_t>(i)];
-  size_t end = i + 1 < lineCount() ? lineStarts_[static_cast<size_t>(i) + 1] : t.size();
-  // Drop the line end: LF, CR or CRLF (every CR and LF ends a line).
-  if (end > begin && t[end - 1] == '\n') --end;
-  if (end > begin && t[end - 1] == '\r') --end;
-  return std::string_view(t).substr(begin, end - begin);
-}
-
 namespace {
 
 // The number of lines of `text` from `from` on: one more than its line ends

@@ -257,9 +257,9 @@ struct Section {
   std::string_view name;
   Span nameSpan;  // the name inside the brackets
   int headerLine = 0;
-  int lastLine = 0;  // last line before the next header (or the file's end)
-  KeyList keys;
+  int lastLine = 0;         // last line before the next header (or the file's end)
   bool directives = false;  // it holds @ keys (@define, @copyFromSection…)
+  KeyList keys;
   // What the checks worked out from this section alone (checks.cpp), kept
   // with its parse: a section carried over unchanged to the file's next parse
   // keeps it, moved by the lines the section moved.
@@ -318,6 +318,17 @@ class SourceFile {
   friend SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english,
                                 const CommonEnds* known);
 };
+
+inline std::string_view SourceFile::line(int i) const {
+  if (i < 0 || i >= lineCount()) return {};
+  const std::string& t = store_->text;
+  size_t begin = lineStarts_[static_cast<size_t>(i)];
+  size_t end = i + 1 < lineCount() ? lineStarts_[static_cast<size_t>(i) + 1] : t.size();
+  // Drop the line end: LF, CR or CRLF (every CR and LF ends a line).
+  if (end > begin && t[end - 1] == '\n') --end;
+  if (end > begin && t[end - 1] == '\r') --end;
+  return std::string_view(t).substr(begin, end - begin);
+}
 
 // Parses a file's text. Given the file's previous parse, the sections whose
 // bytes are unchanged are carried over (taken from `previous`, which is left
