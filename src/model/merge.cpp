@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_set>
 
 #include "model/key_info.h"
 #include "model/references.h"
@@ -51,8 +50,9 @@ class Merger {
   MergedUnit& out_;
   MergeScope scope_;
   std::vector<const ModFile*> stack_;
-  // With MergeScope::Checks: the sections whose keys are merged (the others by name only).
-  std::unordered_set<std::string_view> wanted_;
+  // With MergeScope::Checks: the sections whose keys are merged (the others
+  // by name only), and for each the only keys merged (nullptr: all of them).
+  std::unordered_map<std::string_view, const std::vector<std::string>*> wanted_;
 
   // The files to apply, lowest first: each file's copyFrom files before it.
   void layer(const ModFile& f, bool own, std::vector<std::pair<const ModFile*, bool>>& layers) {
@@ -72,18 +72,20 @@ class Merger {
     layers.emplace_back(&f, own);
   }
 
-  // What the checks read keys of: [core], the sections a unit needs, and every
-  // section with @ keys (@define, @copyFromSection…) or pulled in by one.
+  // What the checks read keys of: all keys of [core] and of every section
+  // with @ keys (@define, @copyFromSection…) or pulled in by one, and the
+  // keys a unit needs of the sections it needs (only whether they are there
+  // is asked of them).
   void wantKeys(const std::vector<std::pair<const ModFile*, bool>>& layers) {
-    wanted_.insert("core");
-    for (const auto& r : requiredSections()) wanted_.insert(r.section);
+    for (const auto& r : requiredSections()) wanted_[r.section] = &r.keys;
+    wanted_["core"] = nullptr;
     for (auto [f, own] : layers) {
       for (const auto& s : f->source.sections) {
         if (!s.directives) continue;
-        wanted_.insert(s.name);
+        wanted_[s.name] = nullptr;
         for (const auto& k : s.keys) {
           if (k.key != kCopySection) continue;
-          for (const auto& item : splitItems(k.value)) wanted_.insert(item.text);
+          for (const auto& item : splitItems(k.value)) wanted_[item.text] = nullptr;
         }
       }
     }
@@ -96,8 +98,13 @@ class Merger {
   void apply(const ModFile& f, bool own, bool consume = true) {
     for (const auto& s : f.source.sections) {
       MergedSection& m = sectionNamed(s, f);
-      if (scope_ == MergeScope::Checks && !wanted_.count(s.name)) continue;
-      m.keys.reserve(m.keys.size() + s.keys.size());
+      const std::vector<std::string>* only = nullptr;
+      if (scope_ == MergeScope::Checks) {
+        auto wanted = wanted_.find(s.name);
+        if (wanted == wanted_.end()) continue;
+        only = wanted->second;
+      }
+      m.keys.reserve(m.keys.size() + (only ? only->size() : s.keys.size()));
       bool skip = std::any_of(s.keys.begin(), s.keys.end(),
                               [](const KeyLine& k) { return k.key == kSkipSection && isTrueValue(k.value); });
       if (skip && consume) out_.setKeys(m, {});
@@ -106,6 +113,7 @@ class Merger {
         if (consume && s.name == "core" && k.key == "copyFrom") continue;
         if (s.name == "core" && k.key == "dont_load" && !own) continue;
         if (consume && k.key == kSkipSection) continue;
+        if (only && std::find(only->begin(), only->end(), k.key) == only->end()) continue;
         set(m, {k.key, k.value, k.value, {&f, k.keySpan.line}, KeyRef(s.keys, it.index()), {}});
       }
     }

@@ -101,8 +101,9 @@ struct MergedUnit {
 
 // What a merge is for: the whole merged unit (show --merged, hover, diagnose),
 // or what the checks read of it, which is cheaper on a large file: every
-// section by name and origin, but the keys only of [core], the sections a unit
-// needs, and those with @ keys (@define, @copyFromSection…) or pulled in by one.
+// section by name and origin, but all the keys only of [core] and of those with
+// @ keys (@define, @copyFromSection…) or pulled in by one, and of the other
+// sections a unit needs only the keys it needs.
 enum class MergeScope { Everything, Checks };
 
 MergedUnit merge(const Mod& mod, const ModFile& file, MergeScope scope = MergeScope::Everything);
