@@ -8,8 +8,8 @@
 #include <re2/re2.h>
 
 #include <array>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,11 +88,19 @@ struct Pattern {
   bool record = false;  // a details record's expression, looser than the row's own placeholders
 };
 
+// Looked up for every key of every file read: hashed, and found by a view.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class Key, class Value>
+using TextMap = std::unordered_map<Key, Value, TextHash, std::equal_to<>>;
+
 struct NodeIndex {
-  std::map<std::string, KeyMatch, std::less<>> exact;
+  TextMap<std::string, KeyMatch> exact;
   // Keys as the vocabulary writes them with a placeholder (builtFrom_#_name,
   // mutatorX_ifUnitWithTags): the package's own forms, no key of a unit file.
-  std::map<std::string, KeyMatch, std::less<>> templates;
+  TextMap<std::string, KeyMatch> templates;
   std::vector<Pattern> patterns;  // rows first, then also-read keys, each in file order
 
   void addExact(std::string_view key, KeyMatch m, bool placeholder) {
@@ -136,9 +144,9 @@ NodeIndex indexOf(const NodeVocabulary& vocabulary) {
   return index;
 }
 
-const std::map<std::string_view, NodeIndex, std::less<>>& indexes() {
+const TextMap<std::string_view, NodeIndex>& indexes() {
   static const auto all = [] {
-    std::map<std::string_view, NodeIndex, std::less<>> made;
+    TextMap<std::string_view, NodeIndex> made;
     for (const NodeVocabulary* v : vocabulariesInLoadOrder()) made.emplace(v->name, indexOf(*v));
     return made;
   }();
