@@ -70,6 +70,7 @@ struct KeyLine {
   Separator separator = Separator::Colon;
   bool tripleQuoted = false;
   bool unterminated = false;  // a triple quote that never closes: the value runs to the end of the file
+  bool operator==(const KeyLine&) const = default;  // the same texts at the same places
 };
 
 // The key lines of a section (or of the preamble), in the order written.
