@@ -56,8 +56,6 @@ struct OpenDocument {
   const model::CommonEnds& unchangedEnds() const { return unchanged_; }
   // The model read the text as it is now.
   void markRead() { sinceRead_ = SinceRead::Same; }
-  // The model's copy is not this text (read again from disk, or elsewhere).
-  void forgetRead() { sinceRead_ = SinceRead::Unknown; }
 
  private:
   std::string text_;
