@@ -86,11 +86,11 @@ namespace {
 
 // The language server's path for one change of a 10,000-line unit: the one
 // parse into the model, then the checks on it.
-std::string tenThousandLineUnit() {
+std::string unitOfLines(int most) {
   std::string out =
       "[core]\nname: bench\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n\n"
       "[graphics]\nimage: a.png\n\n[attack]\ncanAttack: true\n\n[movement]\nmovementType: LAND\n\n";
-  for (int i = 0, lines = 16; lines < 10000; ++i, lines += 15) {
+  for (int i = 0, lines = 16; lines < most; ++i, lines += 15) {
     out += "[turret_t" + std::to_string(i) + "]\nx: 0\ny: " + std::to_string(i) +
            "\ncanShoot: true\nprojectile: p1\nbarrelX: 0\nbarrelY: 5\nturnSpeed: 2.5\n\n";
     out += "[action_a" + std::to_string(i) + "]\ntext: 按钮 " + std::to_string(i) +
@@ -98,6 +98,8 @@ std::string tenThousandLineUnit() {
   }
   return out;
 }
+
+std::string tenThousandLineUnit() { return unitOfLines(10000); }
 
 void BM_ModParse10kLines(benchmark::State& state) {
   std::string text = tenThousandLineUnit();
@@ -111,6 +113,24 @@ void BM_ModCheck10kLines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(model::checkFile(mod, f));
 }
 BENCHMARK(BM_ModCheck10kLines)->Unit(benchmark::kMillisecond);
+
+// A keystroke's parse of a 100,000-line unit: one value changed in the
+// middle, the file's last parse given, so the sections before and after the
+// edit are carried over (moved, for those after it) rather than read again.
+void BM_ModReparseAfterEdit100kLines(benchmark::State& state) {
+  std::string texts[2] = {unitOfLines(100000), {}};
+  texts[1] = texts[0];
+  size_t at = texts[1].find("y: ", texts[1].size() / 2) + 3;
+  texts[1].insert(at, "1");
+  model::SourceFile last = model::parseSource(texts[0]);
+  size_t i = 0;
+  for (auto _ : state) {
+    model::SourceFile next = model::parseSource(texts[++i % 2], &last);
+    last = std::move(next);
+  }
+  state.counters["read"] = static_cast<double>(last.sectionsRead());
+}
+BENCHMARK(BM_ModReparseAfterEdit100kLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace unitpack
