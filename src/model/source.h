@@ -8,13 +8,15 @@
 // line breaks, as the game joins them). Lines it cannot read as a header, a
 // key, a comment or a blank are kept as oddities.
 //
-// The file's text is held once; lines are offsets into it, and keys and
-// values are views into it (or into the file's own store for the few that
-// are made: a value joined from several lines, the English form of a Chinese
-// key). A parse given the file's previous parse reuses every section whose
-// bytes did not change — only the sections an edit touches are read again,
-// and the ones after it are moved to their new lines — so an editor's
-// keystroke costs about the edit, not the file.
+// The file's text is held once; lines are offsets into it, section names
+// views of it, and each key a small record relative to its section, read as
+// views into the text (or into the section's own store for the few texts
+// that are made: a value joined from several lines, the English form of a
+// Chinese key; a Chinese header's English form is in the file's store). A
+// parse given the file's previous parse reuses every section whose bytes did
+// not change — only the sections an edit touches are read again, and the ones
+// after it are moved to their new lines by changing their base alone — so an
+// editor's keystroke costs about the edit, not the file.
 //
 // Positions: lines are 0-based, columns are byte offsets into the line's text
 // (the BOM is not part of line 0's text). Front ends convert to code points
@@ -306,7 +308,7 @@ class SourceFile {
  private:
   struct Store {
     std::string text;
-    std::deque<std::string> made;  // joined values and English names the views point into
+    std::deque<std::string> made;  // the English names of Chinese headers, which section names view
   };
   std::shared_ptr<Store> store_;
   std::vector<uint32_t> lineStarts_;  // byte offset of each line in the text
