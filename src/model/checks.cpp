@@ -390,7 +390,7 @@ class SectionChecks {
   // What the value checks of logic_check.h and resource_check.h found, placed in the file.
   void report(const KeyLine& k, std::vector<LogicProblem> problems, size_t offset = 0) {
     for (auto& p : problems) {
-      const int from = k.valueSpan.begin + static_cast<int>(offset);
+      const int from = k.valueColumn(static_cast<int>(offset));
       Span at{k.valueSpan.line, from + p.begin, from + p.end};
       bool resource = p.code == "unknown-resource";
       auto& f = add(p.code, at, std::move(p.zh), std::move(p.en));
@@ -465,8 +465,7 @@ class SectionChecks {
       if (known || word.empty()) continue;
       std::string list;
       for (const auto& a : info.accepted) list += (list.empty() ? "" : ", ") + a;
-      Span at{k.valueSpan.line, k.valueSpan.begin + item.begin,
-              k.valueSpan.begin + item.begin + static_cast<int>(word.size())};
+      Span at{k.valueSpan.line, k.valueColumn(item.begin), k.valueColumn(item.begin + static_cast<int>(word.size()))};
       add("invalid-value", at, k.key + " 不接受 “" + std::string(word) + "”；可用的值：" + list,
           k.key + " does not take \"" + std::string(word) + "\"; it takes " + list);
     }

@@ -102,7 +102,7 @@ std::vector<Declared> declarationsOf(const ModFile& f) {
         size_t blank = item.text.find_last_of(" \t");
         if (blank == std::string_view::npos) continue;
         std::string_view name = item.text.substr(blank + 1);
-        int begin = k.valueSpan.begin + item.begin + static_cast<int>(blank + 1);
+        int begin = k.valueColumn(item.begin + static_cast<int>(blank + 1));
         out.push_back({std::string(name),
                        {k.valueSpan.line, begin, begin + static_cast<int>(name.size())},
                        true,
@@ -270,7 +270,7 @@ void logicResourcesOf(const SourceFile& f, size_t section, size_t keyIndex, std:
     if (p.code != "unknown-resource") continue;
     Reference r;
     r.kind = RefKind::Resource;
-    r.span = {k.valueSpan.line, k.valueSpan.begin + p.begin, k.valueSpan.begin + p.end};
+    r.span = {k.valueSpan.line, k.valueColumn(p.begin), k.valueColumn(p.end)};
     r.text = k.value.substr(static_cast<size_t>(p.begin), static_cast<size_t>(p.end - p.begin));
     r.nameSize = static_cast<uint32_t>(r.text.size());
     r.section = static_cast<int32_t>(section);

@@ -93,8 +93,7 @@ struct Collector {
     r.text = text;
     r.nameBegin = static_cast<uint32_t>(name.data() - text.data());
     r.nameSize = static_cast<uint32_t>(name.size());
-    r.span = {line.valueSpan.line, line.valueSpan.begin + begin,
-              line.valueSpan.begin + begin + static_cast<int>(text.size())};
+    r.span = {line.valueSpan.line, line.valueColumn(begin), line.valueColumn(begin + static_cast<int>(text.size()))};
     r.section = section;
     r.keyIndex = keyIndex;
     out.push_back(r);

@@ -73,6 +73,12 @@ struct KeyLine {
   bool tripleQuoted = false;
   bool unterminated = false;  // a triple quote that never closes: the value runs to the end of the file
   bool operator==(const KeyLine&) const = default;  // the same texts at the same places
+
+  // The column of byte `offset` of `value` on the key's line. A one-line
+  // triple-quoted value starts after its opening quotes, which `valueSpan`
+  // includes; the value of a block over several lines has no columns.
+  int valueColumn(int offset) const { return valueSpan.begin + offset + (tripleQuoted ? kOpeningQuotes : 0); }
+  static constexpr int kOpeningQuotes = 3;
 };
 
 // The key lines of a section (or of the preamble), in the order written.

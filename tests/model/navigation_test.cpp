@@ -93,6 +93,27 @@ TEST(NavigationMemory, ReadsAndWritesLeadToTheDeclarationInTheFilesTheUnitReads)
   EXPECT_EQ(names, (std::vector<std::string>{"define memory.c", "memory a"}));
 }
 
+// A one-line triple-quoted value is read inside its quotes: what it names is
+// placed on the name itself, as in the same value written without quotes.
+TEST(NavigationMemory, NamesInsideAOneLineTripleQuotedValueArePlacedOnTheName) {
+  // The texts under the spans of a file's references.
+  auto named = [](const std::string& text) {
+    SourceFile f = parseSource(text);
+    std::vector<std::string> out;
+    for (const auto& r : referencesOf(f)) {
+      out.emplace_back(f.line(r.span.line)
+                           .substr(static_cast<size_t>(r.span.begin), static_cast<size_t>(r.span.end - r.span.begin)));
+    }
+    return out;
+  };
+  for (const std::string value : {"if memory.a > ${speed}", "a=memory.b+1"}) {
+    SCOPED_TRACE(value);
+    std::vector<std::string> plain = named("[action_a]\nsetUnitMemory: " + value + "\n");
+    EXPECT_EQ(plain.size(), 2u);
+    EXPECT_EQ(named("[action_a]\nsetUnitMemory: \"\"\"" + value + "\"\"\"\n"), plain);
+  }
+}
+
 TEST(NavigationMemory, ReferencesStayInTheUnitAndARenameRewritesEveryOne) {
   MemoryMod t;
   auto decl = t.base.range("decl").begin;
