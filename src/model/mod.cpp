@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/translator.h"
 #include "host/files.h"
@@ -357,8 +358,10 @@ std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
   // Reverse edges: file → the files that read it.
   std::map<fs::path, std::vector<const ModFile*>> readers;
   for (const auto& [p, f] : index_->files) {
+    // A file of repeated [core] sections names the same few files many times: each is resolved once.
+    std::unordered_set<std::string_view> named;
     for (const auto& ref : f->references) {
-      if (ref.kind != RefKind::File) continue;
+      if (ref.kind != RefKind::File || !named.insert(ref.name()).second) continue;
       if (auto to = resolvePath(*f, splitPath(ref.name()))) readers[*to].push_back(f.get());
     }
     for (const auto* t : allUnitsTemplates(*f)) readers[t->path].push_back(f.get());
