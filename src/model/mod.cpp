@@ -167,7 +167,7 @@ struct Mod::Index {
   }
 };
 
-Mod::Mod(fs::path root, FileReader reader)
+Mod::Mod(const fs::path& root, FileReader reader)
     : root_(fs::absolute(root).lexically_normal()), reader_(std::move(reader)), index_(std::make_unique<Index>()) {
   std::string r = root_.string();
   while (r.size() > 1 && r.back() == '/') r.pop_back();

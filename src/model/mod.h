@@ -119,7 +119,7 @@ class Mod {
   // itself) that holds mod-info.txt; else that folder.
   static fs::path findRoot(const fs::path& start);
 
-  explicit Mod(fs::path root, FileReader reader = defaultReader());
+  explicit Mod(const fs::path& root, FileReader reader = defaultReader());
   ~Mod();
   Mod(Mod&&) noexcept;
   Mod& operator=(Mod&&) noexcept;

@@ -99,8 +99,7 @@ const std::vector<std::string> kPieces = {
     "[comment_x]",
     "free text",
     "x=1",
-    "y\xEF\xBC\x9A"
-    "2",
+    "y\uFF1A2",
     "no separator",
     "[unclosed",
     "opened]",
