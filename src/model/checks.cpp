@@ -417,7 +417,7 @@ class SectionChecks {
     if (info.type == ValueType::Price) report(k, checkResourceList(k.value, askLater()));
     if (info.type == ValueType::ResourceRef) report(k, checkResourceName(k.value, askLater()));
     if (computed(v)) return;
-    auto bad = [&](std::string zhWhat, std::string enWhat) {
+    auto bad = [&](std::string_view zhWhat, std::string_view enWhat) {
       add("invalid-value", k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,
           k.key + " 的值 “" + std::string(v) + "” 不是" + zhWhat,
           "the value \"" + std::string(v) + "\" of " + k.key + " is not " + enWhat);
