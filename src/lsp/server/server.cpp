@@ -551,9 +551,21 @@ json Server::executeCommand(const json& params) {
     auto edits = features::translationEdits(ctx, d, *to, lines);
     if (!edits.empty()) {
       if (!caps_.applyEdit) throw ResponseError(kRequestFailed, "the editor cannot apply edits");
-      engine::Document after = d.doc;  // each edit replaces one whole line
-      for (const auto& e : edits) after.setLine(e.range.start.line, e.newText);
-      d.sentText = after.text();
+      // Each edit replaces one whole line's text: the text after them is the
+      // lines again with those replaced (one pass, not one re-index per edit).
+      std::vector<const std::string*> replaced(static_cast<size_t>(d.doc.lineCount()), nullptr);
+      for (const auto& e : edits) {
+        if (e.range.start.line >= 0 && e.range.start.line < d.doc.lineCount()) {
+          replaced[static_cast<size_t>(e.range.start.line)] = &e.newText;
+        }
+      }
+      std::string after = d.doc.hasBom() ? "\xEF\xBB\xBF" : "";
+      after.reserve(d.text().size() + 64);
+      for (int i = 0; i < d.doc.lineCount(); ++i) {
+        const std::string* line = replaced[static_cast<size_t>(i)];
+        after.append(line ? *line : d.doc.line(i).text).append(d.doc.line(i).end);
+      }
+      d.sentText = std::move(after);
       // Versioned where the editor takes it, so that edits made for an older text are refused.
       json edit = caps_.documentChanges
                       ? json{{"documentChanges",
