@@ -55,11 +55,16 @@ std::string reason(int error) {
   }
 }
 
+// A size as people read it: bytes below 1 MiB, whole MiB, else MiB rounded
+// with the exact bytes beside them (a file one byte over a limit of 64 MiB
+// must not read as 64.0 MiB against 64.0 MiB).
 std::string sizeText(uintmax_t bytes) {
-  if (bytes < (1u << 20)) return std::to_string(bytes) + " bytes";
+  constexpr uintmax_t kMiB = uintmax_t{1} << 20;
+  if (bytes < kMiB) return std::to_string(bytes) + " bytes";
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return text;
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / static_cast<double>(kMiB));
+  return std::string(text) + " (" + std::to_string(bytes) + " bytes)";
 }
 
 class Fd {

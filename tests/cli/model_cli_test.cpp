@@ -115,7 +115,7 @@ TEST_F(ModCli, ANamedFileIsReadPastTheLimitOfAScannedOne) {
   auto scanned = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
   EXPECT_EQ(scanned.code, 1);
   EXPECT_NE(scanned.out.find("big.ini:1:1: error: cannot read the file: " + big +
-                             ": is 64.0 MiB, over the limit of 64.0 MiB for a unit file"),
+                             ": is 64.0 MiB (67108865 bytes), over the limit of 64 MiB for a unit file"),
             std::string::npos)
       << scanned.out;
 }
