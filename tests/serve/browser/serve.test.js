@@ -121,6 +121,22 @@ async function markFixOf(page, word) {
   }, WAIT, word);
 }
 
+// Presses the fix of the problem about `word` with `press` (a click or a tap).
+// The list is drawn again whenever newer diagnostics arrive, which can take
+// the marked row away between finding it and pressing it; then the row of the
+// new list is found and pressed.
+async function pressFixOf(page, word, press) {
+  const until = Date.now() + WAIT.timeout;
+  for (;;) {
+    await markFixOf(page, word);
+    try {
+      return await press("#fix-under-test .fix");
+    } catch (e) {
+      if (Date.now() > until || !/detached|No element found/i.test(e.message)) throw e;
+    }
+  }
+}
+
 // A tap, at least as far from the previous one as a finger's: Chrome's touch
 // emulation takes two taps within its double-tap time as one gesture.
 let lastTap = 0;
@@ -228,8 +244,7 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
   await page.click("#problems");
   await page.waitForSelector("#panel .problem");
-  await markFixOf(page, "tecLevel");
-  await page.click("#fix-under-test .fix");
+  await pressFixOf(page, "tecLevel", (selector) => page.click(selector));
   await waitForText(page, () => /^techLevel: 1$/m.test(window.unitpack.view.state.doc.toString()));
 
   // The Chinese titles beside the keys.
@@ -347,8 +362,7 @@ test("phone: the same with touch, the file drawer and the character row", async 
   await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
   await tap(page, "#problems");
   await page.waitForSelector("#panel .problem");
-  await markFixOf(page, "tecLevel");
-  await tap(page, "#fix-under-test .fix");
+  await pressFixOf(page, "tecLevel", (selector) => tap(page, selector));
   await waitForText(page, () => /^techLevel: 1$/m.test(window.unitpack.view.state.doc.toString()));
 
   // Definition, translation, save.
