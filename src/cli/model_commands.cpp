@@ -181,14 +181,14 @@ std::string sarifLevel(model::Severity s) {
 // The SARIF report, written as the files come.
 class SarifReport {
  public:
-  SarifReport(std::ostream& out, bool en) : en_(en), writer_(out, document(), "results") {}
+  SarifReport(std::ostream& out, bool en) : en_(en), writer_(out, document(en), "results") {}
 
   void add(const std::string& path, const std::vector<model::Finding>& found) {
     std::string uri = fs::path(path).generic_string();
     for (const auto& f : found) {
       model::Place at = model::placeOf(f);
       writer_.add({{"ruleId", f.code},
-                   {"ruleIndex", ruleIndex_[std::string(f.code)]},
+                   {"ruleIndex", ruleIndex(f.code)},
                    {"level", sarifLevel(f.severity)},
                    {"message", {{"text", en_ ? f.en : f.zh}}},
                    {"locations",
@@ -205,16 +205,20 @@ class SarifReport {
 
  private:
   bool en_;
-  std::map<std::string, size_t> ruleIndex_;
   model::JsonArrayWriter writer_;
 
+  // A rule's place in the report's rules: its place in the checks' table.
+  static size_t ruleIndex(std::string_view code) {
+    const model::CheckInfo* check = model::findCheck(code);
+    return check ? static_cast<size_t>(check - model::checkTable().data()) : 0;
+  }
+
   // The whole report with no results yet.
-  nlohmann::ordered_json document() {
+  static nlohmann::ordered_json document(bool en) {
     nlohmann::ordered_json rules = nlohmann::ordered_json::array();
     for (const auto& c : model::checkTable()) {
-      ruleIndex_[std::string(c.code)] = rules.size();
       rules.push_back({{"id", c.code},
-                       {"shortDescription", {{"text", en_ ? c.en : c.zh}}},
+                       {"shortDescription", {{"text", en ? c.en : c.zh}}},
                        {"defaultConfiguration", {{"level", sarifLevel(c.severity)}}}});
     }
     nlohmann::ordered_json run = {
