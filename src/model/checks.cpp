@@ -312,23 +312,6 @@ class SectionChecks {
     }
   }
 
-  static size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-      cur[0] = i;
-      for (size_t j = 1; j <= b.size(); ++j) {
-        size_t cost =
-            std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]))
-                ? 0
-                : 1;
-        cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
-      }
-      std::swap(prev, cur);
-    }
-    return prev[b.size()];
-  }
-
   void directive(const KeyLine& k) {
     static const std::set<std::string, std::less<>> kWhole = {"@copyFromSection", "@copyFrom_skipThisSection"};
     static const std::vector<std::string> kNamed = {"@define ", "@global ", "@memory "};

@@ -216,9 +216,9 @@ const std::vector<HeaderRule>& headerRules() {
   return rules;
 }
 
-// Edit distance with transpositions; letters that differ only in case cost
-// nothing here, as the caller adds a small cost for those.
-size_t distance(std::string_view a, std::string_view b) {
+}  // namespace
+
+size_t editDistance(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
   std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
   for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
@@ -234,8 +234,6 @@ size_t distance(std::string_view a, std::string_view b) {
   }
   return d[a.size()][b.size()];
 }
-
-}  // namespace
 
 std::optional<std::string> nodeOfSection(std::string_view section) {
   for (const auto& rule : headerRules()) {
@@ -268,7 +266,7 @@ std::vector<std::string> nearestNames(const std::vector<std::string_view>& names
   std::vector<std::pair<size_t, std::string>> found;
   for (std::string_view name : names) {
     if (name.size() + limit < word.size() || word.size() + limit < name.size()) continue;
-    size_t d = distance(word, name);
+    size_t d = editDistance(word, name);
     if (d > limit) continue;
     found.emplace_back(d, std::string(name));
   }

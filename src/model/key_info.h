@@ -69,6 +69,9 @@ std::vector<std::string> nearestKeys(std::string_view node, std::string_view key
 // The same closeness over any names (logic functions, their arguments).
 std::vector<std::string> nearestNames(const std::vector<std::string_view>& names, std::string_view word,
                                       size_t most = 1);
+// The edit distance of two words with a swap of two neighbouring letters as
+// one edit; letters that differ only in case count as equal.
+size_t editDistance(std::string_view a, std::string_view b);
 
 // The sections every unit needs and their required keys, in the order the
 // package's diagnosis tests them.
