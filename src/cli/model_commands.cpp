@@ -40,8 +40,8 @@ const model::ModFile& namedFile(model::Mod& mod, const std::string& path) {
   return mod.update(abs, std::move(readInput(path, "unit file", kMaxNamedFileBytes).text));
 }
 
-LoadedFile loadFile(const std::string& path, const std::string& root) {
-  LoadedFile loaded{model::Mod(modRoot(path, root))};
+LoadedFile loadFile(const std::string& path, const std::string& root, model::KeptReferences kept) {
+  LoadedFile loaded{model::Mod(modRoot(path, root), model::ModOptions{kept})};
   loaded.mod.scan();
   loaded.file = &namedFile(loaded.mod, path);
   return loaded;
@@ -163,7 +163,8 @@ class Workspace {
     if (firstRoot_.empty()) firstRoot_ = root;
     auto& slot = mods_[root];
     if (!slot) {
-      slot = std::make_unique<model::Mod>(root);
+      // A one-shot check: each section's references are worked out as it is checked.
+      slot = std::make_unique<model::Mod>(root, model::ModOptions{model::KeptReferences::Inheritance});
       slot->scan();
     }
     return *slot;
@@ -258,7 +259,7 @@ std::string diagnosedText(const DiagnoseArgs& a) {
     modRoot(a.file, a.root);  // a root that is no folder is refused either way
     return std::move(readInput(a.file, "unit file", kMaxNamedFileBytes).text);
   }
-  LoadedFile loaded = loadFile(a.file, a.root);
+  LoadedFile loaded = loadFile(a.file, a.root, model::KeptReferences::Inheritance);
   return unitText(model::merge(loaded.mod, *loaded.file));
 }
 

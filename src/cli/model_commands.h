@@ -39,12 +39,14 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
 
 // The mod around a file named on the command line (its root `root`, else the
 // nearest folder up with mod-info.txt), scanned, with that file read as
-// namedFile reads it.
+// namedFile reads it. A command that only merges or checks keeps the
+// references its inheritance needs (`kept`); navigation keeps them all.
 struct LoadedFile {
   model::Mod mod;
   const model::ModFile* file = nullptr;
 };
-LoadedFile loadFile(const std::string& path, const std::string& root);
+LoadedFile loadFile(const std::string& path, const std::string& root,
+                    model::KeptReferences kept = model::KeptReferences::All);
 // The file `path` (named on the command line, up to kMaxNamedFileBytes) in the
 // scanned `mod`: the scan's parse, else read as input and added; throws
 // UsageError when it cannot be read.

@@ -496,8 +496,7 @@ class FileChecker : public SectionChecks {
     resourceKnown_ = resourceLookup();
     preamble();
     sortFrom(0);
-    FirstHeaders headers;
-    headers.names.reserve(f_.source.sections.size());
+    FirstHeaders headers;  // grows with the names met: a file of many repeats has few
     for (const auto& sec : f_.source.sections) {
       size_t first = out_.size();
       repeatedSection(sec, headers);
@@ -633,34 +632,43 @@ class FileChecker : public SectionChecks {
 
   // --- references that do not resolve
   void references(bool unit) {
+    if (f_.kept == KeptReferences::All) {
+      for (const auto& r : f_.references) reference(r, unit);
+      return;
+    }
+    // The file keeps only what its inheritance reads: each section's are worked out here, and dropped.
+    for (int32_t s = -1; s < static_cast<int32_t>(f_.source.sections.size()); ++s) {
+      for (const auto& r : sectionReferencesOf(f_.source, s)) reference(r, unit);
+    }
+  }
+
+  void reference(const Reference& r, bool unit) {
     // Names inside the unit resolve in the merged unit; a file that is not a
     // unit is only complete in the units that read it, so its names are not judged.
-    for (const auto& r : f_.references) {
-      switch (r.kind) {
-        case RefKind::File:
-        case RefKind::Section:  // through the merge
-        case RefKind::Memory:
-        case RefKind::Resource: break;  // the price check judges resource names
-        case RefKind::Turret:
-        case RefKind::Projectile:
-        case RefKind::Effect:
-        case RefKind::Animation:
-        case RefKind::Leg:
-          if (unit) sectionRef(r);
-          break;
-        case RefKind::Action:
-          if (unit && !hasSection("action_", r.name()) && !hasSection("hiddenAction_", r.name())) {
-            missingTarget(r, "[action_" + r.name() + "] 或 [hiddenAction_" + r.name() + "]",
-                          "[action_" + r.name() + "] or [hiddenAction_" + r.name() + "]");
-          }
-          break;
-        case RefKind::Define:
-          if (unit) define(r);
-          break;
-        case RefKind::Unit: unitRef(r); break;
-        case RefKind::Image:
-        case RefKind::Sound: asset(r); break;
-      }
+    switch (r.kind) {
+      case RefKind::File:
+      case RefKind::Section:  // through the merge
+      case RefKind::Memory:
+      case RefKind::Resource: break;  // the price check judges resource names
+      case RefKind::Turret:
+      case RefKind::Projectile:
+      case RefKind::Effect:
+      case RefKind::Animation:
+      case RefKind::Leg:
+        if (unit) sectionRef(r);
+        break;
+      case RefKind::Action:
+        if (unit && !hasSection("action_", r.name()) && !hasSection("hiddenAction_", r.name())) {
+          missingTarget(r, "[action_" + r.name() + "] 或 [hiddenAction_" + r.name() + "]",
+                        "[action_" + r.name() + "] or [hiddenAction_" + r.name() + "]");
+        }
+        break;
+      case RefKind::Define:
+        if (unit) define(r);
+        break;
+      case RefKind::Unit: unitRef(r); break;
+      case RefKind::Image:
+      case RefKind::Sound: asset(r); break;
     }
   }
 

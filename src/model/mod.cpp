@@ -101,7 +101,7 @@ PathRef splitPath(std::string_view written) {
   return ref;
 }
 
-ModFile readModFile(fs::path path, std::string text, ModFile* previous, const CommonEnds* known) {
+ModFile readModFile(fs::path path, std::string text, ModFile* previous, const CommonEnds* known, KeptReferences kept) {
   ModFile f;
   f.path = std::move(path);
   f.kind = lowerCase(f.path.extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
@@ -112,7 +112,9 @@ ModFile readModFile(fs::path path, std::string text, ModFile* previous, const Co
       if (k.key == "dont_load") f.dontLoad = isTrue(k.value);
     }
   }
-  f.references = referencesOf(f.source, &f.sectionReferences, previous);
+  f.kept = kept;
+  f.references =
+      referencesOf(f.source, &f.sectionReferences, previous && previous->kept == kept ? previous : nullptr, kept);
   return f;
 }
 
@@ -167,8 +169,11 @@ struct Mod::Index {
   }
 };
 
-Mod::Mod(const fs::path& root, FileReader reader)
-    : root_(fs::absolute(root).lexically_normal()), reader_(std::move(reader)), index_(std::make_unique<Index>()) {
+Mod::Mod(const fs::path& root, FileReader reader, ModOptions options)
+    : root_(fs::absolute(root).lexically_normal()),
+      reader_(std::move(reader)),
+      index_(std::make_unique<Index>()),
+      options_(options) {
   std::string r = root_.string();
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   root_ = r;
@@ -219,7 +224,8 @@ void Mod::scan(unsigned threads) {
     for (size_t i = next++; i < paths.size(); i = next++) {
       std::string error;
       auto text = reader_(paths[i], error);
-      read[i] = std::make_unique<ModFile>(readModFile(paths[i], text ? std::move(*text) : std::string()));
+      read[i] = std::make_unique<ModFile>(
+          readModFile(paths[i], text ? std::move(*text) : std::string(), nullptr, nullptr, options_.references));
       if (!text) read[i]->readError = error;
     }
   };
@@ -250,7 +256,7 @@ const ModFile& Mod::update(const fs::path& path, std::string text, const CommonE
   return index_->put(slot,
                      std::make_unique<ModFile>(readModFile(p, std::move(text),
                                                            slot && slot->readError.empty() ? slot.get() : nullptr,
-                                                           known)),
+                                                           known, options_.references)),
                      false);
 }
 
@@ -263,7 +269,8 @@ const ModFile* Mod::reload(const fs::path& path) {
     return nullptr;
   }
   auto text = reader_(p, error);
-  auto read = std::make_unique<ModFile>(readModFile(p, text ? std::move(*text) : std::string()));
+  auto read = std::make_unique<ModFile>(
+      readModFile(p, text ? std::move(*text) : std::string(), nullptr, nullptr, options_.references));
   if (!text) read->readError = error;
   return &index_->put(index_->files[p], std::move(read));
 }

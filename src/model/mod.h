@@ -87,6 +87,16 @@ enum class PathRoot {
   Game,      // CORE:, SHARED: and the like: files of the game itself, never on disk
 };
 
+// Which references each file of a mod keeps. A one-shot command that merges
+// and checks keeps only what the inheritance reads (the files its [core]
+// sections copy from: the merge, copySources and dependants read them), and
+// the checks work out a section's others as they check it; navigation and the
+// language server keep every one.
+enum class KeptReferences { All, Inheritance };
+struct ModOptions {
+  KeptReferences references = KeptReferences::All;
+};
+
 struct ModFile {
   fs::path path;  // absolute and normal
   FileKind kind = FileKind::Unit;
@@ -94,8 +104,9 @@ struct ModFile {
   std::string unitName;                     // [core] name as written in this file ("" when it has none)
   bool dontLoad = false;                    // this file's own [core] dont_load: true
   std::string readError;                    // set when the file could not be read: source is then empty
-  std::vector<Reference> references;        // in the order written
+  std::vector<Reference> references;        // in the order written: those `kept` says
   std::vector<uint32_t> sectionReferences;  // where each section's references begin in `references`
+  KeptReferences kept = KeptReferences::All;
 
   // True when the game loads this file as a unit: an .ini file without dont_load.
   bool loadedAsUnit() const { return kind == FileKind::Unit && !dontLoad && readError.empty(); }
@@ -119,7 +130,8 @@ class Mod {
   // itself) that holds mod-info.txt; else that folder.
   static fs::path findRoot(const fs::path& start);
 
-  explicit Mod(const fs::path& root, FileReader reader = defaultReader());
+  explicit Mod(const fs::path& root, FileReader reader = defaultReader(), ModOptions options = {});
+  Mod(const fs::path& root, ModOptions options) : Mod(root, defaultReader(), options) {}
   ~Mod();
   Mod(Mod&&) noexcept;
   Mod& operator=(Mod&&) noexcept;
@@ -182,6 +194,7 @@ class Mod {
   bool assetExists(const fs::path& path) const;
   // mod-info.txt's [mod] minVersion ("" when none).
   const std::string& minVersion() const { return minVersion_; }
+  const ModOptions& options() const { return options_; }
 
  private:
   struct Index;
@@ -191,14 +204,17 @@ class Mod {
   bool hasAssets_ = false;
   bool whole_ = false;
   std::string minVersion_;
+  ModOptions options_;
 
   fs::path normal(const fs::path& p) const;
 };
 
 // Parses one file's text into a ModFile: its source, unit name, dont_load and
-// references. Chinese headers and keys are read as their English forms. Given
-// the file's previous parse, its unchanged sections are carried over (taken
-// from it: `previous` is left without them).
-ModFile readModFile(fs::path path, std::string text, ModFile* previous = nullptr, const CommonEnds* known = nullptr);
+// references (those `kept` says). Chinese headers and keys are read as their
+// English forms. Given the file's previous parse (which kept the same
+// references), its unchanged sections are carried over (taken from it:
+// `previous` is left without them).
+ModFile readModFile(fs::path path, std::string text, ModFile* previous = nullptr, const CommonEnds* known = nullptr,
+                    KeptReferences kept = KeptReferences::All);
 
 }  // namespace unitpack::model

@@ -78,11 +78,12 @@ class Found {
   size_t size_ = 0;
 };
 
+template <typename Out>
 struct Collector {
   const KeyLine& line;
   int32_t section;
   uint32_t keyIndex;
-  Found& out;
+  Out& out;
 
   // `name` lies within `text` (it is the whole of it when the reference is the name alone).
   void add(RefKind kind, std::string_view text, int begin, std::string_view name,
@@ -211,9 +212,10 @@ struct Collector {
   }
 };
 
+template <typename Out>
 void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const std::optional<std::string>& node,
-                   Found& out) {
-  Collector c{k, section, keyIndex, out};
+                   Out& out) {
+  Collector<Out> c{k, section, keyIndex, out};
   if (k.valueSpan.line == k.lastLine) {
     c.defines();
     if (k.key == "setUnitMemory" || k.key == "updateUnitMemory") c.memoryWrites();
@@ -243,6 +245,19 @@ void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const s
   }
 }
 
+// The files a [core] section's copyFrom keys name, as keyReferences finds them.
+void coreFiles(const Section& core, int32_t section, Found& out) {
+  auto node = nodeOfSection(core.name);
+  for (size_t k = 0; node && k < core.keys.size(); ++k) {
+    const KeyLine key = core.keys[k];
+    if (key.tripleQuoted) continue;
+    auto info = lookupKey(*node, key.key);
+    if (info && info->type == ValueType::Files) {
+      Collector<Found>{key, section, static_cast<uint32_t>(k), out}.sectionRefs(RefKind::File, TargetPrefix::None);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Item> splitItems(std::string_view value, char separator) {
@@ -267,9 +282,10 @@ std::vector<Item> splitItems(std::string_view value, char separator) {
 }
 
 std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t>* sectionStarts,
-                                    const ModFile* previous) {
+                                    const ModFile* previous, KeptReferences kept) {
   Found out;
-  for (size_t i = 0; i < file.preamble.size(); ++i) {
+  const bool all = kept == KeptReferences::All;
+  for (size_t i = 0; all && i < file.preamble.size(); ++i) {
     keyReferences(file.preamble[i], -1, static_cast<uint32_t>(i), std::nullopt, out);
   }
   for (size_t i = 0; i < file.sections.size(); ++i) {
@@ -294,12 +310,30 @@ std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t
       }
       continue;
     }
+    if (!all) {
+      if (s.name == "core") coreFiles(s, static_cast<int32_t>(i), out);
+      continue;
+    }
     auto node = nodeOfSection(s.name);
     for (size_t k = 0; k < s.keys.size(); ++k) {
       keyReferences(s.keys[k], static_cast<int32_t>(i), static_cast<uint32_t>(k), node, out);
     }
   }
   return out.take();
+}
+
+std::vector<Reference> sectionReferencesOf(const SourceFile& file, int32_t section) {
+  std::vector<Reference> out;
+  if (section < 0) {
+    for (size_t i = 0; i < file.preamble.size(); ++i) {
+      keyReferences(file.preamble[i], -1, static_cast<uint32_t>(i), std::nullopt, out);
+    }
+    return out;
+  }
+  const Section& s = file.sections[static_cast<size_t>(section)];
+  auto node = nodeOfSection(s.name);
+  for (size_t k = 0; k < s.keys.size(); ++k) keyReferences(s.keys[k], section, static_cast<uint32_t>(k), node, out);
+  return out;
 }
 
 std::string_view prefixText(TargetPrefix p) {

@@ -1,10 +1,15 @@
 // The checks over the shared corpus of real mods: completeness is never
 // raised for a file that inherits what it needs or that the game does not
-// load as a unit, and every file is read.
+// load as a unit, and every file is read; a mod that keeps only the
+// references its inheritance reads is checked exactly as one that keeps all.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
+#include "model/merge.h"
+#include "model/merged_view.h"
+#include "model/references.h"
 #include "model/report.h"
 #include "support/corpus.h"
 
@@ -36,6 +41,71 @@ TEST(CorpusChecks, CompletenessOnlyWhereTheMergedUnitLacksWhatTheGameNeeds) {
   EXPECT_EQ(files, 307u);
   // The one unit of the corpus that lacks what the game requires, in itself and in all it inherits.
   EXPECT_EQ(incomplete, (std::set<std::string>{"red.ini"}));
+}
+
+std::string described(const std::vector<Finding>& found) {
+  std::ostringstream out;
+  auto span = [&](const Span& p) { out << ' ' << p.line << ':' << p.begin << '-' << p.end; };
+  for (const auto& f : found) {
+    out << f.file->path.string() << ' ' << f.code << ' ' << severityName(f.severity);
+    span(f.span);
+    out << ' ' << f.zh << " | " << f.en;
+    if (f.related) span(*f.related);
+    for (const auto& fix : f.fixes) {
+      span(fix.range);
+      out << ' ' << fix.text;
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+std::string described(const std::vector<Reference>& refs, const SourceFile& s) {
+  std::ostringstream out;
+  for (const auto& r : refs) {
+    out << static_cast<int>(r.kind) << ' ' << r.text << ' ' << r.target() << ' ' << r.sectionName(s) << '.' << r.key(s)
+        << ' ' << r.span.line << ':' << r.span.begin << '-' << r.span.end << '\n';
+  }
+  return out.str();
+}
+
+TEST(CorpusChecks, KeepingOnlyTheInheritancesReferencesChangesNoFinding) {
+  auto corpus = testing::corpusDir();
+  if (!corpus) GTEST_SKIP() << "no corpus";
+  for (const auto& entry : fs::directory_iterator(*corpus / "units")) {
+    if (!entry.is_directory()) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    Mod all(entry.path()), lean(entry.path(), ModOptions{KeptReferences::Inheritance});
+    all.scan(4);
+    lean.scan(4);
+    std::vector<std::pair<const Mod*, const ModFile*>> allFiles, leanFiles;
+    for (const auto* f : all.files()) allFiles.emplace_back(&all, f);
+    for (const auto* f : lean.files()) leanFiles.emplace_back(&lean, f);
+    ASSERT_EQ(allFiles.size(), leanFiles.size());
+    EXPECT_EQ(described(checkFiles(allFiles, {}, 4)), described(checkFiles(leanFiles, {}, 4)));
+    for (size_t i = 0; i < allFiles.size(); ++i) {
+      const ModFile &a = *allFiles[i].second, &b = *leanFiles[i].second;
+      SCOPED_TRACE(a.path.string());
+      // The lean file keeps the files its [core] sections copy from, and each
+      // section's references are all worked out again from it.
+      std::vector<Reference> copied, bySection;
+      for (const auto& r : a.references) {
+        if (r.kind == RefKind::File && r.sectionName(a.source) == "core") copied.push_back(r);
+      }
+      EXPECT_EQ(described(b.references, b.source), described(copied, a.source));
+      for (int32_t s = -1; s < static_cast<int32_t>(b.source.sections.size()); ++s) {
+        for (const auto& r : sectionReferencesOf(b.source, s)) bySection.push_back(r);
+      }
+      EXPECT_EQ(described(bySection, b.source), described(a.references, a.source));
+      auto paths = [](const std::vector<const ModFile*>& files) {
+        std::vector<fs::path> out;
+        for (const auto* f : files) out.push_back(f->path);
+        return out;
+      };
+      EXPECT_EQ(paths(all.dependants(a.path)), paths(lean.dependants(b.path)));
+      EXPECT_EQ(mergedText(all, merge(all, a)), mergedText(lean, merge(lean, b)));
+    }
+  }
 }
 
 }  // namespace

@@ -14,11 +14,34 @@
 namespace unitpack::model {
 namespace {
 
+void describeSpan(std::ostream& out, const Span& p) { out << ' ' << p.line << ':' << p.begin << '-' << p.end; }
+
+std::string describeFindings(const std::vector<Finding>& found) {
+  std::ostringstream out;
+  auto span = [&](const Span& p) { describeSpan(out, p); };
+  for (const auto& x : found) {
+    out << x.code << ' ' << severityName(x.severity);
+    span(x.span);
+    out << ' ' << x.en;
+    if (x.related) {
+      out << " related";
+      span(*x.related);
+    }
+    for (const auto& fix : x.fixes) {
+      out << " fix";
+      span(fix.range);
+      out << ' ' << fix.text;
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
 // The parse, the references and the findings, written out: two checks agree when these agree.
 std::string describe(const ModFile& f, const std::vector<Finding>& found) {
   std::ostringstream out;
   const SourceFile& s = f.source;
-  auto span = [&](const Span& p) { out << ' ' << p.line << ':' << p.begin << '-' << p.end; };
+  auto span = [&](const Span& p) { describeSpan(out, p); };
   auto key = [&](const KeyLine& k) {
     out << "  " << k.key << " = " << k.value;
     span(k.keySpan);
@@ -46,33 +69,19 @@ std::string describe(const ModFile& f, const std::vector<Finding>& found) {
     span(r.span);
     out << '\n';
   }
-  for (const auto& x : found) {
-    out << x.code << ' ' << severityName(x.severity);
-    span(x.span);
-    out << ' ' << x.en;
-    if (x.related) {
-      out << " related";
-      span(*x.related);
-    }
-    for (const auto& fix : x.fixes) {
-      out << " fix";
-      span(fix.range);
-      out << ' ' << fix.text;
-    }
-    out << '\n';
-  }
-  return out.str();
+  return out.str() + describeFindings(found);
 }
 
 // A whole mod (its root holds mod-info.txt), so that unit and resource names are judged too.
 struct WholeMod {
+  explicit WholeMod(KeptReferences kept = KeptReferences::All) : mod(fixture.root(), ModOptions{kept}) { mod.scan(2); }
   testing::ModFixture fixture;
   std::filesystem::path unit = fixture.root() / "unit.ini";
-  Mod mod = fixture.scan();
+  Mod mod;
 };
 
-std::string freshCheck(const std::string& text) {
-  WholeMod m;
+std::string freshCheck(const std::string& text, KeptReferences kept = KeptReferences::All) {
+  WholeMod m(kept);
   const ModFile& f = m.mod.update(m.unit, text);
   return describe(f, checkFile(m.mod, f));
 }
@@ -162,19 +171,29 @@ CommonEnds edit(std::string& text, std::mt19937& random) {
   return {at, was - at - taken};
 }
 
+// Under either set of kept references; the checks find the same whichever the mod keeps.
 TEST(IncrementalCheck, EveryEditGivesWhatAFreshCheckGives) {
   for (unsigned seed = 1; seed <= 24; ++seed) {
     std::mt19937 random(seed);
     std::string text = seed % 3 == 0 ? "\xEF\xBB\xBF" : "";
     for (int i = 0; i < 60; ++i) text += piece(random);
-    WholeMod m;
+    // Every fifth seed keeps only the references the inheritance reads, as a one-shot check does.
+    const KeptReferences kept = seed % 5 == 1 ? KeptReferences::Inheritance : KeptReferences::All;
+    WholeMod m(kept);
     // Every other seed tells the parse where the edits fell, as the language server does.
     const bool told = seed % 2 == 0;
     std::optional<CommonEnds> known;
     for (int step = 0; step < 150; ++step) {
       const ModFile& f = m.mod.update(m.unit, text, told && known ? &*known : nullptr);
-      std::string carried = describe(f, checkFile(m.mod, f));
-      ASSERT_EQ(carried, freshCheck(text)) << "seed " << seed << ", edit " << step;
+      std::vector<Finding> found = checkFile(m.mod, f);
+      std::string carried = describe(f, found);
+      ASSERT_EQ(carried, freshCheck(text, kept)) << "seed " << seed << ", edit " << step;
+      if (kept == KeptReferences::Inheritance) {
+        WholeMod all;
+        const ModFile& g = all.mod.update(all.unit, text);
+        ASSERT_EQ(describeFindings(found), describeFindings(checkFile(all.mod, g)))
+            << "seed " << seed << ", edit " << step;
+      }
       known = edit(text, random);
       if (random() % 4 == 0) {  // two edits before the next check: what both left unchanged
         CommonEnds second = edit(text, random);
