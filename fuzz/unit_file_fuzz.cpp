@@ -23,7 +23,7 @@ void sameParse(const model::SourceFile& carried, const model::SourceFile& fresh)
   if (!sameKeys(carried.preamble, fresh.preamble)) fuzz::fail("a carried preamble differs from a fresh one");
   for (size_t i = 0; i < fresh.sections.size(); ++i) {
     const auto &c = carried.sections[i], &f = fresh.sections[i];
-    if (c.name != f.name || c.nameSpan != f.nameSpan || c.headerLine != f.headerLine || c.lastLine != f.lastLine ||
+    if (c.name != f.name || c.nameSpan() != f.nameSpan() || c.headerLine != f.headerLine || c.lastLine != f.lastLine ||
         c.directives != f.directives) {
       fuzz::fail("a carried section differs from a fresh one");
     }

@@ -68,6 +68,8 @@ struct SectionMemo {
   bool repeatedKeys = false;
 };
 
+void SectionMemoDelete::operator()(SectionMemo* memo) const { delete memo; }
+
 namespace {
 
 // Moves a finding of a section by `lines` lines.
@@ -116,9 +118,10 @@ class SectionChecks {
   // The findings of one section: its memo's while they hold, else worked out
   // (and kept with the section, unless the check is a one-shot one).
   void section(const Section& sec) {
-    std::shared_ptr<SectionMemo> memo = sec.memo;
-    if (!memo || memo->strict != strict_ || memo->minVersion != minVersion_) {
-      memo = std::make_shared<SectionMemo>();
+    const SectionMemo* kept = sec.memo.get();
+    std::unique_ptr<SectionMemo, SectionMemoDelete> memo;
+    if (!kept || kept->strict != strict_ || kept->minVersion != minVersion_) {
+      memo.reset(new SectionMemo);
       memo->headerLine = sec.headerLine;
       memo->strict = strict_;
       memo->minVersion = minVersion_;
@@ -138,12 +141,13 @@ class SectionChecks {
       for (auto* list : {&memo->lines, &memo->keys}) {
         for (auto& f : *list) f.file = f.relatedFile = nullptr;
       }
-      if (keepMemos_) sec.memo = memo;
+      kept = memo.get();
+      if (keepMemos_) sec.memo = std::move(memo);
       out_ = std::move(before);
     }
-    give(sec, *memo, memo->lines, nullptr);
-    if (memo->repeatedKeys) repeatedKeys(sec);
-    give(sec, *memo, memo->keys, &memo->resourceOf);
+    give(sec, *kept, kept->lines, nullptr);
+    if (kept->repeatedKeys) repeatedKeys(sec);
+    give(sec, *kept, kept->keys, &kept->resourceOf);
   }
 
   // `resources` (beside `kept`): a finding that names a resource stands only if the resource is unknown.
@@ -306,9 +310,9 @@ class SectionChecks {
       zh += "；是不是 [" + suggestion + "]？";
       en += "; did you mean [" + suggestion + "]?";
     }
-    auto& f = add("unknown-section", sec.nameSpan, zh, en);
+    auto& f = add("unknown-section", sec.nameSpan(), zh, en);
     if (!suggestion.empty() && suggestion != name) {
-      f.fixes.push_back({"改成 [" + suggestion + "]", "change to [" + suggestion + "]", sec.nameSpan, suggestion});
+      f.fixes.push_back({"改成 [" + suggestion + "]", "change to [" + suggestion + "]", sec.nameSpan(), suggestion});
     }
   }
 
@@ -574,10 +578,10 @@ class FileChecker : public SectionChecks {
       first.zh = "节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
       first.en = "the section [" + sec.name + "] is written twice (first on line " + line + ")";
     }
-    auto& f = add("duplicate-section", sec.nameSpan, first.zh, first.en);
+    auto& f = add("duplicate-section", sec.nameSpan(), first.zh, first.en);
     f.severity = strict_ ? E : W;
     f.relatedFile = &f_;
-    f.related = first.section->nameSpan;
+    f.related = first.section->nameSpan();
     f.relatedZh = "第一次出现";
     f.relatedEn = "first written here";
   }
@@ -785,7 +789,7 @@ class FileChecker : public SectionChecks {
       const Section* own = f_.source.find(req.section);
       for (const auto& key : req.keys) {
         if (s->find(key)) continue;
-        Span at = own ? own->nameSpan : firstLine();
+        Span at = own ? own->nameSpan() : firstLine();
         auto& f = add("missing-key", at, package::message({header, key}),
                       header + " lacks " + key + " (nor does any file it inherits give it)");
         std::string example = exampleValue(req.section, key);
@@ -801,7 +805,7 @@ class FileChecker : public SectionChecks {
   }
 
   Span firstLine() const {
-    if (!f_.source.sections.empty()) return f_.source.sections.front().nameSpan;
+    if (!f_.source.sections.empty()) return f_.source.sections.front().nameSpan();
     return {0, 0, 0};
   }
 };

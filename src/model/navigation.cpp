@@ -160,7 +160,7 @@ std::optional<Location> sectionOrigin(const MergedUnit& merged, const std::vecto
     const MergedSection* s = merged.find(name);
     if (!s || !s->origin.file) continue;
     if (const Section* header = sectionWithHeader(*s->origin.file, s->origin.line)) {
-      return Location{s->origin.file->path, header->nameSpan};
+      return Location{s->origin.file->path, header->nameSpan()};
     }
   }
   return std::nullopt;
@@ -171,7 +171,7 @@ std::optional<Location> sectionOrigin(const MergedUnit& merged, const std::vecto
 std::optional<Location> sectionAnywhere(const Mod& mod, const std::vector<std::string>& names) {
   for (const auto& name : names) {
     for (const ModFile* f : mod.files()) {
-      if (const Section* s = f->source.find(name)) return Location{f->path, s->nameSpan};
+      if (const Section* s = f->source.find(name)) return Location{f->path, s->nameSpan()};
     }
   }
   return std::nullopt;
@@ -434,7 +434,7 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
     case Kind::Section:
       for (const ModFile* g : sectionScope(mod, f, sym.name)) {
         for (const auto& s : g->source.sections) {
-          if (s.name == sym.name) out.push_back({g, s.nameSpan, true, std::nullopt});
+          if (s.name == sym.name) out.push_back({g, s.nameSpan(), true, std::nullopt});
         }
         auto uses = [&](const Reference& r) {
           auto names = sectionNamesOf(r);
@@ -594,7 +594,7 @@ std::vector<ModSymbol> modSymbols(const Mod& mod, std::string_view query, size_t
   };
   for (const ModFile* f : mod.files()) {
     if (auto span = unitNameSpan(*f)) add(ModSymbol::Kind::Unit, f->unitName, f, *span);
-    for (const auto& s : f->source.sections) add(ModSymbol::Kind::Section, std::string(s.name), f, s.nameSpan);
+    for (const auto& s : f->source.sections) add(ModSymbol::Kind::Section, std::string(s.name), f, s.nameSpan());
     if (out.size() >= most) break;
   }
   return out;

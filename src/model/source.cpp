@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -61,7 +63,8 @@ std::string_view rebase(std::string_view v, std::string_view fromText, std::stri
 }  // namespace
 
 // Gathers a KeyList while its section is read: each key as a record
-// relative to the section, the made texts beside them.
+// relative to the section, the made texts and whole records beside them, all
+// moved into the list's one block when the section closes.
 class KeyListBuilder {
   static_assert(sizeof(KeyList::Record) == 16, "a key's record stays small: most of a parse is its keys");
 
@@ -72,7 +75,8 @@ class KeyListBuilder {
     start_ = start;
     line_ = line;
     records_.clear();
-    extra_.reset();
+    wides_.clear();
+    made_.clear();
   }
 
   // `k` with its places in the file; its key and value are views of the line
@@ -80,13 +84,9 @@ class KeyListBuilder {
   void add(const KeyLine& k, const char* lineStart, Made madeKey, Made madeValue) {
     uint8_t flags = static_cast<uint8_t>(static_cast<uint8_t>(k.separator) | (k.tripleQuoted ? KeyList::kTriple : 0) |
                                          (k.unterminated ? KeyList::kUnterminated : 0));
-    size_t made = 0;
-    if (madeKey || madeValue) {
-      if (!extra_) extra_ = std::make_unique<KeyList::Extra>();
-      made = extra_->made.size();
-      if (madeKey) keep(*madeKey), flags |= KeyList::kMadeKey;
-      if (madeValue) keep(*madeValue), flags |= KeyList::kMadeValue;
-    }
+    size_t made = made_.size();
+    if (madeKey) keep(*madeKey), flags |= KeyList::kMadeKey;
+    if (madeValue) keep(*madeValue), flags |= KeyList::kMadeValue;
     KeyList::Wide w{static_cast<size_t>(lineStart - start_),
                     k.keySpan.line - line_,
                     k.lastLine - k.keySpan.line,
@@ -103,30 +103,32 @@ class KeyListBuilder {
                           static_cast<uint8_t>(w.lastLines), flags});
       return;
     }
-    if (!extra_) extra_ = std::make_unique<KeyList::Extra>();
-    records_.push_back({static_cast<uint32_t>(extra_->wide.size()), 0, 0, 0, 0, 0, 0, 0,
-                        static_cast<uint8_t>(flags | KeyList::kWide)});
-    extra_->wide.push_back(w);
+    records_.push_back(
+        {static_cast<uint32_t>(wides_.size()), 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(flags | KeyList::kWide)});
+    wides_.push_back(w);
   }
 
-  // Moves what was gathered into `into`, in exactly the room it takes.
+  // Moves what was gathered into `into`, in one block of exactly the room it takes.
   void finish(KeyList& into) {
     into = KeyList();
-    into.start_ = start_;
-    into.line_ = line_;
-    into.size_ = static_cast<uint32_t>(records_.size());
-    if (!records_.empty()) {
-      into.records_.reset(new KeyList::Record[records_.size()]);
-      std::copy(records_.begin(), records_.end(), into.records_.get());
-    }
-    into.extra_ = std::move(extra_);
+    if (records_.empty()) return;
+    KeyList::Block header{start_, line_, static_cast<uint32_t>(records_.size()), static_cast<uint32_t>(wides_.size()),
+                          static_cast<uint32_t>(made_.size())};
+    char* block = static_cast<char*>(::operator new(KeyList::bytesOf(header)));
+    into.block_ = new (block) KeyList::Block(header);
+    std::uninitialized_copy(records_.begin(), records_.end(), reinterpret_cast<KeyList::Record*>(into.block_ + 1));
+    char* wides = block + KeyList::widesAt(header.size);
+    std::uninitialized_copy(wides_.begin(), wides_.end(), reinterpret_cast<KeyList::Wide*>(wides));
+    if (!made_.empty()) std::memcpy(wides + wides_.size() * sizeof(KeyList::Wide), made_.data(), made_.size());
   }
 
  private:
   const char* start_ = nullptr;
   int line_ = 0;
-  std::vector<KeyList::Record> records_;  // its room is used again by the next section
-  std::unique_ptr<KeyList::Extra> extra_;
+  // Their room is used again by the next section.
+  std::vector<KeyList::Record> records_;
+  std::vector<KeyList::Wide> wides_;
+  std::string made_;
 
   static bool fits(const KeyList::Wide& w) {
     return w.lineOffset <= UINT32_MAX && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
@@ -145,8 +147,8 @@ class KeyListBuilder {
 
   void keep(const std::string& text) {
     auto length = static_cast<uint32_t>(text.size());
-    extra_->made.append(reinterpret_cast<const char*>(&length), sizeof length);
-    extra_->made.append(text);
+    made_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    made_.append(text);
   }
 };
 
@@ -220,8 +222,10 @@ class Parser {
       return true;
     }
     Section s;
-    s.nameSpan = trimmedSpan(line, line_, static_cast<size_t>(all.begin) + 1, close);
-    s.name = line.substr(static_cast<size_t>(s.nameSpan.begin), static_cast<size_t>(s.nameSpan.end - s.nameSpan.begin));
+    Span name = trimmedSpan(line, line_, static_cast<size_t>(all.begin) + 1, close);
+    s.nameBegin = name.begin;
+    s.nameEnd = static_cast<unsigned>(name.end);
+    s.name = line.substr(static_cast<size_t>(name.begin), static_cast<size_t>(name.end - name.begin));
     if (english_ && hasNonAscii(s.name)) {
       if (auto e = english_(s.name, true)) s.name = made(std::move(*e));
     }
@@ -296,14 +300,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-KeyList::KeyList(KeyList&& other) noexcept { *this = std::move(other); }
-
 KeyList& KeyList::operator=(KeyList&& other) noexcept {
-  start_ = other.start_;
-  records_ = std::move(other.records_);
-  extra_ = std::move(other.extra_);
-  size_ = std::exchange(other.size_, 0);
-  line_ = other.line_;
+  if (this != &other) {
+    ::operator delete(block_);
+    block_ = std::exchange(other.block_, nullptr);
+  }
   return *this;
 }
 
@@ -311,21 +312,22 @@ KeyList::KeyList(const KeyList& other) { *this = other; }
 
 KeyList& KeyList::operator=(const KeyList& other) {
   if (this == &other) return *this;
-  start_ = other.start_;
-  size_ = other.size_;
-  line_ = other.line_;
-  records_.reset(size_ ? new Record[size_] : nullptr);
-  std::copy(other.records_.get(), other.records_.get() + size_, records_.get());
-  extra_ = other.extra_ ? std::make_unique<Extra>(*other.extra_) : nullptr;
+  ::operator delete(block_);
+  block_ = nullptr;
+  if (!other.block_) return *this;
+  size_t bytes = bytesOf(*other.block_);
+  void* copy = ::operator new(bytes);
+  std::memcpy(copy, other.block_, bytes);  // every part is trivially copyable
+  block_ = static_cast<Block*>(copy);
   return *this;
 }
 
-KeyList::~KeyList() = default;
+KeyList::~KeyList() { ::operator delete(block_); }
 
 KeyLine KeyList::wide(const Record& r) const {
-  const Wide& w = extra_->wide[r.lineOffset];
-  return compose(r.flags, line_ + w.line, w.lineOffset, w.keyBegin, w.keyEnd, w.valueBegin, w.valueEnd, w.valueLength,
-                 w.lastLines, w.made);
+  const Wide& w = wides()[r.lineOffset];
+  return compose(r.flags, block_->line + w.line, w.lineOffset, w.keyBegin, w.keyEnd, w.valueBegin, w.valueEnd,
+                 w.valueLength, w.lastLines, w.made);
 }
 
 SourceFile::SourceFile() : store_(std::make_shared<Store>()) {}
@@ -454,15 +456,13 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
     f.carried_.push_back({static_cast<int>(i), was[i].headerLine});
     Section& s = f.sections.emplace_back(std::move(was[i]));
     s.name = rebase(s.name, old, all, bytes, store.made);
-    s.nameSpan.line += lines;
     s.headerLine += lines;
     s.lastLine += lines;
-    s.keys.start_ = f.line(s.headerLine).data();  // the keys' places are relative to these two
-    s.keys.line_ = s.headerLine;
+    s.keys.moveTo(f.line(s.headerLine).data(), s.headerLine);  // the keys' places are relative to these two
   };
   if (!was.empty() && inPrefix(was[0].headerLine)) {
     f.preamble = std::move(previous->preamble);
-    f.preamble.start_ = f.line(0).data();
+    f.preamble.moveTo(f.line(0).data(), 0);
     from = was[0].headerLine;
     while (kept + 1 < was.size() && inPrefix(was[kept + 1].headerLine)) {
       carry(kept, 0, 0);

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace unitpack::model {
@@ -97,17 +98,17 @@ class KeyList {
   class iterator;
 
   KeyList() = default;
-  KeyList(KeyList&& other) noexcept;
+  KeyList(KeyList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   KeyList& operator=(KeyList&& other) noexcept;
   KeyList(const KeyList& other);
   KeyList& operator=(const KeyList& other);
   ~KeyList();
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  size_t size() const { return block_ ? block_->size : 0; }
+  bool empty() const { return size() == 0; }
   KeyLine operator[](size_t i) const;
   KeyLine front() const { return (*this)[0]; }
-  KeyLine back() const { return (*this)[size_ - 1]; }
+  KeyLine back() const { return (*this)[size() - 1]; }
   iterator begin() const;
   iterator end() const;
 
@@ -116,12 +117,12 @@ class KeyList {
   // bytes, a block under 256 lines, under 65,536 lines below its header,
   // its section's made texts under 64 KiB); any other is kept as a `Wide`.
   struct Record {
-    uint32_t lineOffset;  // bytes from `start_` to the key's line; a Wide one's place in `extra_->wide`
+    uint32_t lineOffset;  // bytes from the header line's start to the key's line; a Wide one's index
     uint16_t line;        // lines below the header line
     uint16_t valueBegin, valueEnd;
     // A one-line """ block: the length of the value inside its quotes. A made
-    // key or value: where its made texts begin in `extra_->made`. (A key
-    // that needs both is kept as a Wide.)
+    // key or value: where its made texts begin. (A key that needs both is
+    // kept as a Wide.)
     uint16_t extra;
     uint8_t keyBegin, keyLength;
     uint8_t lastLines;  // lastLine - line
@@ -133,9 +134,14 @@ class KeyList {
     int keyBegin, keyEnd, valueBegin, valueEnd, valueLength;
     size_t made;
   };
-  struct Extra {
-    std::string made;  // each made text: its length (4 bytes), then its bytes
-    std::vector<Wide> wide;
+  // A list's one allocation: this header, then its records, its whole
+  // records and its made texts (each: its length in 4 bytes, then its
+  // bytes). An empty list has none, so a section without keys costs the
+  // pointer alone, and one with keys a single block.
+  struct Block {
+    const char* start;  // the first byte of the section's header line in the file's text
+    int line;           // the section's header line
+    uint32_t size, wides, madeBytes;
   };
   enum Flag : uint8_t {
     kSeparator = 3,  // the Separator's two bits
@@ -145,17 +151,26 @@ class KeyList {
     kMadeValue = 32,
     kWide = 64,
   };
+  static size_t widesAt(uint32_t size) {
+    size_t at = sizeof(Block) + size * sizeof(Record);
+    return (at + alignof(Wide) - 1) / alignof(Wide) * alignof(Wide);
+  }
+  static size_t bytesOf(const Block& b) { return widesAt(b.size) + b.wides * sizeof(Wide) + b.madeBytes; }
+  const Record* records() const { return reinterpret_cast<const Record*>(block_ + 1); }
+  const Wide* wides() const {
+    return reinterpret_cast<const Wide*>(reinterpret_cast<const char*>(block_) + widesAt(block_->size));
+  }
+  const char* made() const { return reinterpret_cast<const char*>(wides() + block_->wides); }
+  // The list's keys now start at `start`, on line `line` (their section moved).
+  void moveTo(const char* start, int line) {
+    if (block_) block_->start = start, block_->line = line;
+  }
   std::string_view madeAt(size_t at) const;
   KeyLine compose(uint8_t flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin, int valueEnd,
                   int valueLength, int lastLines, size_t made) const;
   KeyLine wide(const Record& r) const;
 
-  const char* start_ = nullptr;  // the first byte of the section's header line in the file's text
-  std::unique_ptr<Record[]> records_;
-  std::unique_ptr<Extra> extra_;  // made texts and whole records, when there are any
-  uint32_t size_ = 0;
-  int line_ = 0;  // the section's header line
-  friend class Parser;
+  Block* block_ = nullptr;
   friend class KeyListBuilder;
   friend SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName& english,
                                 const CommonEnds* known);
@@ -206,14 +221,15 @@ class KeyList::iterator {
 
 inline std::string_view KeyList::madeAt(size_t at) const {
   uint32_t length = 0;
-  std::memcpy(&length, extra_->made.data() + at, sizeof length);
-  return {extra_->made.data() + at + sizeof length, length};
+  const char* texts = made();
+  std::memcpy(&length, texts + at, sizeof length);
+  return {texts + at + sizeof length, length};
 }
 
 inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin,
                                 int valueEnd, int valueLength, int lastLines, size_t made) const {
   KeyLine k;
-  const char* text = start_ + lineOffset;
+  const char* text = block_->start + lineOffset;
   k.keySpan = {line, keyBegin, keyEnd};
   k.valueSpan = {line, valueBegin, valueEnd};
   k.lastLine = line + lastLines;
@@ -235,15 +251,15 @@ inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int 
 }
 
 inline KeyLine KeyList::operator[](size_t i) const {
-  const Record& r = records_[i];
+  const Record& r = records()[i];
   if (r.flags & kWide) return wide(r);
   int valueLength = r.flags & kTriple ? r.extra : r.valueEnd - r.valueBegin;
-  return compose(r.flags, line_ + r.line, r.lineOffset, r.keyBegin, r.keyBegin + r.keyLength, r.valueBegin, r.valueEnd,
-                 valueLength, r.lastLines, r.extra);
+  return compose(r.flags, block_->line + r.line, r.lineOffset, r.keyBegin, r.keyBegin + r.keyLength, r.valueBegin,
+                 r.valueEnd, valueLength, r.lastLines, r.extra);
 }
 
 inline KeyList::iterator KeyList::begin() const { return {this, 0}; }
-inline KeyList::iterator KeyList::end() const { return {this, size_}; }
+inline KeyList::iterator KeyList::end() const { return {this, size()}; }
 
 // One key of a KeyList, named by its place: what a record that outlives the
 // loop over the keys keeps (a KeyLine is computed, so its address is not).
@@ -260,20 +276,33 @@ class KeyRef {
   uint32_t index_ = 0;
 };
 
+// What the checks keep of a section (checks.cpp), freed there.
+struct SectionMemo;
+struct SectionMemoDelete {
+  void operator()(SectionMemo* memo) const;
+};
+
 struct Section {
   // Between the brackets, blanks trimmed ("core", "turret_main"): a view of
   // the text, or of the file's store for a Chinese one's English form.
   std::string_view name;
-  Span nameSpan;  // the name inside the brackets
   int headerLine = 0;
-  int lastLine = 0;         // last line before the next header (or the file's end)
-  bool directives = false;  // it holds @ keys (@define, @copyFromSection…)
+  int lastLine = 0;  // last line before the next header (or the file's end)
   KeyList keys;
   // What the checks worked out from this section alone (checks.cpp), kept
   // with its parse: a section carried over unchanged to the file's next parse
   // keeps it, moved by the lines the section moved.
-  mutable std::shared_ptr<struct SectionMemo> memo;
+  mutable std::unique_ptr<SectionMemo, SectionMemoDelete> memo;
+  // The name's columns inside the brackets, on the header line.
+  int nameBegin = 0;
+  unsigned nameEnd : 31 = 0;
+  unsigned directives : 1 = 0;  // it holds @ keys (@define, @copyFromSection…)
+
+  Span nameSpan() const { return {headerLine, nameBegin, static_cast<int>(nameEnd)}; }
 };
+// A file holds one per header, hundreds of thousands in a large one: each
+// field is held once (the header line is the name's and the keys' line).
+static_assert(sizeof(Section) <= 56, "a section stays small: a large file has hundreds of thousands");
 
 // A line that is neither a header, a key line, a comment nor blank.
 struct Oddity {

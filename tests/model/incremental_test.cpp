@@ -54,7 +54,7 @@ std::string describe(const ModFile& f, const std::vector<Finding>& found) {
   for (const auto& k : s.preamble) key(k);
   for (const auto& sec : s.sections) {
     out << '[' << sec.name << "] " << sec.headerLine << " to " << sec.lastLine;
-    span(sec.nameSpan);
+    span(sec.nameSpan());
     out << '\n';
     for (const auto& k : sec.keys) key(k);
   }
