@@ -116,7 +116,7 @@ class Workspace {
       return;
     }
     for (const auto* f : mod.files()) {
-      fs::path rel = f->path.lexically_relative(abs);
+      fs::path rel = f->path().lexically_relative(abs);
       if (!rel.empty() && *rel.begin() != "..") pick(mod, f);
     }
   }
@@ -293,7 +293,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   auto each = [&](const std::function<void(const std::string& path, const std::vector<model::Finding>&)>& write) {
     ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding> found) {
       for (const auto& f : found) error = error || f.severity == model::Severity::Error;
-      if (!found.empty()) write(shownPath(file.path), found);
+      if (!found.empty()) write(shownPath(file.path()), found);
     });
   };
   if (a.sarif) {

@@ -112,14 +112,14 @@ int referencesCommand(const CommonOptions& o, const NavigationArgs& a, std::ostr
   if (o.json) {
     ordered_json list = ordered_json::array();
     for (const auto& r : found) {
-      ordered_json j = placeJson(show(mod, {r.file->path, r.span}));
+      ordered_json j = placeJson(show(mod, {r.file->path(), r.span}));
       j["declaration"] = r.declaration;
       list.push_back(std::move(j));
     }
     printJson(out, {{"symbol", sym ? symbolJson(*sym) : ordered_json(nullptr)}, {"references", list}});
   } else {
     for (const auto& r : found) {
-      printLine(out, show(mod, {r.file->path, r.span}), r.declaration ? "declaration" : "reference");
+      printLine(out, show(mod, {r.file->path(), r.span}), r.declaration ? "declaration" : "reference");
     }
   }
   return found.empty() ? nothingFound(err, a.position, "no references here") : 0;
@@ -135,10 +135,10 @@ int symbolsCommand(const CommonOptions& o, const SymbolsArgs& a, std::ostream& o
   size_t count = 0;
   for (const auto& s : model::modSymbols(mod, a.query, SIZE_MAX)) {
     // Only what lies under the path asked about (the file itself, for a file).
-    fs::path rel = s.file->path.lexically_relative(asked);
+    fs::path rel = s.file->path().lexically_relative(asked);
     if (rel.empty() || *rel.begin() == "..") continue;
     ++count;
-    Shown shown = show(mod, {s.file->path, s.span});
+    Shown shown = show(mod, {s.file->path(), s.span});
     std::string kind = s.kind == model::ModSymbol::Kind::Unit ? "unit" : "section";
     if (o.json) {
       ordered_json j = {{"kind", kind}, {"name", s.name}};

@@ -628,8 +628,8 @@ class FileChecker : public SectionChecks {
                 en = "the copyFrom file " + p.target + " does not exist";
     auto at = mod_.resolvePath(f_, splitPath(p.target));
     if (const ModFile* other = at ? mod_.fileInOtherCase(*at) : nullptr) {
-      zh += "（有 " + other->path.filename().string() + "，但大小写不同，手机上读不到）";
-      en += " (" + other->path.filename().string() + " differs in letter case, which phones do not ignore)";
+      zh += "（有 " + other->path().filename().string() + "，但大小写不同，手机上读不到）";
+      en += " (" + other->path().filename().string() + " differs in letter case, which phones do not ignore)";
     }
     add("missing-file", p.span, zh, en);
   }

@@ -5,7 +5,7 @@ namespace unitpack::model {
 namespace {
 
 std::string where(const Mod& mod, const Origin& o) {
-  return (o.file ? displayPath(mod, o.file->path) : std::string("?")) + ":" + std::to_string(o.line + 1);
+  return (o.file ? displayPath(mod, o.file->path()) : std::string("?")) + ":" + std::to_string(o.line + 1);
 }
 
 const char* kindName(ResolveProblem::Kind k) {
@@ -27,8 +27,8 @@ std::string displayPath(const Mod& mod, const fs::path& path) {
 }
 
 std::string mergedText(const Mod& mod, const MergedUnit& unit) {
-  std::string out = "# merged unit of " + displayPath(mod, unit.file->path) + "\n# layers:";
-  for (const auto* f : unit.layers) out += " " + displayPath(mod, f->path);
+  std::string out = "# merged unit of " + displayPath(mod, unit.file->path()) + "\n# layers:";
+  for (const auto* f : unit.layers) out += " " + displayPath(mod, f->path());
   out += "\n";
   if (unit.inheritsFromGame) out += "# also inherits from a file of the game itself, which is not shown\n";
   for (const auto& p : unit.problems) {
@@ -51,15 +51,15 @@ std::string mergedText(const Mod& mod, const MergedUnit& unit) {
 
 nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
   nlohmann::json j;
-  j["file"] = displayPath(mod, unit.file->path);
+  j["file"] = displayPath(mod, unit.file->path());
   j["root"] = mod.root().string();
   j["layers"] = nlohmann::json::array();
-  for (const auto* f : unit.layers) j["layers"].push_back(displayPath(mod, f->path));
+  for (const auto* f : unit.layers) j["layers"].push_back(displayPath(mod, f->path()));
   j["inherits_from_game"] = unit.inheritsFromGame;
   j["sections"] = nlohmann::json::array();
   for (const auto& s : unit.sections) {
     nlohmann::json section = {{"name", s.name},
-                              {"file", s.origin.file ? displayPath(mod, s.origin.file->path) : ""},
+                              {"file", s.origin.file ? displayPath(mod, s.origin.file->path()) : ""},
                               {"line", s.origin.line + 1},
                               {"keys", nlohmann::json::array()}};
     for (const auto& k : s.keys) {
@@ -67,7 +67,7 @@ nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
           {{"key", k.key},
            {"value", k.value},
            {"written", k.written},
-           {"file", k.origin.file ? displayPath(mod, k.origin.file->path) : ""},
+           {"file", k.origin.file ? displayPath(mod, k.origin.file->path()) : ""},
            {"line", k.origin.line + 1},
            {"via_section", k.viaSection.empty() ? nlohmann::json() : nlohmann::json(k.viaSection)}});
     }
@@ -77,7 +77,7 @@ nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
   for (const auto& p : unit.problems) {
     std::string_view text = p.file->source.line(p.span.line);
     j["problems"].push_back({{"kind", kindName(p.kind)},
-                             {"file", displayPath(mod, p.file->path)},
+                             {"file", displayPath(mod, p.file->path())},
                              {"line", p.span.line + 1},
                              {"column", codePoints(text, p.span.begin) + 1},
                              {"target", p.target}});

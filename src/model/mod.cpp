@@ -101,10 +101,20 @@ PathRef splitPath(std::string_view written) {
   return ref;
 }
 
-ModFile readModFile(fs::path path, std::string text, ModFile* previous, const CommonEnds* known, KeptReferences kept) {
+bool inPathOrder(std::string_view a, std::string_view b) {
+  auto [at, _] = std::mismatch(a.begin(), a.begin() + static_cast<long>(std::min(a.size(), b.size())), b.begin());
+  size_t i = static_cast<size_t>(at - a.begin());
+  if (i == a.size() || i == b.size()) return a.size() < b.size();
+  // A folder's end comes before any other letter: "a/x" before "a-b".
+  if (a[i] == '/' || b[i] == '/') return a[i] == '/';
+  return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+}
+
+ModFile readModFile(std::string path, std::string text, ModFile* previous, const CommonEnds* known,
+                    KeptReferences kept) {
   ModFile f;
-  f.path = std::move(path);
-  f.kind = lowerCase(f.path.extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
+  f.pathName = std::move(path);
+  f.kind = lowerCase(f.path().extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
   f.source = parseSource(std::move(text), previous ? &previous->source : nullptr, englishName, known);
   if (const auto* core = f.source.find("core")) {
     for (const auto& k : core->keys) {
@@ -123,33 +133,42 @@ namespace {
 // What the checks of every file ask of the whole mod, kept as files come and
 // go, so that a check costs the same in a mod of ten files as in one of ten
 // thousand: each key counts the files that give it.
-class NameCounts {
+template <typename Key>
+class Counts {
  public:
-  void add(const std::string& key, int by) {
+  void add(const Key& key, int by) {
     auto& n = counts_[key];
     n += by;
     if (n <= 0) counts_.erase(key);
   }
-  bool has(const std::string& key) const { return counts_.count(key) > 0; }
+  bool has(const Key& key) const { return counts_.count(key) > 0; }
   void clear() { counts_.clear(); }
 
  private:
-  std::unordered_map<std::string, int> counts_;
+  std::unordered_map<Key, int> counts_;
 };
+using NameCounts = Counts<std::string>;
 
-// A folder and a file name in lower case: the key of a file found letter case aside.
-std::string folderAndLowerName(const fs::path& p) {
-  return p.parent_path().string() + '/' + lowerCase(p.filename().string());
+// The hash of a folder and a file name in lower case: a file found letter case
+// aside. A hash rather than the text, which would hold every path again: a
+// match is only a hint, confirmed against the files' paths.
+uint64_t folderAndLowerName(std::string_view path) {
+  size_t slash = path.rfind('/') + 1;  // npos + 1: no folder
+  return std::hash<std::string_view>{}(path.substr(0, slash)) * 31 +
+         std::hash<std::string>{}(lowerCase(path.substr(slash)));
 }
+
+// The file name of a path written as a string: what follows its last slash.
+std::string_view fileNameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 
 struct Mod::Index {
-  std::map<fs::path, std::unique_ptr<ModFile>> files;
-  std::set<fs::path> assets;
-  NameCounts units;      // [core] names, in lower case
-  NameCounts resources;  // the resources the sections define, in lower case
-  NameCounts paths;      // folderAndLowerName of each file
+  std::vector<std::unique_ptr<ModFile>> files;  // in path order (inPathOrder)
+  std::unordered_set<std::string> assets;       // absolute and normal
+  NameCounts units;                             // [core] names, in lower case
+  NameCounts resources;                         // the resources the sections define, in lower case
+  Counts<uint64_t> paths;                       // folderAndLowerName of each file
 
   // Counts `f` in (by 1) or out (by -1).
   void count(const ModFile& f, int by) {
@@ -157,15 +176,28 @@ struct Mod::Index {
     for (const auto& s : f.source.sections) {
       if (auto name = resourceDefinedBy(s.name)) resources.add(host::asciiLower(*name), by);
     }
-    paths.add(folderAndLowerName(f.path), by);
+    paths.add(folderAndLowerName(f.pathName), by);
   }
-  // Puts `f` in the slot of its path, in place of what was there (counted out
-  // before a parse that takes sections from it, or here).
-  ModFile& put(std::unique_ptr<ModFile>& slot, std::unique_ptr<ModFile> f, bool counted = true) {
-    if (slot && counted) count(*slot, -1);
+  // Where the file at `path` is, or would be put.
+  std::vector<std::unique_ptr<ModFile>>::iterator place(std::string_view path) {
+    return std::lower_bound(files.begin(), files.end(), path,
+                            [](const std::unique_ptr<ModFile>& f, std::string_view p) {
+                              return inPathOrder(f->pathName, p);
+                            });
+  }
+  ModFile* find(std::string_view path) {
+    auto at = place(path);
+    return at != files.end() && (*at)->pathName == path ? at->get() : nullptr;
+  }
+  // Puts `f` at its path, in place of what was there (counted out here, or
+  // before a parse that takes sections from it when `countedOut`).
+  ModFile& put(std::unique_ptr<ModFile> f, bool countedOut = false) {
     count(*f, 1);
-    slot = std::move(f);
-    return *slot;
+    auto at = place(f->pathName);
+    if (at == files.end() || (*at)->pathName != f->pathName) return **files.insert(at, std::move(f));
+    if (!countedOut) count(**at, -1);
+    *at = std::move(f);
+    return **at;
   }
 };
 
@@ -199,8 +231,8 @@ fs::path Mod::normal(const fs::path& p) const {
 }
 
 void Mod::scan(unsigned threads) {
-  std::vector<fs::path> paths;
-  std::set<fs::path> assets;
+  std::vector<std::string> paths;
+  std::unordered_set<std::string> assets;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
@@ -212,12 +244,12 @@ void Mod::scan(unsigned threads) {
     if (!it->is_regular_file(ec)) continue;
     const fs::path& p = it->path();
     if (isModFile(p)) {
-      paths.push_back(p.lexically_normal());
+      paths.push_back(p.lexically_normal().native());
     } else if (isAssetExtension(p)) {
-      assets.insert(p.lexically_normal());
+      assets.insert(p.lexically_normal().native());
     }
   }
-  std::sort(paths.begin(), paths.end());
+  std::sort(paths.begin(), paths.end(), inPathOrder);
   std::vector<std::unique_ptr<ModFile>> read(paths.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
@@ -240,7 +272,9 @@ void Mod::scan(unsigned threads) {
   index_->units.clear();
   index_->resources.clear();
   index_->paths.clear();
-  for (size_t i = 0; i < paths.size(); ++i) index_->put(index_->files[paths[i]], std::move(read[i]));
+  paths = {};
+  for (const auto& f : read) index_->count(*f, 1);
+  index_->files = std::move(read);  // in path order, as the paths were read
   index_->assets = std::move(assets);
   hasAssets_ = !index_->assets.empty();
   minVersion_ = minVersionOf(root_ / "mod-info.txt");
@@ -249,15 +283,13 @@ void Mod::scan(unsigned threads) {
 }
 
 const ModFile& Mod::update(const fs::path& path, std::string text, const CommonEnds* known) {
-  fs::path p = normal(path);
-  auto& slot = index_->files[p];
+  std::string p = normal(path).native();
   // The file's last parse, from disk or the editor: its unchanged sections are carried over.
-  if (slot) index_->count(*slot, -1);  // the parse takes the sections it carries over from it
-  return index_->put(slot,
-                     std::make_unique<ModFile>(readModFile(p, std::move(text),
-                                                           slot && slot->readError.empty() ? slot.get() : nullptr,
-                                                           known, options_.references)),
-                     false);
+  ModFile* last = index_->find(p);
+  if (last) index_->count(*last, -1);  // the parse takes the sections it carries over from it
+  auto read = std::make_unique<ModFile>(
+      readModFile(p, std::move(text), last && last->readError.empty() ? last : nullptr, known, options_.references));
+  return index_->put(std::move(read), last != nullptr);
 }
 
 const ModFile* Mod::reload(const fs::path& path) {
@@ -272,25 +304,23 @@ const ModFile* Mod::reload(const fs::path& path) {
   auto read = std::make_unique<ModFile>(
       readModFile(p, text ? std::move(*text) : std::string(), nullptr, nullptr, options_.references));
   if (!text) read->readError = error;
-  return &index_->put(index_->files[p], std::move(read));
+  return &index_->put(std::move(read));
 }
 
 void Mod::remove(const fs::path& path) {
-  auto it = index_->files.find(normal(path));
-  if (it == index_->files.end()) return;
-  index_->count(*it->second, -1);
-  index_->files.erase(it);
+  std::string p = normal(path).native();
+  auto at = index_->place(p);
+  if (at == index_->files.end() || (*at)->pathName != p) return;
+  index_->count(**at, -1);
+  index_->files.erase(at);
 }
 
-const ModFile* Mod::file(const fs::path& path) const {
-  auto it = index_->files.find(normal(path));
-  return it == index_->files.end() ? nullptr : it->second.get();
-}
+const ModFile* Mod::file(const fs::path& path) const { return index_->find(normal(path).native()); }
 
 std::vector<const ModFile*> Mod::files() const {
   std::vector<const ModFile*> out;
   out.reserve(index_->files.size());
-  for (const auto& [path, f] : index_->files) out.push_back(f.get());
+  for (const auto& f : index_->files) out.push_back(f.get());
   return out;
 }
 
@@ -298,7 +328,7 @@ size_t Mod::size() const { return index_->files.size(); }
 
 std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {
   std::vector<const ModFile*> out;
-  for (const auto& [path, f] : index_->files) {
+  for (const auto& f : index_->files) {
     if (f->unitName == name) out.push_back(f.get());
   }
   return out;
@@ -309,13 +339,17 @@ bool Mod::hasUnitNamed(std::string_view name) const { return !name.empty() && in
 bool Mod::definesResource(std::string_view name) const { return index_->resources.has(host::asciiLower(name)); }
 
 const ModFile* Mod::fileInOtherCase(const fs::path& path) const {
-  fs::path p = normal(path);
+  std::string p = normal(path).native();
   if (!index_->paths.has(folderAndLowerName(p))) return nullptr;
-  // Rare (a name written in the wrong case): the files are looked through.
-  for (const auto& [at, f] : index_->files) {
-    if (at != p && at.parent_path() == p.parent_path() &&
-        lowerCase(at.filename().string()) == lowerCase(p.filename().string())) {
-      return f.get();
+  // Rare (a name written in the wrong case): the files of the folder are looked through.
+  std::string_view name = fileNameOf(p), folder = std::string_view(p).substr(0, p.size() - name.size());
+  std::string lowerName = lowerCase(name);
+  for (auto at = index_->place(folder); at != index_->files.end(); ++at) {
+    std::string_view other = (*at)->pathName;
+    if (other.substr(0, folder.size()) != folder) break;  // past the folder's files and subfolders
+    if (other != p && fileNameOf(other).size() == name.size() && other.size() == p.size() &&
+        lowerCase(fileNameOf(other)) == lowerName) {
+      return at->get();
     }
   }
   return nullptr;
@@ -342,12 +376,12 @@ std::optional<fs::path> Mod::resolvePath(const ModFile& from, const PathRef& ref
     case PathRoot::ModRoot: return (root_ / ref.path).lexically_normal();
     case PathRoot::Relative: break;
   }
-  return (from.path.parent_path() / ref.path).lexically_normal();
+  return (from.path().parent_path() / ref.path).lexically_normal();
 }
 
 std::vector<const ModFile*> Mod::allUnitsTemplates(const ModFile& file) const {
   std::vector<const ModFile*> out;
-  fs::path dir = file.path.parent_path();
+  fs::path dir = file.path().parent_path();
   std::vector<fs::path> folders;
   for (fs::path p = dir;; p = p.parent_path()) {
     folders.push_back(p);
@@ -361,37 +395,38 @@ std::vector<const ModFile*> Mod::allUnitsTemplates(const ModFile& file) const {
 }
 
 std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
-  fs::path target = normal(path);
+  std::string target = normal(path).native();
   // Reverse edges: file → the files that read it.
-  std::map<fs::path, std::vector<const ModFile*>> readers;
-  for (const auto& [p, f] : index_->files) {
+  std::unordered_map<std::string, std::vector<const ModFile*>> readers;
+  for (const auto& f : index_->files) {
     // A file of repeated [core] sections names the same few files many times: each is resolved once.
     std::unordered_set<std::string_view> named;
     for (const auto& ref : f->references) {
       if (ref.kind != RefKind::File || !named.insert(ref.name()).second) continue;
-      if (auto to = resolvePath(*f, splitPath(ref.name()))) readers[*to].push_back(f.get());
+      if (auto to = resolvePath(*f, splitPath(ref.name()))) readers[to->native()].push_back(f.get());
     }
-    for (const auto* t : allUnitsTemplates(*f)) readers[t->path].push_back(f.get());
+    for (const auto* t : allUnitsTemplates(*f)) readers[t->pathName].push_back(f.get());
   }
-  std::set<fs::path> seen{target};
-  std::vector<fs::path> todo{target};
+  std::unordered_set<std::string_view> seen{target};
+  std::vector<std::string_view> todo{target};
   std::vector<const ModFile*> out;
   while (!todo.empty()) {
-    fs::path at = todo.back();
+    auto it = readers.find(std::string(todo.back()));
     todo.pop_back();
-    for (const auto* r : readers[at]) {
-      if (!seen.insert(r->path).second) continue;
+    if (it == readers.end()) continue;
+    for (const auto* r : it->second) {
+      if (!seen.insert(r->pathName).second) continue;
       out.push_back(r);
-      todo.push_back(r->path);
+      todo.push_back(r->pathName);
     }
   }
-  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  std::sort(out.begin(), out.end(), ByPath{});
   return out;
 }
 
 bool Mod::assetExists(const fs::path& path) const {
   fs::path p = path.lexically_normal();
-  if (index_->assets.count(p) > 0) return true;
+  if (index_->assets.count(p.native()) > 0) return true;
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }

@@ -98,7 +98,9 @@ struct ModOptions {
 };
 
 struct ModFile {
-  fs::path path;  // absolute and normal
+  // Absolute and normal, as one string (a fs::path keeps each of its
+  // components again, a dozen allocations per file of a large mod).
+  std::string pathName;
   FileKind kind = FileKind::Unit;
   SourceFile source;
   std::string unitName;                     // [core] name as written in this file ("" when it has none)
@@ -108,8 +110,19 @@ struct ModFile {
   std::vector<uint32_t> sectionReferences;  // where each section's references begin in `references`
   KeptReferences kept = KeptReferences::All;
 
+  // The path, made when asked.
+  fs::path path() const { return fs::path(pathName); }
   // True when the game loads this file as a unit: an .ini file without dont_load.
   bool loadedAsUnit() const { return kind == FileKind::Unit && !dontLoad && readError.empty(); }
+};
+
+// Path order (that of fs::path) for absolute normal paths written as strings:
+// folder by folder, so a folder's files come before "a-b/" when the folder is
+// "a/". True when `a` comes before `b`.
+bool inPathOrder(std::string_view a, std::string_view b);
+// Files in path order.
+struct ByPath {
+  bool operator()(const ModFile* a, const ModFile* b) const { return inPathOrder(a->pathName, b->pathName); }
 };
 
 // Reads a file's text; nullopt with `error` set (one line naming the file) on failure.
@@ -214,7 +227,7 @@ class Mod {
 // English forms. Given the file's previous parse (which kept the same
 // references), its unchanged sections are carried over (taken from it:
 // `previous` is left without them).
-ModFile readModFile(fs::path path, std::string text, ModFile* previous = nullptr, const CommonEnds* known = nullptr,
+ModFile readModFile(std::string path, std::string text, ModFile* previous = nullptr, const CommonEnds* known = nullptr,
                     KeptReferences kept = KeptReferences::All);
 
 }  // namespace unitpack::model

@@ -118,9 +118,9 @@ std::vector<Declared> declarationsOf(const ModFile& f) {
 std::vector<const ModFile*> unitScope(const Mod& mod, const ModFile& f) {
   std::set<const ModFile*> scope = {&f};
   for (const ModFile* layer : merge(mod, f).layers) scope.insert(layer);
-  for (const ModFile* d : mod.dependants(f.path)) scope.insert(d);
+  for (const ModFile* d : mod.dependants(f.path())) scope.insert(d);
   std::vector<const ModFile*> out(scope.begin(), scope.end());
-  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  std::sort(out.begin(), out.end(), ByPath{});
   return out;
 }
 
@@ -133,14 +133,14 @@ std::vector<const ModFile*> memoryScope(const Mod& mod, const ModFile& f, const 
     const ModFile* declaring = m.name == name ? mod.file(m.at.path) : nullptr;
     if (!declaring) continue;
     units.insert(declaring);
-    for (const ModFile* d : mod.dependants(declaring->path)) units.insert(d);
+    for (const ModFile* d : mod.dependants(declaring->path())) units.insert(d);
   }
   std::set<const ModFile*> scope(units.begin(), units.end());
   for (const ModFile* u : units) {
     for (const ModFile* layer : merge(mod, *u).layers) scope.insert(layer);
   }
   std::vector<const ModFile*> out(scope.begin(), scope.end());
-  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  std::sort(out.begin(), out.end(), ByPath{});
   return out;
 }
 
@@ -160,7 +160,7 @@ std::optional<Location> sectionOrigin(const MergedUnit& merged, const std::vecto
     const MergedSection* s = merged.find(name);
     if (!s || !s->origin.file) continue;
     if (const Section* header = sectionWithHeader(*s->origin.file, s->origin.line)) {
-      return Location{s->origin.file->path, header->nameSpan()};
+      return Location{s->origin.file->path(), header->nameSpan()};
     }
   }
   return std::nullopt;
@@ -171,7 +171,7 @@ std::optional<Location> sectionOrigin(const MergedUnit& merged, const std::vecto
 std::optional<Location> sectionAnywhere(const Mod& mod, const std::vector<std::string>& names) {
   for (const auto& name : names) {
     for (const ModFile* f : mod.files()) {
-      if (const Section* s = f->source.find(name)) return Location{f->path, s->nameSpan()};
+      if (const Section* s = f->source.find(name)) return Location{f->path(), s->nameSpan()};
     }
   }
   return std::nullopt;
@@ -182,7 +182,7 @@ std::optional<Location> sectionAnywhere(const Mod& mod, const std::vector<std::s
 std::optional<Location> defineOrigin(const MergedUnit& merged, const Reference& r) {
   auto at = [](const MergedKey& k) -> std::optional<Location> {
     if (!k.origin.file || !k.line) return std::nullopt;
-    return Location{k.origin.file->path, k.line->keySpan};
+    return Location{k.origin.file->path(), k.line->keySpan};
   };
   if (size_t dot = r.target().find('.'); dot != std::string::npos) {
     if (const auto* k = merged.find(r.target().substr(0, dot), r.target().substr(dot + 1))) return at(*k);
@@ -217,10 +217,10 @@ std::vector<const ModFile*> sectionScope(const Mod& mod, const ModFile& f, const
   if (const auto* s = merged.find(section); s && s->origin.file) bases.push_back(s->origin.file);
   for (const ModFile* layer : merged.layers) scope.insert(layer);
   for (const ModFile* base : bases) {
-    for (const ModFile* d : mod.dependants(base->path)) scope.insert(d);
+    for (const ModFile* d : mod.dependants(base->path())) scope.insert(d);
   }
   std::vector<const ModFile*> out(scope.begin(), scope.end());
-  std::sort(out.begin(), out.end(), [](const ModFile* a, const ModFile* b) { return a->path < b->path; });
+  std::sort(out.begin(), out.end(), ByPath{});
   return out;
 }
 
@@ -328,12 +328,12 @@ std::vector<Memory> memoriesOf(const Mod& mod, const ModFile& f) {
   auto search = [&](const std::vector<const ModFile*>& files) {
     for (const ModFile* g : files) {
       for (auto& d : declarationsOf(*g)) {
-        if (d.memory) out.push_back({std::move(d.name), std::move(d.type), {g->path, d.span}});
+        if (d.memory) out.push_back({std::move(d.name), std::move(d.type), {g->path(), d.span}});
       }
     }
   };
   search(merge(mod, f).layers);
-  if (out.empty()) search(mod.dependants(f.path));
+  if (out.empty()) search(mod.dependants(f.path()));
   return out;
 }
 
@@ -369,7 +369,7 @@ std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Refe
     case RefKind::Unit:
       for (const ModFile* unit : mod.files()) {
         if (!sameUnit(unit->unitName, r.target())) continue;
-        if (auto span = unitNameSpan(*unit)) out.push_back({unit->path, *span});
+        if (auto span = unitNameSpan(*unit)) out.push_back({unit->path(), *span});
       }
       break;
     case RefKind::Define:
@@ -424,7 +424,7 @@ std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int b
   for (const auto& d : declarationsOf(f)) {
     if (holds(d.span, line, byte)) return Symbol{d.memory ? Kind::Memory : Kind::Define, d.name};
   }
-  return Symbol{Kind::File, f.path.string()};
+  return Symbol{Kind::File, f.path().string()};
 }
 
 std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Symbol& sym) {
@@ -489,7 +489,8 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {
-    return std::tie(a.file->path, a.span.line, a.span.begin) < std::tie(b.file->path, b.span.line, b.span.begin);
+    if (a.file->pathName != b.file->pathName) return ByPath{}(a.file, b.file);
+    return std::tie(a.span.line, a.span.begin) < std::tie(b.span.line, b.span.begin);
   });
   return out;
 }
@@ -543,7 +544,7 @@ Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std:
   if ((out.problem = nameTaken(mod, f, *sym, newName))) return out;
   std::set<std::tuple<fs::path, int, int>> seen;  // a span listed twice is edited once
   for (const auto& o : occurrencesOf(mod, f, *sym)) {
-    if (!seen.insert({o.file->path, o.span.line, o.span.begin}).second) continue;
+    if (!seen.insert({o.file->path(), o.span.line, o.span.begin}).second) continue;
     auto edit = renameEdit(*sym, o, newName, out.problem);
     if (!edit) {
       out.edits.clear();
@@ -552,7 +553,7 @@ Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std:
     std::string_view old =
         o.file->source.line(edit->span.line)
             .substr(static_cast<size_t>(edit->span.begin), static_cast<size_t>(edit->span.end - edit->span.begin));
-    if (old != edit->text) out.edits[o.file->path].push_back(std::move(*edit));  // what stays is no edit
+    if (old != edit->text) out.edits[o.file->path()].push_back(std::move(*edit));  // what stays is no edit
   }
   return out;
 }

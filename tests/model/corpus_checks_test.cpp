@@ -29,13 +29,13 @@ TEST(CorpusChecks, CompletenessOnlyWhereTheMergedUnitLacksWhatTheGameNeeds) {
     for (const auto* f : mod.files()) all.emplace_back(&mod, f);
     files += all.size();
     for (const auto& f : checkFiles(all, {}, 4)) {
-      EXPECT_NE(f.code, "file-unreadable") << f.file->path;
+      EXPECT_NE(f.code, "file-unreadable") << f.file->path();
       if (f.code != "missing-key" && f.code != "missing-section") continue;
-      EXPECT_TRUE(f.file->loadedAsUnit()) << f.file->path << " is no unit the game loads";
+      EXPECT_TRUE(f.file->loadedAsUnit()) << f.file->path() << " is no unit the game loads";
       MergedUnit u = merge(mod, *f.file);
-      EXPECT_FALSE(u.inheritsFromGame) << f.file->path;
-      EXPECT_TRUE(u.problems.empty()) << f.file->path;
-      incomplete.insert(f.file->path.filename().string());
+      EXPECT_FALSE(u.inheritsFromGame) << f.file->path();
+      EXPECT_TRUE(u.problems.empty()) << f.file->path();
+      incomplete.insert(f.file->path().filename().string());
     }
   }
   EXPECT_EQ(files, 307u);
@@ -47,7 +47,7 @@ std::string described(const std::vector<Finding>& found) {
   std::ostringstream out;
   auto span = [&](const Span& p) { out << ' ' << p.line << ':' << p.begin << '-' << p.end; };
   for (const auto& f : found) {
-    out << f.file->path.string() << ' ' << f.code << ' ' << severityName(f.severity);
+    out << f.file->pathName << ' ' << f.code << ' ' << severityName(f.severity);
     span(f.span);
     out << ' ' << f.zh << " | " << f.en;
     if (f.related) span(*f.related);
@@ -85,7 +85,7 @@ TEST(CorpusChecks, KeepingOnlyTheInheritancesReferencesChangesNoFinding) {
     EXPECT_EQ(described(checkFiles(allFiles, {}, 4)), described(checkFiles(leanFiles, {}, 4)));
     for (size_t i = 0; i < allFiles.size(); ++i) {
       const ModFile &a = *allFiles[i].second, &b = *leanFiles[i].second;
-      SCOPED_TRACE(a.path.string());
+      SCOPED_TRACE(a.pathName);
       // The lean file keeps the files its [core] sections copy from, and each
       // section's references are all worked out again from it.
       std::vector<Reference> copied, bySection;
@@ -99,10 +99,10 @@ TEST(CorpusChecks, KeepingOnlyTheInheritancesReferencesChangesNoFinding) {
       EXPECT_EQ(described(bySection, b.source), described(a.references, a.source));
       auto paths = [](const std::vector<const ModFile*>& files) {
         std::vector<fs::path> out;
-        for (const auto* f : files) out.push_back(f->path);
+        for (const auto* f : files) out.push_back(f->path());
         return out;
       };
-      EXPECT_EQ(paths(all.dependants(a.path)), paths(lean.dependants(b.path)));
+      EXPECT_EQ(paths(all.dependants(a.path())), paths(lean.dependants(b.path())));
       EXPECT_EQ(mergedText(all, merge(all, a)), mergedText(lean, merge(lean, b)));
     }
   }

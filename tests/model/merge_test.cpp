@@ -1,6 +1,8 @@
 // Inheritance resolved as the game resolves it: the merged unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mod_fixture.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
@@ -23,12 +25,12 @@ TEST(Merge, LayersOverrideInOrderAndKeepTheirOrigin) {
   EXPECT_TRUE(u.inheritsFromGame);
   EXPECT_EQ(u.find("core", "mass")->value, "2");
   EXPECT_EQ(u.find("core", "price")->value, "30");
-  EXPECT_EQ(u.find("core", "strictLevel")->origin.file->path.filename(), "all-units.template");
+  EXPECT_EQ(u.find("core", "strictLevel")->origin.file->path().filename(), "all-units.template");
   EXPECT_EQ(u.find("graphics", "image")->origin.line, 4);
   EXPECT_EQ(u.find("core", "dont_load"), nullptr) << "dont_load is never inherited";
   EXPECT_EQ(u.find("core", "copyFrom"), nullptr);
   ASSERT_EQ(u.layers.size(), 4u);
-  EXPECT_EQ(displayPath(mod, u.layers[1]->path), "base/a.template");
+  EXPECT_EQ(displayPath(mod, u.layers[1]->path()), "base/a.template");
   EXPECT_NE(mergedText(mod, u).find("price: 30"), std::string::npos);
   EXPECT_EQ(mergedJson(mod, u)["sections"][0]["keys"][0]["file"], "all-units.template");
 }
@@ -116,6 +118,47 @@ TEST(Mod, RootDependantsAndUpdates) {
   EXPECT_EQ(mod.dependants(m.root() / "a.ini").size(), 1u);
 }
 
+TEST(Mod, FilesKeepPathOrderAndAreFoundByAnySpelling) {
+  // Path order goes folder by folder: "a/" before "a-b" and "a.ini", though
+  // '/' comes after '-' and '.' among letters.
+  const std::vector<std::string> written = {"a-b/c.ini", "a.ini",   "a/x/y.ini", "a/b.ini", "A.ini",
+                                            "ab.ini",    "a/z.ini", "b/a.ini",   "a-b.ini"};
+  std::vector<fs::path> expected;
+  for (const auto& w : written) expected.push_back(fs::path("/m") / w);
+  std::sort(expected.begin(), expected.end());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    for (size_t j = 0; j < expected.size(); ++j) {
+      EXPECT_EQ(inPathOrder(expected[i].native(), expected[j].native()), expected[i] < expected[j])
+          << expected[i] << " against " << expected[j];
+    }
+  }
+  for (bool scanned : {true, false}) {
+    ModFixture m;
+    Mod mod(m.root());
+    for (const auto& w : written) scanned ? (void)m.write(w, "[core]\n") : (void)mod.update(m.root() / w, "[core]\n");
+    if (scanned) mod.scan(2);
+    std::vector<std::string> order;
+    for (const auto* f : mod.files()) order.push_back(f->path().lexically_relative(m.root()).string());
+    std::vector<std::string> sorted;
+    for (const auto& p : expected) sorted.push_back(p.lexically_relative("/m").string());
+    EXPECT_EQ(order, sorted) << (scanned ? "scanned" : "updated one by one");
+    const ModFile* b = mod.file(m.root() / "a" / "b.ini");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(mod.file(m.root() / "a" / "x" / ".." / "b.ini"), b);
+    EXPECT_EQ(mod.file(m.root() / "." / "a//b.ini"), b);
+    EXPECT_EQ(mod.file(fs::path("a") / "b.ini"), b) << "relative to the root";
+    EXPECT_EQ(mod.file(m.root() / "a" / "B.ini"), nullptr);
+    // A name in another letter case is looked for in its own folder only,
+    // past the files of the folders inside it.
+    EXPECT_EQ(mod.fileInOtherCase(m.root() / "a" / "Z.INI"), mod.file(m.root() / "a" / "z.ini"));
+    EXPECT_EQ(mod.fileInOtherCase(m.root() / "a" / "Y.ini"), nullptr);
+    EXPECT_EQ(mod.fileInOtherCase(m.root() / "a-B.ini"), mod.file(m.root() / "a-b.ini"));
+    mod.remove(m.root() / "a" / "z.ini");
+    EXPECT_EQ(mod.fileInOtherCase(m.root() / "a" / "Z.INI"), nullptr);
+    EXPECT_EQ(mod.size(), written.size() - 1);
+  }
+}
+
 TEST(Mod, TheNamesOfTheWholeModFollowEveryUpdate) {
   // What the checks ask of every file (a unit's name, a resource, a file in
   // another letter case), kept as files come, change and go.
@@ -131,7 +174,7 @@ TEST(Mod, TheNamesOfTheWholeModFollowEveryUpdate) {
   EXPECT_FALSE(mod.definesResource("resource_gold"));
   const ModFile* base = mod.fileInOtherCase(m.root() / "sub" / "base.ini");
   ASSERT_NE(base, nullptr);
-  EXPECT_EQ(base->path.filename(), "Base.ini");
+  EXPECT_EQ(base->path().filename(), "Base.ini");
   EXPECT_EQ(mod.fileInOtherCase(m.root() / "base.ini"), nullptr) << "another folder";
   EXPECT_EQ(mod.fileInOtherCase(m.root() / "sub" / "Base.ini"), nullptr) << "the file itself";
 

@@ -123,7 +123,7 @@ TEST(NavigationMemory, ReferencesStayInTheUnitAndARenameRewritesEveryOne) {
   EXPECT_EQ(sym->name, "charge");
   std::vector<std::string> found;
   for (const auto& o : occurrencesOf(t.mod, t.file(t.basePath), *sym)) {
-    found.push_back(where(t, {o.file->path, o.span}) + (o.declaration ? " declared" : ""));
+    found.push_back(where(t, {o.file->path(), o.span}) + (o.declaration ? " declared" : ""));
   }
   // The declaration, the write and the read of the template; the unit's
   // update and its two reads; the second unit's read; nothing of the other unit.
@@ -160,7 +160,7 @@ TEST(NavigationFiles, AFilesReferencesAreTheFilesThatInheritIt) {
   auto found = [&](const fs::path& file) {
     std::vector<std::string> out;
     for (const auto& o : occurrencesOf(mod, *mod.file(file), Symbol{Symbol::Kind::File, file.string()})) {
-      out.push_back(o.file->path.filename().string() + ":" + std::to_string(o.span.line) + ":" +
+      out.push_back(o.file->path().filename().string() + ":" + std::to_string(o.span.line) + ":" +
                     std::to_string(o.span.begin));
     }
     return out;

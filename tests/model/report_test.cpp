@@ -92,7 +92,7 @@ TEST_F(Reports, AOneShotCheckFindsTheSameAndKeepsNoSectionMemos) {
     return out;
   };
   for (const auto& [mod, file] : files_) {
-    SCOPED_TRACE(file->path.filename().string());
+    SCOPED_TRACE(file->path().filename().string());
     std::string dropped = described(checkFile(*mod, *file, {}, SectionMemos::Drop));
     for (const auto& s : file->source.sections) EXPECT_EQ(s.memo, nullptr);
     EXPECT_EQ(dropped, described(checkFile(*mod, *file)));
@@ -115,7 +115,7 @@ TEST_F(Reports, CheckJsonIsTheDumpOfTheWholeReport) {
   std::ostringstream out;
   CheckJson report(out, files_.size(), true);
   checkFiles(files_, {}, 4, [&](size_t index, std::vector<Finding> found) {
-    report.add("dir/" + files_[index].second->path.filename().string(), found);
+    report.add("dir/" + files_[index].second->path().filename().string(), found);
   });
   report.finish();
   auto whole = ordered_json::parse(out.str());

@@ -129,7 +129,7 @@ json checkWorkspace(const Context& ctx) {
   std::ostringstream text;
   model::CheckJson report(text, files.size(), ctx.settings.english);
   model::checkFiles(files, ctx.workspace->checksOf(mod), 0, [&](size_t i, std::vector<model::Finding> found) {
-    if (!found.empty()) report.add(model::displayPath(*mod, files[i].second->path), found);
+    if (!found.empty()) report.add(model::displayPath(*mod, files[i].second->path()), found);
   });
   report.finish();
   return json::parse(text.str());

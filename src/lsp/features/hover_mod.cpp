@@ -24,7 +24,7 @@ std::string lowerCase(std::string_view s) {
 std::string bold(const std::string& s, bool md) { return md ? "**" + escapeMarkdown(s) + "**" : s; }
 std::string code(std::string_view s, bool md) { return md ? "`" + std::string(s) + "`" : std::string(s); }
 
-std::string fileName(const model::ModFile* f) { return f ? f->path.filename().string() : std::string("?"); }
+std::string fileName(const model::ModFile* f) { return f ? f->path().filename().string() : std::string("?"); }
 
 // "base.template 第 3 行"
 std::string placeOf(const model::Origin& o) { return fileName(o.file) + " 第 " + std::to_string(o.line + 1) + " 行"; }

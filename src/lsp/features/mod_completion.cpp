@@ -44,7 +44,7 @@ void sectionTails(const model::MergedUnit& merged, std::string_view prefix, std:
   for (const auto& s : merged.sections) {
     if (!startsWith(s.name, prefix) || s.name.size() == prefix.size()) continue;
     std::string tail = s.name.substr(prefix.size());
-    std::string where = s.origin.file ? s.origin.file->path.filename().string() : std::string();
+    std::string where = s.origin.file ? s.origin.file->path().filename().string() : std::string();
     out.push_back({tail, std::string(insertPrefix) + tail, "[" + s.name + "]" + (where.empty() ? "" : " · " + where),
                    CompletionKind::Reference});
   }
@@ -54,7 +54,7 @@ void unitNames(const model::Mod& mod, std::vector<Proposal>& out) {
   std::set<std::string> seen;
   for (const model::ModFile* f : mod.files()) {
     if (f->unitName.empty() || !f->loadedAsUnit() || !seen.insert(f->unitName).second) continue;
-    out.push_back({f->unitName, f->unitName, "单位 · " + f->path.filename().string(), CompletionKind::Class});
+    out.push_back({f->unitName, f->unitName, "单位 · " + f->path().filename().string(), CompletionKind::Class});
   }
   for (auto name : package::gameUnitNames()) {
     if (seen.insert(std::string(name)).second)
@@ -69,7 +69,7 @@ void paths(const model::Mod& mod, const model::ModFile& f, std::string_view writ
   static constexpr size_t kMost = 500;
   model::PathRef ref = model::splitPath(written);
   if (ref.root == model::PathRoot::Game) return;
-  fs::path base = ref.root == model::PathRoot::ModRoot ? mod.root() : f.path.parent_path();
+  fs::path base = ref.root == model::PathRoot::ModRoot ? mod.root() : f.path().parent_path();
   size_t slash = ref.path.rfind('/');
   fs::path folder = base / (slash == std::string::npos ? std::string() : ref.path.substr(0, slash));
   std::error_code ec;
@@ -85,7 +85,7 @@ void paths(const model::Mod& mod, const model::ModFile& f, std::string_view writ
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
-    if (it->path() == f.path) continue;  // a file does not copy itself
+    if (it->path() == f.path()) continue;  // a file does not copy itself
     found.push_back({name, name, "文件", CompletionKind::File});
   }
   std::sort(found.begin(), found.end(), [](const Proposal& a, const Proposal& b) { return a.label < b.label; });

@@ -10,7 +10,7 @@ Range ModLocationContext::range(const model::ModFile& f, const model::Span& span
     if (line < 0 || line >= f.source.lineCount()) return {line, 0};
     std::string_view text = f.source.line(line);
     // An open document with a byte-order mark counts it as line 0's first character.
-    int shift = line == 0 && f.source.bom && ctx_.workspace && ctx_.workspace->versionOf(f.path) ? 1 : 0;
+    int shift = line == 0 && f.source.bom && ctx_.workspace && ctx_.workspace->versionOf(f.path()) ? 1 : 0;
     return {line, model::utf16Units(text, byte) + shift};
   };
   return {at(span.line, span.begin), at(span.line, span.end)};

@@ -40,7 +40,7 @@ json references(const Context& ctx, const OpenDocument& d, const json& params) {
   json out = json::array();
   for (const auto& o : model::occurrencesOf(*c.mod, *c.file, *sym)) {
     if (o.declaration && !declarations) continue;
-    out.push_back(at.location({o.file->path, o.span}));
+    out.push_back(at.location({o.file->path(), o.span}));
   }
   return out;
 }
@@ -94,12 +94,12 @@ json workspaceSymbols(const Context& ctx, const json& params) {
     ModLocationContext at{ctx, *mod};
     for (const auto& s : model::modSymbols(*mod, query, kMost - out.size())) {
       bool unit = s.kind == model::ModSymbol::Kind::Unit;
-      std::string container = unit                       ? fs::relative(s.file->path, mod->root()).string()
-                              : s.file->unitName.empty() ? s.file->path.filename().string()
+      std::string container = unit                       ? fs::relative(s.file->path(), mod->root()).string()
+                              : s.file->unitName.empty() ? s.file->path().filename().string()
                                                          : s.file->unitName;
       out.push_back({{"name", s.name},
                      {"kind", unit ? SymbolKind::Class : SymbolKind::Namespace},
-                     {"location", at.location({s.file->path, s.span})},
+                     {"location", at.location({s.file->path(), s.span})},
                      {"containerName", container}});
     }
     ctx.checkCancelled();

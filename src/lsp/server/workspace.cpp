@@ -115,7 +115,7 @@ void Workspace::readInherited(model::Mod& mod, const model::ModFile& file, int d
   for (const auto& src : model::copySources(mod, file)) {
     if (src.path && !src.file) wanted.insert(*src.path);
   }
-  for (fs::path dir = file.path.parent_path(); isInside(dir, mod.root()); dir = dir.parent_path()) {
+  for (fs::path dir = file.path().parent_path(); isInside(dir, mod.root()); dir = dir.parent_path()) {
     if (!mod.file(dir / "all-units.template")) wanted.insert(dir / "all-units.template");
     if (dir == mod.root() || dir == dir.parent_path()) break;
   }
@@ -151,7 +151,7 @@ std::vector<std::string> Workspace::openDependants(const std::string& uri) {
   model::Mod* mod = modOf(uri);
   if (!mod) return out;
   for (const auto* f : mod->dependants(*path)) {
-    auto it = openUris_.find(f->path);
+    auto it = openUris_.find(f->path());
     if (it != openUris_.end() && it->second != uri) out.push_back(it->second);
   }
   return out;
