@@ -122,16 +122,16 @@ class Workspace {
   }
 
   // Checks every file on every core; `take` gets each file's findings in file
-  // order, as soon as they are known (on one thread at a time).
+  // order, a batch at a time, as soon as they are known (on one thread at a time).
   void check(const model::CheckSettings& settings,
-             const std::function<void(const model::ModFile&, std::vector<model::Finding>)>& take) {
+             const std::function<void(const model::ModFile&, std::vector<model::Finding>&&)>& take) {
     bool shown = progress_ && picked_.size() >= 50;
     std::mutex screen;  // the progress line and the findings written under it
     auto report = [&](size_t done) {
       std::lock_guard lock(screen);
       err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush;
     };
-    auto give = [&](size_t index, std::vector<model::Finding> found) {
+    auto give = [&](size_t index, std::vector<model::Finding>&& found) {
       std::lock_guard lock(screen);
       if (shown && !found.empty()) err_ << "\r\033[K" << std::flush;
       take(*picked_[index].second, std::move(found));
@@ -287,13 +287,20 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   Workspace ws(a.root, err, a.progress && ::isatty(STDERR_FILENO));
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
-  // Each file's findings are written as soon as it and the files before it are
-  // checked, and dropped.
+  // Each file's findings are written a batch at a time, as soon as the files
+  // before it are checked, and dropped; the path is worked out once per file.
   bool error = false;
   auto each = [&](const std::function<void(const std::string& path, const std::vector<model::Finding>&)>& write) {
-    ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding> found) {
+    const model::ModFile* shown = nullptr;
+    std::string path;
+    ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding>&& found) {
       for (const auto& f : found) error = error || f.severity == model::Severity::Error;
-      if (!found.empty()) write(shownPath(file.path()), found);
+      if (found.empty()) return;
+      if (shown != &file) {
+        shown = &file;
+        path = shownPath(file.path());
+      }
+      write(path, found);
     });
   };
   if (a.sarif) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -489,38 +490,53 @@ class FileChecker : public SectionChecks {
   FileChecker(const Mod& mod, const ModFile& file, SectionMemos memos)
       : SectionChecks(file, mod.minVersion(), memos), mod_(mod) {}
 
-  std::vector<Finding> run() {
+  // Gives the findings out a batch at a time, in position order: the lines
+  // before the first header, then each section. What the whole file's checks
+  // find goes into the batch of the lines it concerns: the inheritance's
+  // problems and completeness are worked out first (there are few), the
+  // references section by section as the merged unit is there.
+  void run(const CheckSettings& settings, const FindingSink& sink) {
+    settings_ = &settings;
+    sink_ = &sink;
     if (!f_.readError.empty()) {
       add("file-unreadable", {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
-      return std::move(out_);
+      return give();
     }
-    bool unit = f_.loadedAsUnit();
-    merged_ = unit ? merge(mod_, f_, MergeScope::Checks) : literal(f_);
+    unit_ = f_.loadedAsUnit();
+    merged_ = unit_ ? merge(mod_, f_, MergeScope::Checks) : literal(f_);
     strict_ = strictness();
     resourceKnown_ = resourceLookup();
-    preamble();
-    sortFrom(0);
-    FirstHeaders headers;  // grows with the names met: a file of many repeats has few
-    for (const auto& sec : f_.source.sections) {
-      size_t first = out_.size();
-      repeatedSection(sec, headers);
-      section(sec);
-      sortFrom(first);
-    }
-    size_t rest = out_.size();
     resolveProblems();
-    references(unit);
+    resolved_ = whole();
     // A file that inherits from the game's own files, or from one that cannot be
     // found, may be given anything: completeness is not judged then.
-    if (unit && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
-    sortFrom(rest);
-    std::inplace_merge(out_.begin(), out_.begin() + static_cast<long>(rest), out_.end(), before);
-    return std::move(out_);
+    if (unit_ && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
+    completed_ = whole();
+    const auto& sections = f_.source.sections;
+    preamble();
+    batch(-1, sections.empty() ? std::numeric_limits<int>::max() : sections.front().headerLine);
+    FirstHeaders headers;  // grows with the names met: a file of many repeats has few
+    for (size_t i = 0; i < sections.size(); ++i) {
+      repeatedSection(sections[i], headers);
+      section(sections[i]);
+      batch(static_cast<int32_t>(i),
+            i + 1 < sections.size() ? sections[i + 1].headerLine : std::numeric_limits<int>::max());
+    }
   }
 
  private:
   const Mod& mod_;
+  const CheckSettings* settings_ = nullptr;
+  const FindingSink* sink_ = nullptr;
+  bool unit_ = false;
   MergedUnit merged_;
+  // What the whole file's checks found beyond its references, in position
+  // order, each given out with its lines: from `next` on, not yet given.
+  struct Pending {
+    std::vector<Finding> found;
+    size_t next = 0;
+  };
+  Pending resolved_, completed_;
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<std::map<std::string, std::string>> byLowerName_;
   std::string lookedUp_;  // hasSection()'s name
@@ -529,12 +545,51 @@ class FileChecker : public SectionChecks {
   static bool before(const Finding& a, const Finding& b) {
     return std::tie(a.span.line, a.span.begin) < std::tie(b.span.line, b.span.begin);
   }
-  // Each section's findings lie on its own lines: sorted one section at a
-  // time, they are in order, and what the whole file's checks add is merged in.
-  // Most sections' findings come in order already, and a stable sort takes a buffer each time.
+  // Most batches' findings come in order already, and a stable sort takes a buffer each time.
   void sortFrom(size_t first) {
     auto from = out_.begin() + static_cast<long>(first);
     if (!std::is_sorted(from, out_.end(), before)) std::stable_sort(from, out_.end(), before);
+  }
+
+  // What the whole file's checks found so far, sorted and taken out of out_.
+  Pending whole() {
+    sortFrom(0);
+    Pending p{std::move(out_), 0};
+    out_.clear();
+    return p;
+  }
+  // Moves the findings of `p` on lines before `end` to out_.
+  void takeBefore(Pending& p, int end) {
+    for (; p.next < p.found.size() && p.found[p.next].span.line < end; ++p.next) {
+      out_.push_back(std::move(p.found[p.next]));
+    }
+  }
+
+  // Completes the batch of section `index` (-1: the preamble), whose lines
+  // end before line `end`, and gives it out. out_ holds what its own checks
+  // found; each section's findings lie on its own lines, so sorted one
+  // section at a time they are in order, and what the whole file's checks
+  // find there is merged in (after its own where two share a place).
+  void batch(int32_t index, int end) {
+    sortFrom(0);
+    size_t rest = out_.size();
+    takeBefore(resolved_, end);
+    references(index);
+    takeBefore(completed_, end);
+    sortFrom(rest);
+    std::inplace_merge(out_.begin(), out_.begin() + static_cast<long>(rest), out_.end(), before);
+    give();
+  }
+
+  // Gives out_ to the sink under the settings (codes off or re-severitied), unless nothing is left.
+  void give() {
+    std::erase_if(out_, [&](Finding& f) {
+      auto s = settings_->apply(f);
+      if (s) f.severity = *s;
+      return !s;
+    });
+    if (!out_.empty()) (*sink_)(std::move(out_));
+    out_.clear();
   }
 
   bool inheritsFromMissing() const {
@@ -634,19 +689,22 @@ class FileChecker : public SectionChecks {
     add("missing-file", p.span, zh, en);
   }
 
-  // --- references that do not resolve
-  void references(bool unit) {
-    if (f_.kept == KeptReferences::All) {
-      for (const auto& r : f_.references) reference(r, unit);
+  // --- references that do not resolve, of one section (-1: the preamble)
+  void references(int32_t section) {
+    if (f_.kept != KeptReferences::All) {
+      // The file keeps only what its inheritance reads: the section's are worked out here, and dropped.
+      for (const auto& r : sectionReferencesOf(f_.source, section)) reference(r);
       return;
     }
-    // The file keeps only what its inheritance reads: each section's are worked out here, and dropped.
-    for (int32_t s = -1; s < static_cast<int32_t>(f_.source.sections.size()); ++s) {
-      for (const auto& r : sectionReferencesOf(f_.source, s)) reference(r, unit);
-    }
+    const auto& starts = f_.sectionReferences;
+    size_t begin = section < 0 ? 0 : starts[static_cast<size_t>(section)];
+    size_t next = static_cast<size_t>(section + 1);
+    size_t end = next < starts.size() ? starts[next] : f_.references.size();
+    for (size_t r = begin; r < end; ++r) reference(f_.references[r]);
   }
 
-  void reference(const Reference& r, bool unit) {
+  void reference(const Reference& r) {
+    const bool unit = unit_;
     // Names inside the unit resolve in the merged unit; a file that is not a
     // unit is only complete in the units that read it, so its names are not judged.
     switch (r.kind) {
@@ -932,13 +990,19 @@ std::optional<Severity> CheckSettings::apply(const Finding& f) const {
   return it->second;
 }
 
+void checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos,
+               const FindingSink& sink) {
+  FileChecker(mod, file, memos).run(settings, sink);
+}
+
 std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos) {
-  std::vector<Finding> found = FileChecker(mod, file, memos).run();
-  // In place: a large file's findings are not held twice.
-  std::erase_if(found, [&](Finding& f) {
-    auto s = settings.apply(f);
-    if (s) f.severity = *s;
-    return !s;
+  std::vector<Finding> found;
+  checkFile(mod, file, settings, memos, [&](std::vector<Finding>&& batch) {
+    if (found.empty()) {
+      found = std::move(batch);
+    } else {
+      found.insert(found.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    }
   });
   return found;
 }

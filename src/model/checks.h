@@ -12,6 +12,7 @@
 // the game itself (CORE:…), which may supply anything.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,6 +79,17 @@ struct CheckSettings {
 // section (Drop), so that a large file's findings are not held twice.
 enum class SectionMemos { Keep, Drop };
 
+// Takes one batch of a file's findings; it may move them away.
+using FindingSink = std::function<void(std::vector<Finding>&& batch)>;
+
+// Checks one file of the mod and gives its findings out a batch at a time,
+// ordered by position, settings applied: the lines before the first header,
+// then each section's lines (a batch left empty is not given). A batch is
+// complete when given: the whole file's checks put what they find into the
+// batch of the lines it concerns. So a large file's findings are never all
+// held at once.
+void checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos,
+               const FindingSink& sink);
 // The findings of one file of the mod, ordered by position, settings applied.
 std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings = {},
                                SectionMemos memos = SectionMemos::Keep);

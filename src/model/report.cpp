@@ -85,35 +85,66 @@ void CheckJson::add(const std::string& path, const std::vector<Finding>& found) 
 
 namespace {
 
-// Hands the files' findings over in order: a worker that finishes a file
-// gives over every file ready from the first not yet given, unless another
-// is already doing so (which then gives this one too).
+void append(std::vector<Finding>& to, std::vector<Finding>&& found) {
+  if (to.empty()) {
+    to = std::move(found);
+  } else {
+    to.insert(to.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+}
+
+// Hands the files' findings over in order. The file whose turn it is gives
+// its batches straight through, as they come; a file checked ahead of its
+// turn gathers them (in its worker, without the lock) and gives them at its
+// end, to be kept until the files before it are done. Whoever gives (one
+// thread at a time) gives on from there: what is kept of the next file, and
+// of each file after it that is done.
 class InOrder {
  public:
-  InOrder(size_t files, const std::function<void(size_t, std::vector<Finding>)>& take) : found_(files), take_(take) {}
+  using Take = std::function<void(size_t, std::vector<Finding>&&)>;
+  // Thrown to a worker whose findings nobody takes any more.
+  struct Abandoned {};
 
-  void done(size_t index, std::vector<Finding> found) {
+  InOrder(size_t files, const Take& take) : files_(files), take_(take) {}
+
+  // True once it is file `index`'s turn; then it stays so until the file is done.
+  bool turnOf(size_t index) const { return next_.load() == index; }
+
+  // Batches of the file whose turn it is: `ahead` (what it gathered before its turn), then `found`.
+  void batch(size_t index, std::vector<Finding>& ahead, std::vector<Finding>&& found) {
     std::unique_lock lock(mutex_);
-    found_[index] = std::move(found);
-    if (giving_) return;
-    giving_ = true;
-    while (next_ < found_.size() && found_[next_] && !failure_) {
-      size_t i = next_++;
-      std::vector<Finding> ready = std::move(*found_[i]);
-      found_[i].reset();
-      lock.unlock();
-      try {
-        take_(i, std::move(ready));
-      } catch (...) {
-        lock.lock();
-        failure_ = std::current_exception();
-        break;
-      }
-      lock.lock();
+    if (failure_) throw Abandoned{};
+    if (giving_) {  // another thread gives what is kept of this file, this too
+      if (!ahead.empty()) files_[index].kept.push_back(std::move(ahead));
+      ahead.clear();
+      files_[index].kept.push_back(std::move(found));
+      return;
     }
+    // Nothing of it is kept (see drain()): it gives itself.
+    giving_ = true;
+    if (!ahead.empty()) give(lock, index, std::move(ahead));
+    ahead.clear();
+    give(lock, index, std::move(found));
     giving_ = false;
   }
 
+  // File `index` is checked, with what it gathered ahead of its turn; a file
+  // that found nothing gives one empty batch.
+  void done(size_t index, std::vector<Finding>&& ahead, bool gave) {
+    std::unique_lock lock(mutex_);
+    File& file = files_[index];
+    if (!ahead.empty() || !gave) file.kept.push_back(std::move(ahead));
+    file.done = true;
+    if (giving_) return;  // whoever gives gives this too, in its turn
+    giving_ = true;
+    drain(lock);
+    giving_ = false;
+  }
+
+  void fail(std::exception_ptr e) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = e;
+  }
   bool failed() {
     std::lock_guard lock(mutex_);
     return failure_ != nullptr;
@@ -123,24 +154,76 @@ class InOrder {
   }
 
  private:
+  struct File {
+    std::vector<std::vector<Finding>> kept;  // batches not given yet
+    bool done = false;
+  };
   std::mutex mutex_;
-  std::vector<std::optional<std::vector<Finding>>> found_;
-  const std::function<void(size_t, std::vector<Finding>)>& take_;
-  size_t next_ = 0;
-  bool giving_ = false;
+  std::vector<File> files_;
+  const Take& take_;
+  std::atomic<size_t> next_{0};  // the file whose turn it is; moved on under the lock
+  bool giving_ = false;          // a thread is giving: whoever comes finds its batch kept
   std::exception_ptr failure_;
+
+  // Gives what is kept from the file whose turn it is on; stops at a file not
+  // yet done, leaving nothing of it kept, so that it gives its next batch itself.
+  void drain(std::unique_lock<std::mutex>& lock) {
+    while (next_ < files_.size() && !failure_) {
+      File& file = files_[next_];
+      if (!file.kept.empty()) {
+        std::vector<std::vector<Finding>> ready = std::move(file.kept);
+        file.kept.clear();
+        for (auto& found : ready) {
+          if (failure_) return;
+          give(lock, next_, std::move(found));
+        }
+        continue;  // more may have come while the lock was let go
+      }
+      if (!file.done) return;
+      ++next_;
+    }
+  }
+
+  void give(std::unique_lock<std::mutex>& lock, size_t index, std::vector<Finding>&& found) {
+    lock.unlock();
+    try {
+      take_(index, std::move(found));
+    } catch (...) {
+      lock.lock();
+      if (!failure_) failure_ = std::current_exception();
+      return;
+    }
+    lock.lock();
+  }
 };
 
 }  // namespace
 
 void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files, const CheckSettings& settings,
-                unsigned threads, const std::function<void(size_t index, std::vector<Finding> found)>& take,
+                unsigned threads, const std::function<void(size_t index, std::vector<Finding>&& found)>& take,
                 const std::function<void(size_t done)>& progress, SectionMemos memos) {
   InOrder order(files.size(), take);
   std::atomic<size_t> next{0}, done{0};
   auto work = [&] {
     for (size_t i = next++; i < files.size() && !order.failed(); i = next++) {
-      order.done(i, checkFile(*files[i].first, *files[i].second, settings, memos));
+      try {
+        std::vector<Finding> ahead;
+        bool gave = false;
+        checkFile(*files[i].first, *files[i].second, settings, memos, [&](std::vector<Finding>&& batch) {
+          gave = true;
+          if (order.turnOf(i)) {
+            order.batch(i, ahead, std::move(batch));
+          } else {
+            append(ahead, std::move(batch));
+          }
+        });
+        order.done(i, std::move(ahead), gave);
+      } catch (const InOrder::Abandoned&) {
+        return;
+      } catch (...) {
+        order.fail(std::current_exception());
+        return;
+      }
       ++done;
     }
   };
@@ -176,9 +259,7 @@ void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
 std::vector<Finding> checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
                                 const CheckSettings& settings, unsigned threads) {
   std::vector<Finding> out;
-  checkFiles(files, settings, threads, [&](size_t, std::vector<Finding> found) {
-    out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-  });
+  checkFiles(files, settings, threads, [&](size_t, std::vector<Finding>&& found) { append(out, std::move(found)); });
   return out;
 }
 

@@ -3,8 +3,8 @@
 // server's unitpack.checkWorkspace):
 //   {"files": N, "diagnostics": [{"file", "line", "column", "end_line",
 //                                 "end_column", "severity", "code", "message"}]}
-// A report is written a file at a time, as the files are checked: what one
-// file found is dropped once it is written.
+// A report is written a batch of findings at a time, as the files are
+// checked: what was found is dropped once it is written.
 #pragma once
 
 #include <functional>
@@ -55,12 +55,15 @@ class CheckJson {
 };
 
 // Checks the files on `threads` threads (0: one per core) and gives each
-// file's findings to `take`, in the order of `files`, as soon as that file and
-// every one before it are checked; `take` runs on one thread at a time, and
-// what it throws is thrown here once the workers stop. `progress` (if set) is
-// told how many files are done; `memos` as checkFile takes it.
+// file's findings to `take` a batch at a time (as checkFile gives them; a
+// file that finds nothing gives one empty batch), in the order of `files`:
+// the file whose turn it is gives its batches as they come, a file checked
+// ahead of its turn keeps them until every file before it is done. `take`
+// runs on one thread at a time, and what it (or a check) throws is thrown
+// here once the workers stop. `progress` (if set) is told how many files are
+// done; `memos` as checkFile takes it.
 void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files, const CheckSettings& settings,
-                unsigned threads, const std::function<void(size_t index, std::vector<Finding> found)>& take,
+                unsigned threads, const std::function<void(size_t index, std::vector<Finding>&& found)>& take,
                 const std::function<void(size_t done)>& progress = {}, SectionMemos memos = SectionMemos::Keep);
 // Every finding of the files, in the order of `files`.
 std::vector<Finding> checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,

@@ -270,6 +270,84 @@ TEST(Checks, SettingsTurnCodesOffOrChangeTheirSeverity) {
   EXPECT_EQ(found.back().severity, Severity::Error);
 }
 
+// A file's findings come a section at a time, each batch complete when given:
+// what the whole file's checks find (the inheritance's problems, references,
+// completeness) is in the batch of the lines it concerns, in position order
+// with the section's own; the batches together are what checkFile returns.
+TEST(Checks, FindingsComeSectionBySectionEachBatchComplete) {
+  const std::string text =
+      "stray: 1\n"             // 0 key-outside-section, then the missing sections (at line 0, after it)
+      "[core]\n"               // 1 missing-key (at the header)
+      "copyFrom: u.ini\n"      // 2 inheritance-cycle
+      "name: a\n"              // 3
+      "[turret_a]\n"           // 4
+      "projectile: nothing\n"  // 5 missing-target
+      "x: abc\n"               // 6 invalid-value
+      "[turret_a]\n"           // 7 duplicate-section
+      "[turret_b]\n"           // 8
+      "x: ${nothing}\n"        // 9 undefined-name
+      "[turret_c]\n";          // 10 nothing
+  const std::vector<int> headers = {1, 4, 7, 8, 10};
+  ModFixture m;
+  auto path = m.write("u.ini", text);
+  for (KeptReferences kept : {KeptReferences::All, KeptReferences::Inheritance}) {
+    SCOPED_TRACE(kept == KeptReferences::All ? "all references" : "the inheritance's references");
+    Mod mod(m.root(), ModOptions{kept});
+    mod.scan(2);
+    const ModFile& file = *mod.file(path);
+    std::vector<std::vector<Finding>> batches;
+    checkFile(mod, file, {}, SectionMemos::Drop, [&](std::vector<Finding>&& b) { batches.push_back(std::move(b)); });
+    // The section (-1: the preamble) whose lines hold `line`.
+    auto sectionOf = [&](int line) {
+      return static_cast<int>(std::upper_bound(headers.begin(), headers.end(), line) - headers.begin()) - 1;
+    };
+    std::vector<std::string> codes;  // each batch's codes, in order
+    std::vector<Finding> joined;
+    int last = -2;
+    for (auto& b : batches) {
+      ASSERT_FALSE(b.empty());
+      int at = sectionOf(b.front().span.line);
+      EXPECT_GT(at, last) << "one batch per section, in order";
+      last = at;
+      std::string line;
+      for (size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(sectionOf(b[i].span.line), at) << b[i].code;
+        if (i) {
+          EXPECT_LE(b[i - 1].span.line, b[i].span.line);
+        }
+        line += std::string(line.empty() ? "" : " ") + std::string(b[i].code);
+      }
+      codes.push_back(line);
+      for (auto& f : b) joined.push_back(std::move(f));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"key-outside-section missing-section missing-section missing-section",
+                                               "missing-key missing-key missing-key missing-key inheritance-cycle",
+                                               "missing-target invalid-value", "duplicate-section", "undefined-name"}));
+    std::vector<Finding> whole = checkFile(mod, file);
+    ASSERT_EQ(joined.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(joined[i].code, whole[i].code);
+      EXPECT_EQ(joined[i].span.line, whole[i].span.line);
+      EXPECT_EQ(joined[i].en, whole[i].en);
+    }
+    // Settings apply batch by batch, and a batch they empty is not given.
+    CheckSettings quiet;
+    quiet.overrides["duplicate-section"] = std::nullopt;
+    quiet.overrides["missing-target"] = Severity::Note;
+    size_t given = 0;
+    checkFile(mod, file, quiet, SectionMemos::Drop, [&](std::vector<Finding>&& b) {
+      ++given;
+      for (const auto& f : b) {
+        EXPECT_NE(f.code, "duplicate-section");
+        if (f.code == "missing-target") {
+          EXPECT_EQ(f.severity, Severity::Note);
+        }
+      }
+    });
+    EXPECT_EQ(given, batches.size() - 1);
+  }
+}
+
 }  // namespace
 }  // namespace unitpack::model
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -82,6 +83,38 @@ TEST_F(Reports, FindingsComeInFileOrderOnAnyNumberOfThreads) {
     std::vector<size_t> expected(files_.size());
     for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
     EXPECT_EQ(order, expected);
+  }
+}
+
+// The file whose turn it is gives each section's findings as they come; a
+// file checked ahead of its turn gives them at once when its turn comes.
+TEST(CheckFiles, BatchesPassStraightThroughInFileOrder) {
+  testing::ModFixture fixture;
+  const std::string three = "[core]\ndont_load: true\nmaxHP: 1\n[turret_a]\nmaxHP: 1\n[turret_b]\nmaxHP: 1\n";
+  fixture.write("a.ini", three);
+  fixture.write("b.ini", "[core]\ndont_load: true\n");
+  fixture.write("c.ini", three);
+  Mod mod(fixture.root());
+  mod.scan(2);
+  std::vector<std::pair<const Mod*, const ModFile*>> files;
+  for (const auto* f : mod.files()) files.emplace_back(&mod, f);
+  ASSERT_EQ(files.size(), 3u);
+  for (unsigned threads : {1u, 3u, 16u}) {
+    SCOPED_TRACE(threads);
+    std::vector<size_t> indices, found(3), batches(3);
+    checkFiles(files, {}, threads, [&](size_t index, std::vector<Finding>&& batch) {
+      indices.push_back(index);
+      ++batches[index];
+      found[index] += batch.size();
+    });
+    EXPECT_TRUE(std::is_sorted(indices.begin(), indices.end()));
+    EXPECT_EQ(found, (std::vector<size_t>{3, 0, 3}));
+    EXPECT_EQ(batches[0], 3u) << "the first file's turn is there from the start";
+    EXPECT_EQ(batches[1], 1u) << "a file that finds nothing gives one empty batch";
+    EXPECT_GE(batches[2], 1u);
+    if (threads == 1) {
+      EXPECT_EQ(batches[2], 3u) << "one thread checks each file in its turn";
+    }
   }
 }
 

@@ -128,8 +128,15 @@ json checkWorkspace(const Context& ctx) {
   for (const auto* f : mod->files()) files.emplace_back(mod, f);
   std::ostringstream text;
   model::CheckJson report(text, files.size(), ctx.settings.english);
-  model::checkFiles(files, ctx.workspace->checksOf(mod), 0, [&](size_t i, std::vector<model::Finding> found) {
-    if (!found.empty()) report.add(model::displayPath(*mod, files[i].second->path()), found);
+  size_t shown = files.size();
+  std::string path;  // worked out once per file, which may give many batches
+  model::checkFiles(files, ctx.workspace->checksOf(mod), 0, [&](size_t i, std::vector<model::Finding>&& found) {
+    if (found.empty()) return;
+    if (shown != i) {
+      shown = i;
+      path = model::displayPath(*mod, files[i].second->path());
+    }
+    report.add(path, found);
   });
   report.finish();
   return json::parse(text.str());
