@@ -9,6 +9,10 @@ Writes into OUT_DIR (nothing of it is committed):
                                       repeated until the size is reached (each in a
                                       folder of its own: the checks read a file's
                                       folder as its mod)
+  unique-100mb/unit.ini               the 100 MB text with every repeated header renamed
+                                      and every repeated key dropped, as the -unique
+                                      lines below: a unit whose merged unit is as large
+                                      as the file
   lines-N.ini, lines-N-unique.ini     the first N lines of that text (N = 1,000,
                                       10,000, 100,000); the -unique form renames
                                       every repeated header and drops every repeated
@@ -32,6 +36,7 @@ import sys
 MB = 1 << 20
 SIZES = {"corpus-10mb": 10 * MB, "corpus-100mb": 100 * MB}
 MOD_SIZES = {"mod-10mb": 10 * MB, "mod-100mb": 100 * MB}
+UNIQUE_SIZES = {"unique-100mb": 100 * MB}
 LINE_COUNTS = (1000, 10000, 100000)
 
 
@@ -162,6 +167,10 @@ def main():
     for name, size in SIZES.items():
         os.makedirs(os.path.join(out_dir, name), exist_ok=True)
         write(os.path.join(out_dir, name, "unit.ini"), repeated(unit, size))
+    for name, size in UNIQUE_SIZES.items():
+        os.makedirs(os.path.join(out_dir, name), exist_ok=True)
+        lines = without_repeats(repeated(unit, size).split(b"\n")[:-1])
+        write(os.path.join(out_dir, name, "unit.ini"), b"\n".join(lines) + b"\n")
     for name, size in MOD_SIZES.items():
         write_mod(os.path.join(out_dir, name), files, size)
     for count in LINE_COUNTS:

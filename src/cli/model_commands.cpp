@@ -272,13 +272,13 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
   // What the package's dialog shows: something missing. A text that does not
   // parse gets no dialog at all, which is said here rather than passed as clean.
   host::IniArray::Failure failure{};
-  auto ini = host::IniArray::parse(session.host().editor().getText(), &failure);
-  if (!ini) {
+  auto missing = package::findMissing(session.host().editor().getText(), &failure);
+  if (!missing) {
     err << "unitpack: " << a.file << ":" << failure.line << ": the diagnosis shows nothing: " << failure.what
         << " (first on line " << failure.firstLine << ")\n";
     return 1;
   }
-  return package::findMissing(*ini).empty() ? 0 : 1;
+  return missing->empty() ? 0 : 1;
 }
 
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err) {

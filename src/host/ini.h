@@ -35,6 +35,18 @@ class IniArray {
   // The parsed file, or the failure.
   static std::optional<IniArray> parse(std::string_view text, Failure* failure = nullptr);
 
+  // The same reading, told line by line rather than kept: each header (with
+  // its brackets) and each key of a section (name and value, blanks trimmed, a
+  // triple-quoted value joined), as views that last until the next call. A
+  // caller that asks a few things of a large file keeps only what it needs.
+  // False (with `failure` set) at the first repeat, after what came before it.
+  struct Reader {
+    virtual void header(std::string_view header, int line) = 0;
+    virtual void key(std::string_view name, std::string_view value, int line) = 0;
+    virtual ~Reader() = default;
+  };
+  static bool read(std::string_view text, Reader& reader, Failure* failure = nullptr);
+
   bool contains(std::string_view section) const { return find(section) != nullptr; }
   bool contains(std::string_view section, std::string_view key) const;
   const Section* get(std::string_view section) const { return find(section); }

@@ -256,8 +256,8 @@ void Mod::scan(unsigned threads) {
     for (size_t i = next++; i < paths.size(); i = next++) {
       std::string error;
       auto text = reader_(paths[i], error);
-      read[i] = std::make_unique<ModFile>(
-          readModFile(paths[i], text ? std::move(*text) : std::string(), nullptr, nullptr, options_.references));
+      read[i] = std::make_unique<ModFile>(readModFile(std::move(paths[i]), text ? std::move(*text) : std::string(),
+                                                      nullptr, nullptr, options_.references));
       if (!text) read[i]->readError = error;
     }
   };
@@ -272,7 +272,6 @@ void Mod::scan(unsigned threads) {
   index_->units.clear();
   index_->resources.clear();
   index_->paths.clear();
-  paths = {};
   for (const auto& f : read) index_->count(*f, 1);
   index_->files = std::move(read);  // in path order, as the paths were read
   index_->assets = std::move(assets);

@@ -66,6 +66,20 @@ TEST(IniArray, SameKeyInTwoSectionsIsFine) {
   EXPECT_EQ(ini->get("[turret_b]", "x"), "2");
 }
 
+TEST(IniArray, AfterALargeSectionKeysAreJudgedInTheirOwnSection) {
+  std::string big = "[a]\n";
+  for (int i = 0; i < 500; ++i) big += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+  auto ini = IniArray::parse(big + "[b]\nk1: x\nk2: y\n");
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(ini->get("[a]")->keys.size(), 500u);
+  EXPECT_EQ(ini->get("[b]", "k1"), "x");
+  IniArray::Failure failure{};
+  EXPECT_FALSE(IniArray::parse(big + "[b]\nk1: x\nk1: y\n", &failure));
+  EXPECT_EQ(failure.line, 504);
+  EXPECT_EQ(failure.firstLine, 503);
+  EXPECT_EQ(failure.what, "key k1 occurs twice in [b]");
+}
+
 TEST(IniArray, EmptyTextParsesToNoSections) {
   auto ini = IniArray::parse("");
   ASSERT_TRUE(ini);

@@ -110,5 +110,32 @@ TEST(DiagnosisFindings, SayWhichSectionOrWhichKeyOfASectionIsMissing) {
   EXPECT_EQ(report({}), "");
 }
 
+TEST(DiagnosisFindings, OfATextAreThoseOfItsParse) {
+  // Read without keeping the file, the text must lack what its parse lacks.
+  const std::vector<std::string> texts = {
+      kComplete,
+      without(kComplete, "radius: 12\n"),
+      "name: before any header\n[core]\nprice: 1\n",
+      "[core]\nname: a\nmass: \"\"\"\nprice: 1\nmaxHp: 2\n\"\"\"\nradius: 1\n",  // keys inside a block are none
+      "\xEF\xBB\xBF[core]\r\nname: a\r\n[graphics]\rimage: a.png\r[attack]\n  canAttack :true\n",
+      "[CORE]\nname: a\n[ core ]\n",
+      "",
+      "[core]\nname: a\n[graphics]\n[core]\n",
+      "[graphics]\nimage: a\nimage: b\n",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    host::IniArray::Failure parsed{}, read{};
+    auto ini = host::IniArray::parse(text, &parsed);
+    auto found = findMissing(text, &read);
+    ASSERT_EQ(found.has_value(), ini.has_value());
+    if (ini) {
+      EXPECT_EQ(*found, findMissing(*ini));
+    } else {
+      EXPECT_EQ(std::tie(read.line, read.firstLine, read.what), std::tie(parsed.line, parsed.firstLine, parsed.what));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace unitpack::package

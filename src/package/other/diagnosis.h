@@ -4,6 +4,7 @@
 // diagnostics from them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct Missing {
 // graphics, attack, movement, each section's keys in their order. A missing
 // section hides its keys.
 std::vector<Missing> findMissing(const host::IniArray& ini);
+// The same of a text, read as the host's iniArray reads it but keeping only
+// the sections and keys the rules name, so that a large unit costs no copy of
+// its keys; nullopt (and `failure` set) when the text does not parse.
+std::optional<std::vector<Missing>> findMissing(std::string_view text, host::IniArray::Failure* failure = nullptr);
 
 // The line the dialog shows for one finding: "缺少 [core] 节点" or
 // "[core] 节点缺少 name 参数".
