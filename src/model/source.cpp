@@ -66,7 +66,7 @@ std::string_view rebase(std::string_view v, std::string_view fromText, std::stri
 // relative to the section, the made texts and whole records beside them, all
 // moved into the list's one block when the section closes.
 class KeyListBuilder {
-  static_assert(sizeof(KeyList::Record) == 16, "a key's record stays small: most of a parse is its keys");
+  static_assert(sizeof(KeyList::Record) == 12, "a key's record stays small: most of a parse is its keys");
 
  public:
   using Made = std::optional<std::string>;
@@ -76,35 +76,37 @@ class KeyListBuilder {
     line_ = line;
     records_.clear();
     wides_.clear();
+    madeAt_.clear();
     made_.clear();
   }
 
   // `k` with its places in the file; its key and value are views of the line
   // that starts at `lineStart`, unless made.
-  void add(const KeyLine& k, const char* lineStart, Made madeKey, Made madeValue) {
-    uint8_t flags = static_cast<uint8_t>(static_cast<uint8_t>(k.separator) | (k.tripleQuoted ? KeyList::kTriple : 0) |
-                                         (k.unterminated ? KeyList::kUnterminated : 0));
-    size_t made = made_.size();
-    if (madeKey) keep(*madeKey), flags |= KeyList::kMadeKey;
-    if (madeValue) keep(*madeValue), flags |= KeyList::kMadeValue;
+  void add(const KeyLine& k, const char* lineStart, const Made& madeKey, const Made& madeValue) {
+    unsigned flags = static_cast<unsigned>(k.separator) | (k.tripleQuoted ? KeyList::kTriple : 0) |
+                     (k.unterminated ? KeyList::kUnterminated : 0) | (madeKey ? KeyList::kMadeKey : 0) |
+                     (madeValue ? KeyList::kMadeValue : 0);
+    const size_t made = made_.size(), index = records_.size();
+    if (madeKey) keep(*madeKey);
+    if (madeValue) keep(*madeValue, k.lastLine - k.keySpan.line);
     KeyList::Wide w{static_cast<size_t>(lineStart - start_),
                     k.keySpan.line - line_,
-                    k.lastLine - k.keySpan.line,
                     k.keySpan.begin,
                     k.keySpan.end,
                     k.valueSpan.begin,
                     k.valueSpan.end,
-                    madeValue ? 0 : static_cast<int>(k.value.size()),
-                    made};
-    if (auto extra = narrowExtra(w, k.tripleQuoted && !madeValue, madeKey || madeValue); extra && fits(w)) {
-      records_.push_back({static_cast<uint32_t>(w.lineOffset), static_cast<uint16_t>(w.line),
-                          static_cast<uint16_t>(w.valueBegin), static_cast<uint16_t>(w.valueEnd), *extra,
-                          static_cast<uint8_t>(w.keyBegin), static_cast<uint8_t>(w.keyEnd - w.keyBegin),
-                          static_cast<uint8_t>(w.lastLines), flags});
+                    static_cast<uint32_t>(made)};
+    const bool isMade = madeKey || madeValue;
+    if (fits(w) && (!isMade || (index <= UINT16_MAX && made <= UINT16_MAX))) {
+      records_.push_back({static_cast<uint32_t>(w.lineOffset), flags, static_cast<uint16_t>(w.line),
+                          static_cast<uint16_t>(w.valueBegin), static_cast<uint16_t>(w.valueEnd),
+                          static_cast<uint8_t>(w.keyBegin), static_cast<uint8_t>(w.keyEnd - w.keyBegin)});
+      if (isMade) madeAt_.push_back({static_cast<uint16_t>(index), static_cast<uint16_t>(made)});
       return;
     }
+    auto at = static_cast<uint32_t>(wides_.size());
     records_.push_back(
-        {static_cast<uint32_t>(wides_.size()), 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(flags | KeyList::kWide)});
+        {0, flags | KeyList::kWide, 0, static_cast<uint16_t>(at & 0xFFFF), static_cast<uint16_t>(at >> 16), 0, 0});
     wides_.push_back(w);
   }
 
@@ -112,14 +114,20 @@ class KeyListBuilder {
   void finish(KeyList& into) {
     into = KeyList();
     if (records_.empty()) return;
+    auto count = static_cast<uint32_t>(madeAt_.size());
+    size_t madeBytes = made_.empty() ? 0 : sizeof count + count * sizeof(KeyList::MadeAt) + made_.size();
     KeyList::Block header{start_, line_, static_cast<uint32_t>(records_.size()), static_cast<uint32_t>(wides_.size()),
-                          static_cast<uint32_t>(made_.size())};
+                          static_cast<uint32_t>(madeBytes)};
     char* block = static_cast<char*>(::operator new(KeyList::bytesOf(header)));
     into.block_ = new (block) KeyList::Block(header);
     std::uninitialized_copy(records_.begin(), records_.end(), reinterpret_cast<KeyList::Record*>(into.block_ + 1));
     char* wides = block + KeyList::widesAt(header.size);
     std::uninitialized_copy(wides_.begin(), wides_.end(), reinterpret_cast<KeyList::Wide*>(wides));
-    if (!made_.empty()) std::memcpy(wides + wides_.size() * sizeof(KeyList::Wide), made_.data(), made_.size());
+    if (madeBytes == 0) return;
+    char* area = wides + wides_.size() * sizeof(KeyList::Wide);
+    std::memcpy(area, &count, sizeof count);
+    std::uninitialized_copy(madeAt_.begin(), madeAt_.end(), reinterpret_cast<KeyList::MadeAt*>(area + sizeof count));
+    std::memcpy(area + sizeof count + count * sizeof(KeyList::MadeAt), made_.data(), made_.size());
   }
 
  private:
@@ -128,27 +136,25 @@ class KeyListBuilder {
   // Their room is used again by the next section.
   std::vector<KeyList::Record> records_;
   std::vector<KeyList::Wide> wides_;
+  std::vector<KeyList::MadeAt> madeAt_;
   std::string made_;
 
   static bool fits(const KeyList::Wide& w) {
-    return w.lineOffset <= UINT32_MAX && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
-           w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX && w.lastLines <= UINT8_MAX;
-  }
-
-  // What the small record's one shared field holds: a one-line block's
-  // length, or where the made texts begin; nothing when the key needs both or
-  // the number is too large.
-  static std::optional<uint16_t> narrowExtra(const KeyList::Wide& w, bool needsLength, bool needsMade) {
-    if (needsLength && needsMade) return std::nullopt;
-    size_t n = needsLength ? static_cast<size_t>(w.valueLength) : needsMade ? w.made : 0;
-    if (n > UINT16_MAX) return std::nullopt;
-    return static_cast<uint16_t>(n);
+    return w.lineOffset < (1u << 24) && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
+           w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX;
   }
 
   void keep(const std::string& text) {
     auto length = static_cast<uint32_t>(text.size());
     made_.append(reinterpret_cast<const char*>(&length), sizeof length);
     made_.append(text);
+  }
+
+  // A joined value, with the lines it runs over after the key's.
+  void keep(const std::string& text, int lines) {
+    auto after = static_cast<int32_t>(lines);
+    made_.append(reinterpret_cast<const char*>(&after), sizeof after);
+    keep(text);
   }
 };
 
@@ -255,7 +261,7 @@ class Parser {
     k.lastLine = line_;
     if (k.value.substr(0, kTripleQuote.size()) == kTripleQuote) readBlock(k, madeValue);
     if (!k.key.empty() && k.key[0] == '@' && !f_.sections.empty()) f_.sections.back().directives = true;
-    keys_.add(k, line.data(), std::move(madeKey), std::move(madeValue));
+    keys_.add(k, line.data(), madeKey, madeValue);
   }
 
   // A value opened by """: to the next """, on this line or a later one (then joined, and made).
@@ -325,9 +331,17 @@ KeyList& KeyList::operator=(const KeyList& other) {
 KeyList::~KeyList() { ::operator delete(block_); }
 
 KeyLine KeyList::wide(const Record& r) const {
-  const Wide& w = wides()[r.lineOffset];
-  return compose(r.flags, block_->line + w.line, w.lineOffset, w.keyBegin, w.keyEnd, w.valueBegin, w.valueEnd,
-                 w.valueLength, w.lastLines, w.made);
+  const Wide& w = wides()[r.valueBegin | static_cast<size_t>(r.valueEnd) << 16];
+  return compose(r.flags, block_->line + w.line, w.lineOffset, w.keyBegin, w.keyEnd, w.valueBegin, w.valueEnd, w.made);
+}
+
+size_t KeyList::madeOf(size_t i) const {
+  uint32_t count = 0;
+  std::memcpy(&count, madeArea(), sizeof count);
+  const auto* made = reinterpret_cast<const MadeAt*>(madeArea() + sizeof count);
+  if (count == block_->size) return made[i].at;  // every key made: no search
+  const MadeAt* at = std::lower_bound(made, made + count, i, [](const MadeAt& m, size_t key) { return m.key < key; });
+  return at->at;
 }
 
 SourceFile::SourceFile() : store_(std::make_shared<Store>()) {}

@@ -113,31 +113,37 @@ class KeyList {
   iterator end() const;
 
  private:
-  // 16 bytes: a key that fits (its line under 64 KiB, its key under 256
-  // bytes, a block under 256 lines, under 65,536 lines below its header,
-  // its section's made texts under 64 KiB); any other is kept as a `Wide`.
+  // 12 bytes: a key that fits (its line under 16 MiB past the header line's
+  // start and under 64 KiB long, its key under 256 bytes and starting in the
+  // line's first 256, under 65,536 lines below its header; a made one among
+  // its section's first 65,536 keys, its made texts in the section's first
+  // 64 KiB of them); any other is kept as a `Wide`. A one-line """ value's
+  // length is found again in the line when read, a block's last line is kept
+  // with its joined value, and where a made key's texts are is in the list's
+  // table of made keys.
   struct Record {
-    uint32_t lineOffset;  // bytes from the header line's start to the key's line; a Wide one's index
-    uint16_t line;        // lines below the header line
-    uint16_t valueBegin, valueEnd;
-    // A one-line """ block: the length of the value inside its quotes. A made
-    // key or value: where its made texts begin. (A key that needs both is
-    // kept as a Wide.)
-    uint16_t extra;
+    uint32_t lineOffset : 24;  // bytes from the header line's start to the key's line
+    uint32_t flags : 8;
+    uint16_t line;                  // lines below the header line
+    uint16_t valueBegin, valueEnd;  // a Wide one's index, low and high half
     uint8_t keyBegin, keyLength;
-    uint8_t lastLines;  // lastLine - line
-    uint8_t flags;
   };
   struct Wide {
     size_t lineOffset;
-    int line, lastLines;
-    int keyBegin, keyEnd, valueBegin, valueEnd, valueLength;
-    size_t made;
+    int line;
+    int keyBegin, keyEnd, valueBegin, valueEnd;
+    uint32_t made;
+  };
+  // Where the made texts of a made key of a small record begin.
+  struct MadeAt {
+    uint16_t key, at;
   };
   // A list's one allocation: this header, then its records, its whole
-  // records and its made texts (each: its length in 4 bytes, then its
-  // bytes). An empty list has none, so a section without keys costs the
-  // pointer alone, and one with keys a single block.
+  // records and its made texts: the number of made keys of small records,
+  // their `MadeAt`s in key order, then the texts (a made key: its length in 4
+  // bytes and its bytes; a made value: its lines after the key's in 4 bytes,
+  // its length and its bytes). An empty list has none, so a section without
+  // keys costs the pointer alone, and one with keys a single block.
   struct Block {
     const char* start;  // the first byte of the section's header line in the file's text
     int line;           // the section's header line
@@ -160,14 +166,17 @@ class KeyList {
   const Wide* wides() const {
     return reinterpret_cast<const Wide*>(reinterpret_cast<const char*>(block_) + widesAt(block_->size));
   }
-  const char* made() const { return reinterpret_cast<const char*>(wides() + block_->wides); }
+  const char* madeArea() const { return reinterpret_cast<const char*>(wides() + block_->wides); }
   // The list's keys now start at `start`, on line `line` (their section moved).
   void moveTo(const char* start, int line) {
     if (block_) block_->start = start, block_->line = line;
   }
+  // Where key i's made texts begin (key i is made and a small record).
+  size_t madeOf(size_t i) const;
+  const char* madeTexts() const;
   std::string_view madeAt(size_t at) const;
-  KeyLine compose(uint8_t flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin, int valueEnd,
-                  int valueLength, int lastLines, size_t made) const;
+  KeyLine compose(unsigned flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin, int valueEnd,
+                  size_t made) const;
   KeyLine wide(const Record& r) const;
 
   Block* block_ = nullptr;
@@ -219,20 +228,26 @@ class KeyList::iterator {
   size_t i_ = 0;
 };
 
+inline const char* KeyList::madeTexts() const {
+  uint32_t count = 0;
+  std::memcpy(&count, madeArea(), sizeof count);
+  return madeArea() + sizeof count + count * sizeof(MadeAt);
+}
+
 inline std::string_view KeyList::madeAt(size_t at) const {
   uint32_t length = 0;
-  const char* texts = made();
+  const char* texts = madeTexts();
   std::memcpy(&length, texts + at, sizeof length);
   return {texts + at + sizeof length, length};
 }
 
-inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin,
-                                int valueEnd, int valueLength, int lastLines, size_t made) const {
+inline KeyLine KeyList::compose(unsigned flags, int line, size_t lineOffset, int keyBegin, int keyEnd, int valueBegin,
+                                int valueEnd, size_t made) const {
   KeyLine k;
   const char* text = block_->start + lineOffset;
   k.keySpan = {line, keyBegin, keyEnd};
   k.valueSpan = {line, valueBegin, valueEnd};
-  k.lastLine = line + lastLines;
+  k.lastLine = line;
   k.separator = static_cast<Separator>(flags & kSeparator);
   k.tripleQuoted = flags & kTriple;
   k.unterminated = flags & kUnterminated;
@@ -243,9 +258,16 @@ inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int 
     k.key = {text + keyBegin, static_cast<size_t>(keyEnd - keyBegin)};
   }
   if (flags & kMadeValue) {
-    k.value = madeAt(made);
+    int32_t lines = 0;
+    std::memcpy(&lines, madeTexts() + made, sizeof lines);
+    k.lastLine += lines;
+    k.value = madeAt(made + sizeof lines);
+  } else if (k.tripleQuoted) {  // closed on its line: the value runs to the first """ after the opening one
+    std::string_view quoted(text + valueBegin + KeyLine::kOpeningQuotes,
+                            static_cast<size_t>(valueEnd - valueBegin - KeyLine::kOpeningQuotes));
+    k.value = quoted.substr(0, quoted.find("\"\"\""));
   } else {
-    k.value = {text + valueBegin + (k.tripleQuoted ? 3 : 0), static_cast<size_t>(valueLength)};
+    k.value = {text + valueBegin, static_cast<size_t>(valueEnd - valueBegin)};
   }
   return k;
 }
@@ -253,9 +275,8 @@ inline KeyLine KeyList::compose(uint8_t flags, int line, size_t lineOffset, int 
 inline KeyLine KeyList::operator[](size_t i) const {
   const Record& r = records()[i];
   if (r.flags & kWide) return wide(r);
-  int valueLength = r.flags & kTriple ? r.extra : r.valueEnd - r.valueBegin;
   return compose(r.flags, block_->line + r.line, r.lineOffset, r.keyBegin, r.keyBegin + r.keyLength, r.valueBegin,
-                 r.valueEnd, valueLength, r.lastLines, r.extra);
+                 r.valueEnd, r.flags & (kMadeKey | kMadeValue) ? madeOf(i) : 0);
 }
 
 inline KeyList::iterator KeyList::begin() const { return {this, 0}; }

@@ -85,6 +85,14 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
       {"a key far below", far, "deep", "1", {70001, 0, 4}, {70001, 6, 7}, 0},
       {"a Chinese key", "[s]\n\xE5\x90\x8D\xE7\xA7\xB0: x", "name", "x", {1, 0, 6}, {1, 8, 9}, 0},
       {"a one-line block", "[s]\nt: \"\"\"a b\"\"\" ", "t", "a b", {1, 0, 1}, {1, 3, 12}, 0},
+      {"a one-line block, quotes after it", "[s]\nt: \"\"\"a\"\"\" b\"\"\"", "t", "a", {1, 0, 1}, {1, 3, 15}, 0},
+      {"a key 16 MiB past its header",
+       "[s]\n#" + std::string(1 << 24, 'c') + "\nk: 1",
+       "k",
+       "1",
+       {2, 0, 1},
+       {2, 3, 4},
+       0},
       {"a Chinese key, a one-line block",
        "[s]\n\xE5\x90\x8D\xE7\xA7\xB0: \"\"\"a\"\"\"",
        "name",
@@ -130,6 +138,45 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
   EXPECT_EQ(f.sections[0].keys[0].value, longValue);
   EXPECT_EQ(f.sections[0].keys[1].key, "name");
   EXPECT_EQ(f.sections[0].keys[1].keySpan, (Span{4, 0, 6}));
+}
+
+// Made keys (a Chinese key's English form, a joined block) among written
+// ones, however many and wherever they fall, read as written: each key finds
+// its own made texts, also past the 65,536th key of a section.
+TEST(Source, MadeKeysAmongWrittenOnesReadTheirOwnTexts) {
+  const std::string chinese = "\xE5\x90\x8D";  // read as "name"
+  EnglishName english = [&](std::string_view name, bool) -> std::optional<std::string> {
+    if (name.substr(0, chinese.size()) == chinese) return "name" + std::string(name.substr(chinese.size()));
+    return std::nullopt;
+  };
+  struct Case {
+    const char* what;
+    int keys;
+    int madeEvery;  // every nth key is Chinese, every 2nth a block of two lines
+  };
+  const Case cases[] = {{"every key made", 40, 1}, {"every third", 40, 3}, {"the last of many", 70000, 69999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "[s]\n";
+    for (int i = 0; i < c.keys; ++i) {
+      bool made = i % c.madeEvery == c.madeEvery - 1, block = made && i % (2 * c.madeEvery) == 2 * c.madeEvery - 1;
+      text += (made ? chinese : "k") + std::to_string(i) + ": " + (block ? "\"\"\"v\n" : "v") + std::to_string(i) +
+              (block ? "\"\"\"\n" : "\n");
+    }
+    SourceFile f = parseSource(text, nullptr, english);
+    ASSERT_EQ(f.sections.size(), 1u);
+    ASSERT_EQ(f.sections[0].keys.size(), static_cast<size_t>(c.keys));
+    int line = 1;
+    for (int i = 0; i < c.keys; ++i) {
+      bool made = i % c.madeEvery == c.madeEvery - 1, block = made && i % (2 * c.madeEvery) == 2 * c.madeEvery - 1;
+      KeyLine k = f.sections[0].keys[static_cast<size_t>(i)];
+      ASSERT_EQ(k.key, (made ? "name" : "k") + std::to_string(i)) << i;
+      ASSERT_EQ(k.value, "v" + std::to_string(i)) << i;
+      ASSERT_EQ(k.keySpan.line, line) << i;
+      ASSERT_EQ(k.lastLine, line + (block ? 1 : 0)) << i;
+      line = k.lastLine + 1;
+    }
+  }
 }
 
 }  // namespace
