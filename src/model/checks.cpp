@@ -482,6 +482,13 @@ class SectionChecks {
   }
 };
 
+// What the whole file's checks found beyond its references, in position
+// order, each given out with its lines: from `next` on, not yet given.
+struct PendingFindings {
+  std::vector<Finding> found;
+  size_t next = 0;
+};
+
 // The checks over the whole file: repeated headers, inheritance, references
 // and completeness, on the merged unit; each section's own findings come from
 // SectionChecks.
@@ -530,13 +537,7 @@ class FileChecker : public SectionChecks {
   const FindingSink* sink_ = nullptr;
   bool unit_ = false;
   MergedUnit merged_;
-  // What the whole file's checks found beyond its references, in position
-  // order, each given out with its lines: from `next` on, not yet given.
-  struct Pending {
-    std::vector<Finding> found;
-    size_t next = 0;
-  };
-  Pending resolved_, completed_;
+  PendingFindings resolved_, completed_;
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<std::map<std::string, std::string>> byLowerName_;
   std::string lookedUp_;  // hasSection()'s name
@@ -552,14 +553,14 @@ class FileChecker : public SectionChecks {
   }
 
   // What the whole file's checks found so far, sorted and taken out of out_.
-  Pending whole() {
+  PendingFindings whole() {
     sortFrom(0);
-    Pending p{std::move(out_), 0};
+    PendingFindings p{std::move(out_), 0};
     out_.clear();
     return p;
   }
   // Moves the findings of `p` on lines before `end` to out_.
-  void takeBefore(Pending& p, int end) {
+  void takeBefore(PendingFindings& p, int end) {
     for (; p.next < p.found.size() && p.found[p.next].span.line < end; ++p.next) {
       out_.push_back(std::move(p.found[p.next]));
     }

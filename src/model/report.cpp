@@ -93,6 +93,12 @@ void append(std::vector<Finding>& to, std::vector<Finding>&& found) {
   }
 }
 
+// What is not given yet of a file that InOrder hands over.
+struct KeptFile {
+  std::vector<std::vector<Finding>> kept;  // batches not given yet
+  bool done = false;
+};
+
 // Hands the files' findings over in order. The file whose turn it is gives
 // its batches straight through, as they come; a file checked ahead of its
 // turn gathers them (in its worker, without the lock) and gives them at its
@@ -124,7 +130,7 @@ class InOrder {
     giving_ = true;
     if (!ahead.empty()) give(lock, index, std::move(ahead));
     ahead.clear();
-    give(lock, index, std::move(found));
+    if (!failure_) give(lock, index, std::move(found));
     giving_ = false;
   }
 
@@ -132,7 +138,7 @@ class InOrder {
   // that found nothing gives one empty batch.
   void done(size_t index, std::vector<Finding>&& ahead, bool gave) {
     std::unique_lock lock(mutex_);
-    File& file = files_[index];
+    KeptFile& file = files_[index];
     if (!ahead.empty() || !gave) file.kept.push_back(std::move(ahead));
     file.done = true;
     if (giving_) return;  // whoever gives gives this too, in its turn
@@ -154,12 +160,8 @@ class InOrder {
   }
 
  private:
-  struct File {
-    std::vector<std::vector<Finding>> kept;  // batches not given yet
-    bool done = false;
-  };
   std::mutex mutex_;
-  std::vector<File> files_;
+  std::vector<KeptFile> files_;
   const Take& take_;
   std::atomic<size_t> next_{0};  // the file whose turn it is; moved on under the lock
   bool giving_ = false;          // a thread is giving: whoever comes finds its batch kept
@@ -169,7 +171,7 @@ class InOrder {
   // yet done, leaving nothing of it kept, so that it gives its next batch itself.
   void drain(std::unique_lock<std::mutex>& lock) {
     while (next_ < files_.size() && !failure_) {
-      File& file = files_[next_];
+      KeptFile& file = files_[next_];
       if (!file.kept.empty()) {
         std::vector<std::vector<Finding>> ready = std::move(file.kept);
         file.kept.clear();

@@ -115,6 +115,14 @@ TEST(CheckFiles, BatchesPassStraightThroughInFileOrder) {
     if (threads == 1) {
       EXPECT_EQ(batches[2], 3u) << "one thread checks each file in its turn";
     }
+    // A failure in the middle of a file stops the batches there.
+    size_t given = 0;
+    EXPECT_THROW(checkFiles(files, {}, threads,
+                            [&](size_t, std::vector<Finding>&&) {
+                              if (++given == 2) throw std::runtime_error("disk full");
+                            }),
+                 std::runtime_error);
+    EXPECT_EQ(given, 2u);
   }
 }
 
