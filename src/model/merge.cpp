@@ -114,7 +114,7 @@ class Merger {
         if (s.name == "core" && k.key == "dont_load" && !own) continue;
         if (consume && k.key == kSkipSection) continue;
         if (only && std::find(only->begin(), only->end(), k.key) == only->end()) continue;
-        set(m, {k.key, k.value, k.value, {&f, k.keySpan.line}, KeyRef(s.keys, it.index()), {}});
+        set(m, {k.key, k.value, &f, KeyRef(s.keys, it.index())});
       }
     }
   }
@@ -136,16 +136,16 @@ class Merger {
       Span at = pull->line->valueSpan;
       at = {at.line, at.begin + item.begin, at.begin + item.begin + static_cast<int>(target.size())};
       if (std::find(visiting.begin(), visiting.end(), target) != visiting.end()) {
-        out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->origin.file, at, std::string(target)});
+        out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->file, at, std::string(target)});
         continue;
       }
       if (!find(target)) {
-        out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->origin.file, at, std::string(target)});
+        out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->file, at, std::string(target)});
         continue;
       }
       for (auto k : resolved(target, visiting)) {
         if (k.key == kCopySection) continue;
-        if (k.viaSection.empty()) k.viaSection = target;
+        if (k.viaSection().empty()) k.setViaSection(target);
         set(result, k);
       }
     }
@@ -260,26 +260,24 @@ void MergedSection::reindex() {
 std::string_view MergedUnit::keep(std::string text) { return made_->emplace_back(std::move(text)); }
 
 const MergedSection* MergedUnit::find(std::string_view section) const {
-  auto it = index_.find(section);
-  return it == index_.end() ? nullptr : &sections[it->second];
+  size_t at = index_.find(section);
+  return at == NameIndex::npos ? nullptr : &sections[at];
 }
 
 MergedSection* MergedUnit::find(std::string_view section) {
-  auto it = index_.find(section);
-  return it == index_.end() ? nullptr : &sections[it->second];
+  size_t at = index_.find(section);
+  return at == NameIndex::npos ? nullptr : &sections[at];
 }
 
 MergedSection& MergedUnit::section(std::string_view name, Origin origin) {
-  auto it = index_.find(name);
-  bool fresh = it == index_.end();
-  if (fresh) it = index_.emplace(std::string(name), sections.size()).first;
+  auto [at, fresh] = index_.emplace(name, sections.size());
   if (fresh) {
     MergedSection s;
-    s.name = std::string(name);
+    s.name = name;
     s.origin = origin;
     sections.push_back(std::move(s));
   }
-  return sections[it->second];
+  return sections[at];
 }
 
 void MergedUnit::setKeys(MergedSection& s, std::vector<MergedKey> keys) {

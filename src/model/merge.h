@@ -42,18 +42,34 @@ struct NameHash {
 
 // One key of the merged unit. Its texts are views into the files' sources (or
 // into the merged unit's store for a value with ${…} replaced): a merged unit
-// refers to what its layers hold and copies none of it.
+// refers to what its layers hold and copies none of it. What its key line
+// says (where it is written, the value as written) is read from that line, so
+// that a large unit's keys take 72 bytes each.
 struct MergedKey {
   std::string_view key;
-  std::string_view value;    // final value, ${…} replaced where it can be
-  std::string_view written;  // the value as written at its origin
-  Origin origin;
-  KeyRef line;                  // the key line at its origin
-  std::string_view viaSection;  // set when it came in through @copyFromSection
+  std::string_view value;         // final value, ${…} replaced where it can be
+  KeyRef line;                    // the key line at its origin
+  const ModFile* file = nullptr;  // the file that writes it
+
+  MergedKey() = default;
+  MergedKey(std::string_view k, std::string_view v, const ModFile* f, KeyRef at)
+      : key(k), value(v), line(at), file(f) {}
+  Origin origin() const { return {file, line ? line->keySpan.line : 0}; }
+  std::string_view written() const { return line ? line->value : std::string_view(); }  // the value at its origin
+  // The section it came in through with @copyFromSection ("" when none).
+  std::string_view viaSection() const { return {via_, viaSize_}; }
+  void setViaSection(std::string_view s) {
+    via_ = s.data();
+    viaSize_ = static_cast<uint32_t>(s.size());
+  }
+
+ private:
+  const char* via_ = nullptr;
+  uint32_t viaSize_ = 0;
 };
 
 struct MergedSection {
-  std::string name;
+  std::string_view name;        // a view of the layer that introduced it, as the keys' texts are
   Origin origin;                // the header of the layer that introduced it
   std::vector<MergedKey> keys;  // in first-written order
 
@@ -95,7 +111,7 @@ struct MergedUnit {
   std::string_view keep(std::string text);
 
  private:
-  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;  // section name → place in `sections`
+  NameIndex index_;  // section name → place in `sections`
   std::shared_ptr<std::deque<std::string>> made_ = std::make_shared<std::deque<std::string>>();
 };
 

@@ -39,8 +39,8 @@ std::string mergedText(const Mod& mod, const MergedUnit& unit) {
     out += "\n[" + s.name + "]\n";
     for (const auto& k : s.keys) {
       std::string line = k.key + ": " + k.value;
-      std::string note = "# " + where(mod, k.origin);
-      if (!k.viaSection.empty()) note += " via [" + k.viaSection + "]";
+      std::string note = "# " + where(mod, k.origin());
+      if (!k.viaSection().empty()) note += " via [" + std::string(k.viaSection()) + "]";
       int width = codePoints(line, static_cast<int>(line.size()));
       size_t pad = width < 48 ? static_cast<size_t>(48 - width) : 1;
       out += line + std::string(pad, ' ') + note + "\n";
@@ -66,10 +66,10 @@ nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
       section["keys"].push_back(
           {{"key", k.key},
            {"value", k.value},
-           {"written", k.written},
-           {"file", k.origin.file ? displayPath(mod, k.origin.file->path()) : ""},
-           {"line", k.origin.line + 1},
-           {"via_section", k.viaSection.empty() ? nlohmann::json() : nlohmann::json(k.viaSection)}});
+           {"written", k.written()},
+           {"file", k.file ? displayPath(mod, k.file->path()) : ""},
+           {"line", k.origin().line + 1},
+           {"via_section", k.viaSection().empty() ? nlohmann::json() : nlohmann::json(k.viaSection())}});
     }
     j["sections"].push_back(std::move(section));
   }

@@ -181,8 +181,8 @@ std::optional<Location> sectionAnywhere(const Mod& mod, const std::vector<std::s
 // is that key of the merged unit.
 std::optional<Location> defineOrigin(const MergedUnit& merged, const Reference& r) {
   auto at = [](const MergedKey& k) -> std::optional<Location> {
-    if (!k.origin.file || !k.line) return std::nullopt;
-    return Location{k.origin.file->path(), k.line->keySpan};
+    if (!k.file || !k.line) return std::nullopt;
+    return Location{k.file->path(), k.line->keySpan};
   };
   if (size_t dot = r.target().find('.'); dot != std::string::npos) {
     if (const auto* k = merged.find(r.target().substr(0, dot), r.target().substr(dot + 1))) return at(*k);

@@ -25,8 +25,8 @@ TEST(Merge, LayersOverrideInOrderAndKeepTheirOrigin) {
   EXPECT_TRUE(u.inheritsFromGame);
   EXPECT_EQ(u.find("core", "mass")->value, "2");
   EXPECT_EQ(u.find("core", "price")->value, "30");
-  EXPECT_EQ(u.find("core", "strictLevel")->origin.file->path().filename(), "all-units.template");
-  EXPECT_EQ(u.find("graphics", "image")->origin.line, 4);
+  EXPECT_EQ(u.find("core", "strictLevel")->file->path().filename(), "all-units.template");
+  EXPECT_EQ(u.find("graphics", "image")->origin().line, 4);
   EXPECT_EQ(u.find("core", "dont_load"), nullptr) << "dont_load is never inherited";
   EXPECT_EQ(u.find("core", "copyFrom"), nullptr);
   ASSERT_EQ(u.layers.size(), 4u);
@@ -60,7 +60,7 @@ TEST(Merge, SectionCopiesSkipsAndDefines) {
   Mod mod = m.scan();
   MergedUnit u = merge(mod, *mod.file(unit));
   EXPECT_EQ(u.find("turret_1", "barrelX")->value, "4");
-  EXPECT_EQ(u.find("turret_1", "barrelY")->viaSection, "template_t");
+  EXPECT_EQ(u.find("turret_1", "barrelY")->viaSection(), "template_t");
   EXPECT_EQ(u.find("turret_1", "barrelY")->value, "9");
   EXPECT_EQ(u.find("turret_1", "x")->value, "1");
   EXPECT_EQ(u.find("action_a", "price"), nullptr) << "the skipped section drops what it inherited";

@@ -63,9 +63,9 @@ std::string sectionHoverNotes(const Context& ctx, const OpenDocument& d, int lin
   if (!section) return {};
   std::vector<std::string> inherited, from;
   for (const auto& k : section->keys) {
-    if (k.origin.file == c.file) continue;
+    if (k.file == c.file) continue;
     inherited.push_back(k.key + ": " + k.value);
-    std::string name = fileName(k.origin.file);
+    std::string name = fileName(k.file);
     if (std::find(from.begin(), from.end(), name) == from.end()) from.push_back(name);
   }
   if (inherited.empty()) return {};
@@ -94,7 +94,7 @@ std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, b
     out += (out.empty() ? (md ? "\n\n---\n\n" : "\n\n") : (md ? "  \n" : "\n")) + bold(label, md) + "：" + text;
   };
   if (m && m->value != key->value)
-    add("合并后的值", code(m->value, md) + (m->origin.file != c.file ? "（" + placeOf(m->origin) + "）" : ""));
+    add("合并后的值", code(m->value, md) + (m->file != c.file ? "（" + placeOf(m->origin()) + "）" : ""));
   if (auto lower = overridden(merged, *c.file, section->name, key->key)) {
     add("覆盖", code(lower->second.value, md) + "（" + fileName(lower->first) + " 第 " +
                     std::to_string(lower->second.keySpan.line + 1) + " 行）");

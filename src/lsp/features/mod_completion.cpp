@@ -43,10 +43,10 @@ void sectionTails(const model::MergedUnit& merged, std::string_view prefix, std:
                   std::vector<Proposal>& out) {
   for (const auto& s : merged.sections) {
     if (!startsWith(s.name, prefix) || s.name.size() == prefix.size()) continue;
-    std::string tail = s.name.substr(prefix.size());
+    std::string tail(s.name.substr(prefix.size()));
     std::string where = s.origin.file ? s.origin.file->path().filename().string() : std::string();
-    out.push_back({tail, std::string(insertPrefix) + tail, "[" + s.name + "]" + (where.empty() ? "" : " · " + where),
-                   CompletionKind::Reference});
+    out.push_back({tail, std::string(insertPrefix) + tail,
+                   "[" + std::string(s.name) + "]" + (where.empty() ? "" : " · " + where), CompletionKind::Reference});
   }
 }
 
@@ -133,7 +133,8 @@ void valueProposals(const model::Mod& mod, const model::ModFile& f, const std::s
     sectionTails(merged, "template_", "template_", out);
     for (const auto& s : merged.sections) {
       if (!startsWith(s.name, "template_"))
-        out.push_back({s.name, s.name, "[" + s.name + "]", CompletionKind::Reference});
+        out.push_back(
+            {std::string(s.name), std::string(s.name), "[" + std::string(s.name) + "]", CompletionKind::Reference});
     }
     return;
   }
