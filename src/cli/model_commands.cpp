@@ -267,10 +267,15 @@ std::string diagnosedText(const DiagnoseArgs& a) {
 
 int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err) {
   Session session(o, out, err, a.file, diagnosedText(a));
+  Session::Shown before = session.shown();
   session.callPackageFunction("diagnosis");
   session.finish();
-  // What the package's dialog shows: something missing. A text that does not
-  // parse gets no dialog at all, which is said here rather than passed as clean.
+  // What the package's dialog shows: something missing; its toast: nothing
+  // missing. The text is read again only when it showed neither: a text that
+  // does not parse gets no dialog at all, which is said here rather than
+  // passed as clean.
+  if (session.shown().dialogs > before.dialogs) return 1;
+  if (session.shown().toasts > before.toasts) return 0;
   host::IniArray::Failure failure{};
   auto missing = package::findMissing(session.host().editor().getText(), &failure);
   if (!missing) {

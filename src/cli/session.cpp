@@ -84,6 +84,31 @@ size_t terminalColumns() {
   return 0;
 }
 
+namespace {
+
+// Counts what the package shows and hands it on.
+class CountingSink : public host::UiSink {
+ public:
+  CountingSink(std::unique_ptr<host::UiSink> inner, std::shared_ptr<Session::Shown> shown)
+      : inner_(std::move(inner)), shown_(std::move(shown)) {}
+  void dialog(const host::DialogEvent& d) override {
+    ++shown_->dialogs;
+    inner_->dialog(d);
+  }
+  void toast(const std::string& text) override {
+    ++shown_->toasts;
+    inner_->toast(text);
+  }
+  void copy(const std::string& text) override { inner_->copy(text); }
+  void openUrl(const std::string& address) override { inner_->openUrl(address); }
+
+ private:
+  std::unique_ptr<host::UiSink> inner_;
+  std::shared_ptr<Session::Shown> shown_;
+};
+
+}  // namespace
+
 Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& err, std::string editorName,
                  std::string editorText, bool loadPackage, host::RegistryParts reads)
     : options_(options), out_(out), err_(err) {
@@ -94,6 +119,7 @@ Session::Session(const CommonOptions& options, std::ostream& out, std::ostream& 
   } else {
     sink_ = std::make_unique<host::TerminalSink>(out_, terminalColumns());
   }
+  sink_ = std::make_unique<CountingSink>(std::move(sink_), shown_);
   package::OpenOptions open;
   open.archive = std::filesystem::path(options.packageFile);
   open.preferences = std::filesystem::path(options.prefsFile);

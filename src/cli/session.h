@@ -88,6 +88,11 @@ class Session {
   const std::filesystem::path& packageFile() const { return packageFile_; }
   // Calls a package function (tips, reset, diagnosis); throws UsageError if the load left it undefined.
   void callPackageFunction(const std::string& name);
+  // What the package has shown so far.
+  struct Shown {
+    size_t dialogs = 0, toasts = 0;
+  };
+  const Shown& shown() const { return *shown_; }
   // Writes what the package showed as {"events": [...]} when --json was given.
   void finish();
 
@@ -96,8 +101,9 @@ class Session {
   std::filesystem::path packageFile_;
   std::ostream& out_;
   std::ostream& err_;
-  std::unique_ptr<host::UiSink> sink_;
+  std::unique_ptr<host::UiSink> sink_;  // counts into shown_, and shows through the terminal's or the recording sink
   host::RecordingSink* recording_ = nullptr;
+  std::shared_ptr<Shown> shown_ = std::make_shared<Shown>();  // shared with the sink, which may outlive the session
   std::unique_ptr<host::Host> host_;
   size_t logShown_ = 0;
   void flushLog();

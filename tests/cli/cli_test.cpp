@@ -160,6 +160,23 @@ TEST_F(Cli, ToastOfACompleteFile) {
             nlohmann::json::parse(R"({"events": [{"kind": "toast", "text": "没有问题"}]})"));
 }
 
+TEST_F(Cli, DiagnoseExitsByWhatThePackageShowed) {
+  // A dialog (something missing) exits 1, the toast 0; a text the diagnosis
+  // cannot read shows nothing, and the command says why.
+  auto complete = file("complete.ini",
+                       "[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
+                       "[attack]\ncanAttack: true\n[movement]\nmovementType: LAND\n");
+  EXPECT_EQ(run({"diagnose", complete}).code, 0);
+  EXPECT_EQ(run({"diagnose", file("partial.ini", "[core]\nname: a\n")}).code, 1);
+  auto repeated = run({"--json", "diagnose", file("repeated.ini", "[core]\nname: a\n\nname: b\n"), "--literal"});
+  EXPECT_EQ(repeated.code, 1);
+  EXPECT_EQ(nlohmann::json::parse(repeated.out)["events"], nlohmann::json::array());
+  EXPECT_NE(repeated.err.find(
+                "repeated.ini:4: the diagnosis shows nothing: key name occurs twice in [core] (first on line 2)"),
+            std::string::npos)
+      << repeated.err;
+}
+
 TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   std::string bad = file("latin1.ini", "[core]\nname: caf\xE9\n");
   fs::create_directories(dir_ / "folder.ini");
