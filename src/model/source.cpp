@@ -48,16 +48,16 @@ bool hasNonAscii(std::string_view s) {
   return false;
 }
 
-// A view of `v` (into `from`'s text, or made) in `to`, whose text holds the
-// same bytes `shift` bytes later.
-std::string_view rebase(std::string_view v, std::string_view fromText, std::string_view toText, long shift,
-                        std::deque<std::string>& made) {
-  if (v.empty()) return {};
+// A view of `v` in `to`, whose text holds the same bytes `shift` bytes later
+// than `from`'s; nullopt when `v` is not in `from`'s text (it was made).
+std::optional<std::string_view> rebase(std::string_view v, std::string_view fromText, std::string_view toText,
+                                       long shift) {
+  if (v.empty()) return std::string_view();
   auto at = reinterpret_cast<uintptr_t>(v.data()), base = reinterpret_cast<uintptr_t>(fromText.data());
   if (at >= base && at + v.size() <= base + fromText.size()) {
     return toText.substr(static_cast<size_t>(static_cast<long>(at - base) + shift), v.size());
   }
-  return made.emplace_back(v);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ class Parser {
     s.lastLine = std::max(last, s.headerLine);
   }
 
-  std::string_view made(std::string text) { return store_.made.emplace_back(std::move(text)); }
+  std::string_view made(const std::string& text) { return store_.keep(text); }
 
   // True when the line is a header where the parse stops.
   bool readLine(const std::function<bool(int)>& resume) {
@@ -344,7 +344,7 @@ size_t KeyList::madeOf(size_t i) const {
   return at->at;
 }
 
-SourceFile::SourceFile() : store_(std::make_shared<Store>()) {}
+SourceFile::SourceFile() : store_(std::make_unique<Store>()) {}
 
 namespace {
 
@@ -469,7 +469,8 @@ SourceFile parseSource(std::string text, SourceFile* previous, const EnglishName
     f.carried_.resize(f.sections.size());
     f.carried_.push_back({static_cast<int>(i), was[i].headerLine});
     Section& s = f.sections.emplace_back(std::move(was[i]));
-    s.name = rebase(s.name, old, all, bytes, store.made);
+    auto moved = rebase(s.name, old, all, bytes);
+    s.name = moved ? *moved : store.keep(s.name);
     s.headerLine += lines;
     s.lastLine += lines;
     s.keys.moveTo(f.line(s.headerLine).data(), s.headerLine);  // the keys' places are relative to these two

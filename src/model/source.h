@@ -362,11 +362,18 @@ class SourceFile {
   int carriedLine(size_t section) const { return section < carried_.size() ? carried_[section].line : 0; }
 
  private:
+  // Held apart, so that the views of it stay where they are when the file moves.
   struct Store {
     std::string text;
-    std::deque<std::string> made;  // the English names of Chinese headers, which section names view
+    // The English names of Chinese headers, which section names view; only
+    // a file that has them pays for them.
+    std::unique_ptr<std::deque<std::string>> made;
+    std::string_view keep(std::string_view name) {
+      if (!made) made = std::make_unique<std::deque<std::string>>();
+      return made->emplace_back(name);
+    }
   };
-  std::shared_ptr<Store> store_;
+  std::unique_ptr<Store> store_;
   std::vector<uint32_t> lineStarts_;  // byte offset of each line in the text
   size_t sectionsRead_ = 0;
   struct Carried {
