@@ -226,8 +226,8 @@ const MergedKey* MergedSection::find(std::string_view key) const {
     }
     return nullptr;
   }
-  size_t at = index_.find(key);
-  return at == NameIndex::npos ? nullptr : &keys[at];
+  size_t at = index_.find(key, [this](size_t i) { return keys[i].key; });
+  return at == PlaceIndex::npos ? nullptr : &keys[at];
 }
 
 void MergedSection::set(const MergedKey& key) {
@@ -242,7 +242,7 @@ void MergedSection::set(const MergedKey& key) {
     if (keys.size() > kScanned) reindex();
     return;
   }
-  auto [at, fresh] = index_.emplace(key.key, keys.size());
+  auto [at, fresh] = index_.emplace(key.key, keys.size(), [this](size_t i) { return keys[i].key; });
   if (fresh) {
     keys.push_back(key);
   } else {
@@ -254,23 +254,23 @@ void MergedSection::reindex() {
   index_.clear();
   if (keys.size() <= kScanned) return;
   index_.reserve(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) index_.emplace(keys[i].key, i);
+  for (size_t i = 0; i < keys.size(); ++i) index_.emplace(keys[i].key, i, [this](size_t j) { return keys[j].key; });
 }
 
 std::string_view MergedUnit::keep(std::string text) { return made_->emplace_back(std::move(text)); }
 
 const MergedSection* MergedUnit::find(std::string_view section) const {
-  size_t at = index_.find(section);
-  return at == NameIndex::npos ? nullptr : &sections[at];
+  size_t at = index_.find(section, [this](size_t i) { return sections[i].name; });
+  return at == PlaceIndex::npos ? nullptr : &sections[at];
 }
 
 MergedSection* MergedUnit::find(std::string_view section) {
-  size_t at = index_.find(section);
-  return at == NameIndex::npos ? nullptr : &sections[at];
+  size_t at = index_.find(section, [this](size_t i) { return sections[i].name; });
+  return at == PlaceIndex::npos ? nullptr : &sections[at];
 }
 
 MergedSection& MergedUnit::section(std::string_view name, Origin origin) {
-  auto [at, fresh] = index_.emplace(name, sections.size());
+  auto [at, fresh] = index_.emplace(name, sections.size(), [this](size_t i) { return sections[i].name; });
   if (fresh) {
     MergedSection s;
     s.name = name;

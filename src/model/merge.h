@@ -79,7 +79,7 @@ struct MergedSection {
 
  private:
   // key → place in `keys`, made once a section holds more keys than a scan suits
-  NameIndex index_;
+  PlaceIndex index_;
   void reindex();
   friend struct MergedUnit;
 };
@@ -111,7 +111,7 @@ struct MergedUnit {
   std::string_view keep(std::string text);
 
  private:
-  NameIndex index_;  // section name → place in `sections`
+  PlaceIndex index_;  // section name → place in `sections`
   std::shared_ptr<std::deque<std::string>> made_ = std::make_shared<std::deque<std::string>>();
 };
 

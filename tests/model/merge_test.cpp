@@ -99,6 +99,22 @@ TEST(NameIndex, FindsEveryNameItWasGivenAndNoOther) {
   index.clear();
   EXPECT_TRUE(index.empty());
   EXPECT_EQ(index.find("core"), NameIndex::npos);
+
+  // The index of elements that hold their names: the same, through the names' places.
+  PlaceIndex places;
+  auto nameAt = [&](size_t i) -> std::string_view { return names.at(i); };
+  EXPECT_EQ(places.find("a", nameAt), PlaceIndex::npos);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(places.emplace(names[i], i, nameAt), std::make_pair(i, true)) << names[i];
+    EXPECT_EQ(places.emplace(names[i], 9999, nameAt), std::make_pair(i, false)) << names[i];
+  }
+  EXPECT_EQ(places.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(places.find(names[i], nameAt), i) << names[i];
+  for (std::string_view missing : {"b", "Core", "key_500", "key_", "maxhp"}) {
+    EXPECT_EQ(places.find(missing, nameAt), PlaceIndex::npos) << missing;
+  }
+  places.clear();
+  EXPECT_EQ(places.find("core", nameAt), PlaceIndex::npos);
 }
 
 TEST(Mod, RootDependantsAndUpdates) {
