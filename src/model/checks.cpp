@@ -482,6 +482,52 @@ class SectionChecks {
   }
 };
 
+// Sections by their names letter case aside (ASCII, as the game's file
+// systems and lookups fold it): their places in a flat table hashed by the
+// name in lower case, which is never copied.
+class NoCaseIndex {
+ public:
+  explicit NoCaseIndex(const std::vector<MergedSection>& sections) : sections_(sections) {
+    size_t size = 16;
+    while (size < sections.size() * 2) size *= 2;
+    slots_.assign(size, kFree);
+    for (size_t i = 0; i < sections.size(); ++i) {
+      uint32_t& slot = slots_[slotOf(sections[i].name)];
+      if (slot == kFree) slot = static_cast<uint32_t>(i);  // the first of a name, in the unit's order
+    }
+  }
+  const MergedSection* find(std::string_view name) const {
+    uint32_t slot = slots_[slotOf(name)];
+    return slot == kFree ? nullptr : &sections_[slot];
+  }
+
+ private:
+  static constexpr uint32_t kFree = std::numeric_limits<uint32_t>::max();
+  const std::vector<MergedSection>& sections_;
+  std::vector<uint32_t> slots_;
+
+  static unsigned char folded(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+  }
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (folded(a[i]) != folded(b[i])) return false;
+    }
+    return true;
+  }
+  // The slot that holds `name`, or the free one where it would go.
+  size_t slotOf(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (char c : name) hash = (hash ^ folded(c)) * 1099511628211ull;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == kFree || same(sections_[slots_[at]].name, name)) return at;
+    }
+  }
+};
+
 // What the whole file's checks found beyond its references, in position
 // order, each given out with its lines: from `next` on, not yet given.
 struct PendingFindings {
@@ -524,7 +570,7 @@ class FileChecker : public SectionChecks {
     batch(-1, sections.empty() ? std::numeric_limits<int>::max() : sections.front().headerLine);
     FirstHeaders headers;  // grows with the names met: a file of many repeats has few
     for (size_t i = 0; i < sections.size(); ++i) {
-      repeatedSection(sections[i], headers);
+      repeatedSection(sections[i], i, headers);
       section(sections[i]);
       batch(static_cast<int32_t>(i),
             i + 1 < sections.size() ? sections[i + 1].headerLine : std::numeric_limits<int>::max());
@@ -539,7 +585,7 @@ class FileChecker : public SectionChecks {
   MergedUnit merged_;
   PendingFindings resolved_, completed_;
   std::optional<std::set<std::string, std::less<>>> defined_;
-  std::optional<std::map<std::string, std::string>> byLowerName_;
+  std::optional<NoCaseIndex> byLowerName_;
   std::string lookedUp_;  // hasSection()'s name
 
   // Findings come in position order, and in the order found where two share one.
@@ -611,33 +657,29 @@ class FileChecker : public SectionChecks {
     return {line, static_cast<int>(b), static_cast<int>(e + 1)};
   }
 
-  // The first header of each name so far, and what its repeats are told (made at the first repeat).
-  struct FirstHeader {
-    const Section* section;
-    std::string zh, en;
-  };
+  // The first header of each name so far (name → its place in the file's
+  // sections), and what the repeats of a name are told, made at its first
+  // repeat: a file of many sections, each named once, holds one slot a name.
   struct FirstHeaders {
-    NameIndex names;  // name → place in `first`
-    std::vector<FirstHeader> first;
+    NameIndex names;
+    std::unordered_map<size_t, std::pair<std::string, std::string>> told;  // by the first's place
   };
 
   // --- headers written twice
-  void repeatedSection(const Section& sec, FirstHeaders& seen) {
-    auto [at, fresh] = seen.names.emplace(sec.name, seen.first.size());
-    if (fresh) {
-      seen.first.push_back({&sec, {}, {}});
-      return;
+  void repeatedSection(const Section& sec, size_t place, FirstHeaders& seen) {
+    auto [at, fresh] = seen.names.emplace(sec.name, place);
+    if (fresh) return;
+    const Section& first = f_.source.sections[at];
+    auto [told, made] = seen.told.try_emplace(at);
+    if (made) {  // a name repeated a hundred times says the same a hundred times
+      std::string line = std::to_string(first.headerLine + 1);
+      told->second = {"节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）",
+                      "the section [" + sec.name + "] is written twice (first on line " + line + ")"};
     }
-    FirstHeader& first = seen.first[at];
-    if (first.zh.empty()) {  // a name repeated a hundred times says the same a hundred times
-      std::string line = std::to_string(first.section->headerLine + 1);
-      first.zh = "节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
-      first.en = "the section [" + sec.name + "] is written twice (first on line " + line + ")";
-    }
-    auto& f = add("duplicate-section", sec.nameSpan(), first.zh, first.en);
+    auto& f = add("duplicate-section", sec.nameSpan(), told->second.first, told->second.second);
     f.severity = strict_ ? E : W;
     f.relatedFile = &f_;
-    f.related = first.section->nameSpan();
+    f.related = first.nameSpan();
     f.relatedZh = "第一次出现";
     f.relatedEn = "first written here";
   }
@@ -750,14 +792,10 @@ class FileChecker : public SectionChecks {
     missingTarget(r, "[" + target + "]", "[" + target + "]");
   }
 
-  // The merged unit's section named so in lower case, or nullptr; the index is made once.
-  const std::string* sectionInAnyCase(const std::string& lowerName) {
-    if (!byLowerName_) {
-      byLowerName_.emplace();
-      for (const auto& s : merged_.sections) byLowerName_->emplace(lower(s.name), s.name);
-    }
-    auto it = byLowerName_->find(lowerName);
-    return it == byLowerName_->end() ? nullptr : &it->second;
+  // The merged unit's first section named so letter case aside, or nullptr; the index is made once.
+  const MergedSection* sectionInAnyCase(std::string_view name) {
+    if (!byLowerName_) byLowerName_.emplace(merged_.sections);
+    return byLowerName_->find(name);
   }
 
   void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
@@ -766,9 +804,10 @@ class FileChecker : public SectionChecks {
     // The game finds sections by their exact name: one that differs in case only is not it.
     std::string wanted = lower(r.target());
     for (const std::string& name : {wanted, "action_" + wanted, "hiddenaction_" + wanted}) {
-      if (const std::string* found = sectionInAnyCase(name)) {
-        zh += "（有 [" + *found + "]，但大小写不同）";
-        en += " ([" + *found + "] differs in letter case)";
+      if (const MergedSection* found = sectionInAnyCase(name)) {
+        std::string shown(found->name);
+        zh += "（有 [" + shown + "]，但大小写不同）";
+        en += " ([" + shown + "] differs in letter case)";
         break;
       }
     }

@@ -238,6 +238,15 @@ TEST(Checks, ANameThatDiffersInCaseIsMissingAndSaysSo) {
   EXPECT_NE(message("missing-file").find("Base.ini differs in letter case"), std::string::npos);
   EXPECT_NE(message("missing-target").find("[animation_deploy] differs in letter case"), std::string::npos);
   EXPECT_EQ(count(found, "missing-key"), 0u) << "what the missing file gives is not known";
+  // Of several sections that differ from the name in case alone, the first is named.
+  found = checkUnit(m, "[core]\nname: a\n[action_a]\nplayAnimation: Deploy\n[ANIMATION_Deploy]\n[animation_DEPLOY]\n",
+                    "v.ini");
+  std::vector<std::string> told;
+  for (const auto& f : found) {
+    if (f.code == "missing-target") told.push_back(f.en);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("[ANIMATION_Deploy] differs in letter case"), std::string::npos) << told[0];
 }
 
 TEST(Checks, ARepeatWithTheSameValueIsANote) {
