@@ -661,15 +661,17 @@ class FileChecker : public SectionChecks {
   // sections), and what the repeats of a name are told, made at its first
   // repeat: a file of many sections, each named once, holds one slot a name.
   struct FirstHeaders {
-    NameIndex names;
+    PlaceIndex names;  // a place and a hash a slot: the name is read from the section
     std::unordered_map<size_t, std::pair<std::string, std::string>> told;  // by the first's place
   };
 
   // --- headers written twice
   void repeatedSection(const Section& sec, size_t place, FirstHeaders& seen) {
-    auto [at, fresh] = seen.names.emplace(sec.name, place);
+    const auto& sections = f_.source.sections;
+    auto [at, fresh] =
+        seen.names.emplace(sec.name, place, [&](size_t p) { return std::string_view(sections[p].name); });
     if (fresh) return;
-    const Section& first = f_.source.sections[at];
+    const Section& first = sections[at];
     auto [told, made] = seen.told.try_emplace(at);
     if (made) {  // a name repeated a hundred times says the same a hundred times
       std::string line = std::to_string(first.headerLine + 1);
