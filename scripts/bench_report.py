@@ -90,6 +90,11 @@ for key, runs in (("10mb", 5), ("100mb", 5)):
     mod = os.path.join(INPUTS, f"mod-{key}")
     total, files = unit_files(mod)
     row(f"{total / MB:.0f} MB mod ({files:,} files)", total / MB, "check", product("check", mod), runs, key, True)
+    # The large file's sections repeat, so its merged unit is small; this one's is as large as the file.
+    unique = os.path.join(INPUTS, f"unique-{key}", "unit.ini")
+    if os.path.exists(unique):
+        size = os.path.getsize(unique) / MB
+        row(f"{size:.0f} MB, no repeats", size, "diagnose", product("diagnose", unique), runs, key, "unique")
 say("")
 say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
     f"`{c}`{' on a mod' if m else ''} {rates[(c, '100mb', m)] / rates[(c, '10mb', m)]:.2f}"
