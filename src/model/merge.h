@@ -115,8 +115,8 @@ struct MergedUnit {
   std::shared_ptr<std::deque<std::string>> made_ = std::make_shared<std::deque<std::string>>();
 };
 
-// What a merge is for: the whole merged unit (show --merged, hover, diagnose),
-// or what the checks read of it, which is cheaper on a large file: every
+// What a merge is for: the whole merged unit (show --merged, hover),
+// or what the checks and the diagnosis read of it, which is cheaper on a large file: every
 // section by name and origin, but all the keys only of [core] and of those with
 // @ keys (@define, @copyFromSection…) or pulled in by one, and of the other
 // sections a unit needs only the keys it needs.

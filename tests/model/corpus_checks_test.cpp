@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "model/key_info.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
 #include "model/references.h"
@@ -104,6 +105,29 @@ TEST(CorpusChecks, KeepingOnlyTheInheritancesReferencesChangesNoFinding) {
       };
       EXPECT_EQ(paths(all.dependants(a.path())), paths(lean.dependants(b.path())));
       EXPECT_EQ(mergedText(all, merge(all, a)), mergedText(lean, merge(lean, b)));
+    }
+  }
+}
+
+// diagnose judges the merge the checks read: on every file of the corpus it
+// holds each required section and key exactly when the whole merge does.
+TEST(CorpusChecks, TheChecksMergeHoldsWhatTheDiagnosisAsks) {
+  auto corpus = testing::corpusDir();
+  if (!corpus) GTEST_SKIP() << "no corpus";
+  auto presence = [](const MergedUnit& u) {
+    std::string out;
+    for (const auto& r : requiredSections()) {
+      out += u.find(r.section) ? '+' : '-';
+      for (const auto& k : r.keys) out += u.find(r.section, k) ? '+' : '-';
+    }
+    return out;
+  };
+  for (const auto& entry : fs::directory_iterator(*corpus / "units")) {
+    if (!entry.is_directory()) continue;
+    Mod mod(entry.path());
+    mod.scan(4);
+    for (const auto* f : mod.files()) {
+      EXPECT_EQ(presence(merge(mod, *f, MergeScope::Checks)), presence(merge(mod, *f))) << f->path();
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "mod_fixture.h"
+#include "model/key_info.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
 #include "model/name_index.h"
@@ -78,6 +79,43 @@ TEST(Merge, ChineseHeadersAndKeysAreReadAsEnglish) {
   ASSERT_EQ(f->source.sections.size(), 1u);
   EXPECT_EQ(f->source.sections[0].name, "core");
   EXPECT_EQ(f->unitName, "a");
+}
+
+// What the completeness rules ask of a merged unit: each required section
+// and key, there or not.
+std::string requiredPresence(const MergedUnit& u) {
+  std::string out;
+  for (const auto& r : requiredSections()) {
+    out += r.section + (u.find(r.section) ? " +" : " -");
+    for (const auto& k : r.keys) out += " " + k + (u.find(r.section, k) ? "+" : "-");
+    out += "\n";
+  }
+  return out;
+}
+
+// diagnose judges the merge the checks read: it holds every required section
+// and key exactly when the whole merge does, through templates, skipped
+// sections, sections copied in and keys written in Chinese.
+TEST(Merge, TheChecksMergeHoldsWhatTheCompletenessRulesAsk) {
+  ModFixture m;
+  m.write("all-units.template", "[attack]\ncanAttack: false\n");
+  m.write("base.ini",
+          "[core]\ndont_load: true\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: a.png\n"
+          "[movement]\nmovementType: LAND\n");
+  std::vector<fs::path> units = {
+      m.write("inherits.ini", "[core]\ncopyFrom: base.ini\nname: a\n"),
+      m.write("skips.ini", "[core]\ncopyFrom: base.ini\nname: b\n[graphics]\n@copyFrom_skipThisSection: true\n"),
+      m.write("pulls.ini",
+              "[template_m]\nmovementType: AIR\nmass: 2\n[core]\nname: c\n@copyFromSection: template_m\n"
+              "[movement]\n@copyFromSection: template_m\n"),
+      m.write("chinese.ini", "[核心]\n单位名称: d\n"),
+      m.write("bare.ini", "[comment_x]\nnote: nothing here\n"),
+  };
+  Mod mod = m.scan();
+  for (const auto& path : units) {
+    const ModFile& f = *mod.file(path);
+    EXPECT_EQ(requiredPresence(merge(mod, f, MergeScope::Checks)), requiredPresence(merge(mod, f))) << path.filename();
+  }
 }
 
 // The flat index behind a merged section's keys: names found again after it
