@@ -252,11 +252,9 @@ std::string unitText(const model::MergedUnit& unit) {
 namespace {
 
 // The text the diagnosis judges: the file as written, or its merged unit. The
-// diagnosis asks only whether the sections and keys a unit needs are there:
-// the merge is the one the checks read (every section, and of the others than
-// [core] and those that pull sections in, only the keys a unit needs), which
-// holds them exactly when the whole merge does, so a large unit's merge is
-// never written out whole. The mod read for the merge is gone when it
+// diagnosis asks only whether the sections and keys a unit needs are there, so
+// the merge holds those alone (MergeScope::Required) and a large unit's merge
+// is never written out whole. The mod read for the merge is gone when it
 // returns: the later phases hold the text alone.
 std::string diagnosedText(const DiagnoseArgs& a) {
   if (a.literal) {
@@ -264,7 +262,7 @@ std::string diagnosedText(const DiagnoseArgs& a) {
     return std::move(readInput(a.file, "unit file", kMaxNamedFileBytes).text);
   }
   LoadedFile loaded = loadFile(a.file, a.root, model::KeptReferences::Inheritance);
-  return unitText(model::merge(loaded.mod, *loaded.file, model::MergeScope::Checks));
+  return unitText(model::merge(loaded.mod, *loaded.file, model::MergeScope::Required));
 }
 
 }  // namespace

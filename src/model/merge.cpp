@@ -36,7 +36,7 @@ class Merger {
     std::vector<std::pair<const ModFile*, bool>> layers;  // file, and whether it is the unit itself
     for (const auto* t : mod_.allUnitsTemplates(unit)) layers.emplace_back(t, false);
     layer(unit, true, layers);
-    if (scope_ == MergeScope::Checks) wantKeys(layers);
+    if (scope_ != MergeScope::Everything) wantKeys(layers);
     for (auto [f, own] : layers) {
       apply(*f, own);
       out_.layers.push_back(f);
@@ -50,7 +50,7 @@ class Merger {
   MergedUnit& out_;
   MergeScope scope_;
   std::vector<const ModFile*> stack_;
-  // With MergeScope::Checks: the sections whose keys are merged (the others
+  // With MergeScope::Checks or Required: the sections whose keys are merged (the others
   // by name only), and for each the only keys merged (nullptr: all of them).
   std::unordered_map<std::string_view, const std::vector<std::string>*> wanted_;
 
@@ -97,13 +97,16 @@ class Merger {
 
   void apply(const ModFile& f, bool own, bool consume = true) {
     for (const auto& s : f.source.sections) {
-      MergedSection& m = sectionNamed(s, f);
       const std::vector<std::string>* only = nullptr;
-      if (scope_ == MergeScope::Checks) {
+      if (scope_ != MergeScope::Everything) {
         auto wanted = wanted_.find(s.name);
-        if (wanted == wanted_.end()) continue;
+        if (wanted == wanted_.end()) {
+          if (scope_ == MergeScope::Checks) sectionNamed(s, f);  // the checks ask which sections there are
+          continue;
+        }
         only = wanted->second;
       }
+      MergedSection& m = sectionNamed(s, f);
       m.keys.reserve(m.keys.size() + (only ? only->size() : s.keys.size()));
       bool skip = std::any_of(s.keys.begin(), s.keys.end(),
                               [](const KeyLine& k) { return k.key == kSkipSection && isTrueValue(k.value); });

@@ -115,12 +115,14 @@ struct MergedUnit {
   std::shared_ptr<std::deque<std::string>> made_ = std::make_shared<std::deque<std::string>>();
 };
 
-// What a merge is for: the whole merged unit (show --merged, hover),
-// or what the checks and the diagnosis read of it, which is cheaper on a large file: every
-// section by name and origin, but all the keys only of [core] and of those with
-// @ keys (@define, @copyFromSection…) or pulled in by one, and of the other
-// sections a unit needs only the keys it needs.
-enum class MergeScope { Everything, Checks };
+// What a merge is for: the whole merged unit (show --merged, hover), or what
+// the checks read of it, which is cheaper on a large file: every section by
+// name and origin, but all the keys only of [core] and of those with @ keys
+// (@define, @copyFromSection…) or pulled in by one, and of the other sections
+// a unit needs only the keys it needs; or what the diagnosis reads, the same
+// without the other sections. Each holds every section and key a unit needs
+// exactly when the whole merge does.
+enum class MergeScope { Everything, Checks, Required };
 
 MergedUnit merge(const Mod& mod, const ModFile& file, MergeScope scope = MergeScope::Everything);
 // The file's text alone, as a merged unit with one layer: nothing inherited,

@@ -109,8 +109,8 @@ TEST(CorpusChecks, KeepingOnlyTheInheritancesReferencesChangesNoFinding) {
   }
 }
 
-// diagnose judges the merge the checks read: on every file of the corpus it
-// holds each required section and key exactly when the whole merge does.
+// The merges the checks and the diagnosis read hold each required section and
+// key exactly when the whole merge does, on every file of the corpus.
 TEST(CorpusChecks, TheChecksMergeHoldsWhatTheDiagnosisAsks) {
   auto corpus = testing::corpusDir();
   if (!corpus) GTEST_SKIP() << "no corpus";
@@ -127,7 +127,9 @@ TEST(CorpusChecks, TheChecksMergeHoldsWhatTheDiagnosisAsks) {
     Mod mod(entry.path());
     mod.scan(4);
     for (const auto* f : mod.files()) {
-      EXPECT_EQ(presence(merge(mod, *f, MergeScope::Checks)), presence(merge(mod, *f))) << f->path();
+      for (auto scope : {MergeScope::Checks, MergeScope::Required}) {
+        EXPECT_EQ(presence(merge(mod, *f, scope)), presence(merge(mod, *f))) << f->path();
+      }
     }
   }
 }

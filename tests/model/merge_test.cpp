@@ -93,7 +93,7 @@ std::string requiredPresence(const MergedUnit& u) {
   return out;
 }
 
-// diagnose judges the merge the checks read: it holds every required section
+// The merges the checks and the diagnosis read hold every required section
 // and key exactly when the whole merge does, through templates, skipped
 // sections, sections copied in and keys written in Chinese.
 TEST(Merge, TheChecksMergeHoldsWhatTheCompletenessRulesAsk) {
@@ -114,7 +114,9 @@ TEST(Merge, TheChecksMergeHoldsWhatTheCompletenessRulesAsk) {
   Mod mod = m.scan();
   for (const auto& path : units) {
     const ModFile& f = *mod.file(path);
-    EXPECT_EQ(requiredPresence(merge(mod, f, MergeScope::Checks)), requiredPresence(merge(mod, f))) << path.filename();
+    for (auto scope : {MergeScope::Checks, MergeScope::Required}) {
+      EXPECT_EQ(requiredPresence(merge(mod, f, scope)), requiredPresence(merge(mod, f))) << path.filename();
+    }
   }
 }
 
