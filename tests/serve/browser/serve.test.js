@@ -123,7 +123,8 @@ async function markFixOf(page, word) {
 
 // Presses the fix of the problem about `word` with `press` (a click or a tap).
 // The list is drawn again whenever newer diagnostics arrive, which can take
-// the marked row away between finding it and pressing it; then the row of the
+// the marked row away between finding it and pressing it (the press then
+// finds it detached, gone, or without a box to press); then the row of the
 // new list is found and pressed.
 async function pressFixOf(page, word, press) {
   const until = Date.now() + WAIT.timeout;
@@ -132,7 +133,7 @@ async function pressFixOf(page, word, press) {
     try {
       return await press("#fix-under-test .fix");
     } catch (e) {
-      if (Date.now() > until || !/detached|No element found/i.test(e.message)) throw e;
+      if (Date.now() > until || !/detached|No element found|not clickable/i.test(e.message)) throw e;
     }
   }
 }
