@@ -344,6 +344,71 @@ size_t KeyList::madeOf(size_t i) const {
   return at->at;
 }
 
+size_t LineStarts::firstAtOrAfter(size_t from, size_t at) const {
+  size_t low = from, high = size();
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+    if ((*this)[middle] < at) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+void LineStarts::reserve(size_t lines) {
+  offsets_.reserve(lines);
+  bases_.reserve((lines + kRun - 1) / kRun);
+}
+
+void LineStarts::pushRare(size_t start) {
+  const size_t i = offsets_.size();
+  if (i % kRun == 0) {
+    bases_.push_back(start);
+    offsets_.push_back(0);
+    return;
+  }
+  uint64_t& base = bases_.back();
+  if (!(base & kWhole)) {  // the run turns whole: its starts so far, then this one
+    const uint64_t at = whole_.size();
+    for (size_t line = i - i % kRun; line < i; ++line) whole_.push_back(base + offsets_[line]);
+    base = at | kWhole;
+  }
+  whole_.push_back(start);
+  offsets_.push_back(0);
+}
+
+void LineStarts::assign(const LineStarts& other, size_t lines) {
+  const size_t runs = lines / kRun;  // whole runs are copied as they are
+  bases_.assign(other.bases_.begin(), other.bases_.begin() + static_cast<long>(runs));
+  offsets_.assign(other.offsets_.begin(), other.offsets_.begin() + static_cast<long>(runs * kRun));
+  size_t wholeRuns =
+      static_cast<size_t>(std::count_if(bases_.begin(), bases_.end(), [](uint64_t b) { return b & kWhole; }));
+  whole_.assign(other.whole_.begin(), other.whole_.begin() + static_cast<long>(wholeRuns * kRun));
+  for (size_t line = runs * kRun; line < lines; ++line) push_back(other[line]);
+}
+
+void LineStarts::appendShifted(const LineStarts& other, size_t from, long shift) {
+  auto moved = [shift](uint64_t start) { return static_cast<uint64_t>(static_cast<long>(start) + shift); };
+  size_t at = from;
+  for (; at < other.size() && (at % kRun != 0 || size() % kRun != 0); ++at) push_back(moved(other[at]));
+  if (at == other.size()) return;
+  // The runs line up (an edit that left the number of lines as it was): each
+  // run is the old one with its base moved.
+  offsets_.insert(offsets_.end(), other.offsets_.begin() + static_cast<long>(at), other.offsets_.end());
+  for (size_t run = at / kRun; run < other.bases_.size(); ++run) {
+    uint64_t base = other.bases_[run];
+    if (!(base & kWhole)) {
+      bases_.push_back(moved(base));
+      continue;
+    }
+    bases_.push_back(whole_.size() | kWhole);
+    size_t first = base & ~kWhole, lines = std::min(kRun, other.size() - run * kRun);
+    for (size_t line = 0; line < lines; ++line) whole_.push_back(moved(other.whole_[first + line]));
+  }
+}
+
 SourceFile::SourceFile() : store_(std::make_unique<Store>()) {}
 
 namespace {
@@ -369,10 +434,10 @@ size_t lineCountOf(std::string_view text, size_t from) {
 // or inside a """ block), so that the sections are placed once, not grown.
 // Appends the line starts from `from` (a line's start) on, before `to`, and
 // counts the lines that open a bracket into `headers`.
-void appendLineStarts(std::string_view text, size_t from, size_t to, std::vector<uint32_t>& starts, size_t& headers) {
+void appendLineStarts(std::string_view text, size_t from, size_t to, LineStarts& starts, size_t& headers) {
   const char* p = text.data();
   auto start = [&](size_t at) {
-    starts.push_back(static_cast<uint32_t>(at));
+    starts.push_back(at);
     while (at < text.size() && isBlank(p[at])) ++at;
     if (at < text.size() && p[at] == '[') ++headers;
   };
@@ -385,8 +450,8 @@ void appendLineStarts(std::string_view text, size_t from, size_t to, std::vector
   }
 }
 
-std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from, size_t& headers) {
-  std::vector<uint32_t> starts;
+LineStarts lineStartsOf(std::string_view text, size_t from, size_t& headers) {
+  LineStarts starts;
   starts.reserve(lineCountOf(text, from));
   headers = 0;
   appendLineStarts(text, from, std::string_view::npos, starts, headers);
@@ -400,20 +465,21 @@ std::vector<uint32_t> lineStartsOf(std::string_view text, size_t from, size_t& h
 // so the starts with both bytes inside the shared ends are the old ones,
 // moved by the bytes the text grew in the end. `headers` counts the lines
 // between that open a bracket.
-std::vector<uint32_t> lineStartsAfter(const std::vector<uint32_t>& old, size_t oldSize, std::string_view text,
-                                      size_t prefix, size_t suffix, size_t& headers) {
-  auto kept = std::lower_bound(old.begin(), old.end(), prefix);  // the starts before the prefix's last byte
-  if (kept != old.begin()) --kept;                               // looked for again from the last of them
+LineStarts lineStartsAfter(const LineStarts& old, size_t oldSize, std::string_view text, size_t prefix, size_t suffix,
+                           size_t& headers) {
+  size_t kept = old.firstAtOrAfter(0, prefix);  // the starts before the prefix's last byte
+  if (kept != 0) --kept;                        // looked for again from the last of them
   const long shift = static_cast<long>(text.size()) - static_cast<long>(oldSize);
-  auto tail = suffix == 0 ? old.end() : std::lower_bound(kept + 1, old.end(), oldSize - suffix + 1);
-  while (tail != old.end() && static_cast<long>(*tail) + shift <= static_cast<long>(*kept)) ++tail;
-  std::vector<uint32_t> starts;
+  size_t tail = suffix == 0 ? old.size() : old.firstAtOrAfter(kept + 1, oldSize - suffix + 1);
+  while (tail != old.size() && static_cast<long>(old[tail]) + shift <= static_cast<long>(old[kept])) ++tail;
+  LineStarts starts;
   starts.reserve(old.size() + 16);
-  starts.assign(old.begin(), kept);
+  starts.assign(old, kept);
   headers = 0;
-  const size_t to = tail == old.end() ? std::string_view::npos : static_cast<size_t>(*tail + shift);
-  appendLineStarts(text, *kept, to, starts, headers);
-  for (auto at = tail; at != old.end(); ++at) starts.push_back(static_cast<uint32_t>(*at + shift));
+  const size_t to =
+      tail == old.size() ? std::string_view::npos : static_cast<size_t>(static_cast<long>(old[tail]) + shift);
+  appendLineStarts(text, old[kept], to, starts, headers);
+  starts.appendShifted(old, tail, shift);
   return starts;
 }
 

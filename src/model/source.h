@@ -337,6 +337,45 @@ struct Oddity {
   Span span;  // the line's text without surrounding blanks
 };
 
+// Where each line of a text starts, in about two bytes a line (a large file
+// has millions of lines): a base for each run of 64 lines and each line's
+// distance from it. A run that spans 64 KiB or more keeps its starts whole.
+// Reading a start costs two look-ups, whatever the line.
+class LineStarts {
+ public:
+  size_t size() const { return offsets_.size(); }
+  size_t operator[](size_t i) const {
+    uint64_t base = bases_[i / kRun];
+    if (base & kWhole) return whole_[(base & ~kWhole) + i % kRun];
+    return base + offsets_[i];
+  }
+  // The first line from `from` on that starts at or after byte `at`.
+  size_t firstAtOrAfter(size_t from, size_t at) const;
+
+  void reserve(size_t lines);
+  // After every start before it.
+  void push_back(size_t start) {
+    if (size_t i = offsets_.size(); i % kRun != 0) {
+      uint64_t base = bases_.back();
+      if (!(base & kWhole) && start - base <= UINT16_MAX)
+        return offsets_.push_back(static_cast<uint16_t>(start - base));
+    }
+    pushRare(start);
+  }
+  // The first `lines` starts of `other`.
+  void assign(const LineStarts& other, size_t lines);
+  // The starts of `other` from line `from` on, each `shift` bytes later.
+  void appendShifted(const LineStarts& other, size_t from, long shift);
+
+ private:
+  static constexpr size_t kRun = 64;
+  static constexpr uint64_t kWhole = uint64_t{1} << 63;  // the run's starts are at whole_[base & ~kWhole]
+  void pushRare(size_t start);                           // a run's first line, or a start far from its run's
+  std::vector<uint64_t> bases_;
+  std::vector<uint16_t> offsets_;  // one per line (unused in a whole run)
+  std::vector<uint64_t> whole_;
+};
+
 class SourceFile {
  public:
   bool bom = false;
@@ -374,7 +413,7 @@ class SourceFile {
     }
   };
   std::unique_ptr<Store> store_;
-  std::vector<uint32_t> lineStarts_;  // byte offset of each line in the text
+  LineStarts lineStarts_;  // byte offset of each line in the text
   size_t sectionsRead_ = 0;
   struct Carried {
     int from = -1, line = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/source.h"
 
@@ -21,6 +23,45 @@ TEST(Source, KeepsRepeatsAndPositionsWithAnyLineEnd) {
     EXPECT_EQ(f.sections[0].keys[1].keySpan, (Span{2, 2, 6}));
     EXPECT_EQ(f.sections[0].lastLine, 2);
     EXPECT_EQ(f.sections[1].keys[0].keySpan.line, 5);
+  }
+}
+
+// Every line reads back as written, short lines beside lines of 64 KiB and
+// more in any place, in a fresh parse and in one made after an edit (whose
+// unchanged beginning and end keep the last parse's line starts).
+TEST(Source, EveryLineReadsBackBesideLongOnesAndAfterAnEdit) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) {
+    bool isLong = i == 5 || i == 63 || i == 64 || i == 130 || i == 131 || i == 299;
+    lines.push_back(i % 40 == 0 ? "[s" + std::to_string(i) + "]" : "k: " + std::string(isLong ? 70000 : i % 7, 'v'));
+  }
+  auto join = [](const std::vector<std::string>& ls) {
+    std::string text;
+    for (size_t i = 0; i < ls.size(); ++i)
+      text += ls[i] + (ls[i].size() % 3 == 0 ? "\r\n" : "\n");  // moved with its line
+    return text;
+  };
+  auto expectLines = [](const SourceFile& f, const std::vector<std::string>& ls) {
+    ASSERT_EQ(f.lineCount(), static_cast<int>(ls.size()) + 1);  // the last line end opens an empty line
+    for (size_t i = 0; i < ls.size(); ++i) ASSERT_EQ(f.line(static_cast<int>(i)), ls[i]) << "line " << i;
+    EXPECT_EQ(f.line(static_cast<int>(ls.size())), "");
+  };
+  SourceFile fresh = parseSource(join(lines));
+  expectLines(fresh, lines);
+  for (size_t at : {0u, 6u, 64u, 100u, 131u, 298u}) {
+    for (bool sameLines : {false, true}) {  // lines added, or one line changed (the runs after it line up)
+      SCOPED_TRACE(std::to_string(at) + (sameLines ? ", one line changed" : ", lines added"));
+      std::vector<std::string> edited = lines;
+      if (sameLines) {
+        edited[at] = "k: " + std::string(at % 2 ? 70001 : 1, 'e');
+      } else {
+        edited.insert(edited.begin() + static_cast<long>(at), {"new: 1", std::string(70000, 'n')});
+        edited.erase(edited.begin() + static_cast<long>(at) + 3);
+      }
+      auto previous = std::make_unique<SourceFile>(parseSource(join(lines)));
+      SourceFile carried = parseSource(join(edited), previous.get());
+      expectLines(carried, edited);
+    }
   }
 }
 
