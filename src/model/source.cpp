@@ -67,6 +67,7 @@ std::optional<std::string_view> rebase(std::string_view v, std::string_view from
 // moved into the list's one block when the section closes.
 class KeyListBuilder {
   static_assert(sizeof(KeyList::Record) == 12, "a key's record stays small: most of a parse is its keys");
+  static_assert(sizeof(KeyList::Block) == 16, "a list's header stays small: a large file has hundreds of thousands");
 
  public:
   using Made = std::optional<std::string>;
@@ -116,12 +117,15 @@ class KeyListBuilder {
     if (records_.empty()) return;
     auto count = static_cast<uint32_t>(madeAt_.size());
     size_t madeBytes = made_.empty() ? 0 : sizeof count + count * sizeof(KeyList::MadeAt) + made_.size();
-    KeyList::Block header{start_, line_, static_cast<uint32_t>(records_.size()), static_cast<uint32_t>(wides_.size()),
-                          static_cast<uint32_t>(madeBytes)};
-    char* block = static_cast<char*>(::operator new(KeyList::bytesOf(header)));
+    KeyList::Block header{start_, line_, static_cast<uint32_t>(records_.size()), !wides_.empty() || madeBytes != 0};
+    KeyList::Extras extras{static_cast<uint32_t>(wides_.size()), static_cast<uint32_t>(madeBytes)};
+    char* block = static_cast<char*>(::operator new(KeyList::bytesOf(header, extras)));
     into.block_ = new (block) KeyList::Block(header);
     std::uninitialized_copy(records_.begin(), records_.end(), reinterpret_cast<KeyList::Record*>(into.block_ + 1));
-    char* wides = block + KeyList::widesAt(header.size);
+    if (!header.hasExtras) return;
+    char* at = block + KeyList::extrasAt(header.size);
+    new (at) KeyList::Extras(extras);
+    char* wides = at + sizeof extras;
     std::uninitialized_copy(wides_.begin(), wides_.end(), reinterpret_cast<KeyList::Wide*>(wides));
     if (madeBytes == 0) return;
     char* area = wides + wides_.size() * sizeof(KeyList::Wide);
@@ -321,7 +325,8 @@ KeyList& KeyList::operator=(const KeyList& other) {
   ::operator delete(block_);
   block_ = nullptr;
   if (!other.block_) return *this;
-  size_t bytes = bytesOf(*other.block_);
+  const Block& b = *other.block_;
+  size_t bytes = b.hasExtras ? bytesOf(b, other.extras()) : bytesOf(b, {});
   void* copy = ::operator new(bytes);
   std::memcpy(copy, other.block_, bytes);  // every part is trivially copyable
   block_ = static_cast<Block*>(copy);

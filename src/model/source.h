@@ -138,7 +138,8 @@ class KeyList {
   struct MadeAt {
     uint16_t key, at;
   };
-  // A list's one allocation: this header, then its records, its whole
+  // A list's one allocation: this header, then its records, and when it has
+  // any whole records or made texts, their counts (`Extras`), its whole
   // records and its made texts: the number of made keys of small records,
   // their `MadeAt`s in key order, then the texts (a made key: its length in 4
   // bytes and its bytes; a made value: its lines after the key's in 4 bytes,
@@ -147,7 +148,10 @@ class KeyList {
   struct Block {
     const char* start;  // the first byte of the section's header line in the file's text
     int line;           // the section's header line
-    uint32_t size, wides, madeBytes;
+    uint32_t size : 31, hasExtras : 1;
+  };
+  struct Extras {
+    uint32_t wides, madeBytes;
   };
   enum Flag : uint8_t {
     kSeparator = 3,  // the Separator's two bits
@@ -157,16 +161,21 @@ class KeyList {
     kMadeValue = 32,
     kWide = 64,
   };
-  static size_t widesAt(uint32_t size) {
+  static size_t extrasAt(size_t size) {
     size_t at = sizeof(Block) + size * sizeof(Record);
     return (at + alignof(Wide) - 1) / alignof(Wide) * alignof(Wide);
   }
-  static size_t bytesOf(const Block& b) { return widesAt(b.size) + b.wides * sizeof(Wide) + b.madeBytes; }
-  const Record* records() const { return reinterpret_cast<const Record*>(block_ + 1); }
-  const Wide* wides() const {
-    return reinterpret_cast<const Wide*>(reinterpret_cast<const char*>(block_) + widesAt(block_->size));
+  static size_t bytesOf(const Block& b, const Extras& e) {
+    if (!b.hasExtras) return sizeof(Block) + b.size * sizeof(Record);
+    return extrasAt(b.size) + sizeof(Extras) + e.wides * sizeof(Wide) + e.madeBytes;
   }
-  const char* madeArea() const { return reinterpret_cast<const char*>(wides() + block_->wides); }
+  const Record* records() const { return reinterpret_cast<const Record*>(block_ + 1); }
+  // Only for a list that has them.
+  const Extras& extras() const {
+    return *reinterpret_cast<const Extras*>(reinterpret_cast<const char*>(block_) + extrasAt(block_->size));
+  }
+  const Wide* wides() const { return reinterpret_cast<const Wide*>(&extras() + 1); }
+  const char* madeArea() const { return reinterpret_cast<const char*>(wides() + extras().wides); }
   // The list's keys now start at `start`, on line `line` (their section moved).
   void moveTo(const char* start, int line) {
     if (block_) block_->start = start, block_->line = line;
