@@ -116,6 +116,15 @@ class InOrder {
   // True once it is file `index`'s turn; then it stays so until the file is done.
   bool turnOf(size_t index) const { return next_.load() == index; }
 
+  // Waits until file `index` is fewer than `ahead` files after the one whose
+  // turn it is (or the check failed): what the files checked ahead of their
+  // turn keep is bounded, however slowly `take` writes. The file whose turn it
+  // is never waits, so neither does the one that would let a waiting one on.
+  void waitForRoom(size_t index, size_t ahead) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return index < next_.load() + ahead || failure_; });
+  }
+
   // Batches of the file whose turn it is: `ahead` (what it gathered before its turn), then `found`.
   void batch(size_t index, std::vector<Finding>& ahead, std::vector<Finding>&& found) {
     std::unique_lock lock(mutex_);
@@ -150,6 +159,7 @@ class InOrder {
   void fail(std::exception_ptr e) {
     std::lock_guard lock(mutex_);
     if (!failure_) failure_ = e;
+    room_.notify_all();
   }
   bool failed() {
     std::lock_guard lock(mutex_);
@@ -161,6 +171,7 @@ class InOrder {
 
  private:
   std::mutex mutex_;
+  std::condition_variable room_;  // told when the turn moves on or the check fails
   std::vector<KeptFile> files_;
   const Take& take_;
   std::atomic<size_t> next_{0};  // the file whose turn it is; moved on under the lock
@@ -183,6 +194,7 @@ class InOrder {
       }
       if (!file.done) return;
       ++next_;
+      room_.notify_all();
     }
   }
 
@@ -193,6 +205,7 @@ class InOrder {
     } catch (...) {
       lock.lock();
       if (!failure_) failure_ = std::current_exception();
+      room_.notify_all();
       return;
     }
     lock.lock();
@@ -206,8 +219,15 @@ void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
                 const std::function<void(size_t done)>& progress, SectionMemos memos) {
   InOrder order(files.size(), take);
   std::atomic<size_t> next{0}, done{0};
+  unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
+  // A few files a worker ahead of the one written: enough to keep every worker
+  // busy when the files differ in size, few enough that findings waiting for
+  // a slow writer stay small.
+  const size_t room = 64 * static_cast<size_t>(n);
   auto work = [&] {
     for (size_t i = next++; i < files.size() && !order.failed(); i = next++) {
+      order.waitForRoom(i, room);
+      if (order.failed()) return;
       try {
         std::vector<Finding> ahead;
         bool gave = false;
@@ -229,7 +249,6 @@ void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
       ++done;
     }
   };
-  unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < n && t < files.size(); ++t) pool.emplace_back(work);
   std::mutex waiting;

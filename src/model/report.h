@@ -58,10 +58,12 @@ class CheckJson {
 // file's findings to `take` a batch at a time (as checkFile gives them; a
 // file that finds nothing gives one empty batch), in the order of `files`:
 // the file whose turn it is gives its batches as they come, a file checked
-// ahead of its turn keeps them until every file before it is done. `take`
-// runs on one thread at a time, and what it (or a check) throws is thrown
-// here once the workers stop. `progress` (if set) is told how many files are
-// done; `memos` as checkFile takes it.
+// ahead of its turn keeps them until every file before it is done, and a
+// worker starts a file only when it is fewer than 64 files a worker ahead of
+// the one being given, so that what is kept stays small however slowly `take`
+// writes. `take` runs on one thread at a time, and what it (or a check)
+// throws is thrown here once the workers stop. `progress` (if set) is told
+// how many files are done; `memos` as checkFile takes it.
 void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files, const CheckSettings& settings,
                 unsigned threads, const std::function<void(size_t index, std::vector<Finding>&& found)>& take,
                 const std::function<void(size_t done)>& progress = {}, SectionMemos memos = SectionMemos::Keep);

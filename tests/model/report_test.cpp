@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "model/mod_fixture.h"
 
@@ -124,6 +126,40 @@ TEST(CheckFiles, BatchesPassStraightThroughInFileOrder) {
                  std::runtime_error);
     EXPECT_EQ(given, 2u);
   }
+}
+
+// Workers go only so far ahead of the file being written: with many more
+// files than that and a writer held up at the first, every file still comes,
+// in order, and a failure there wakes the workers that wait for room.
+TEST(CheckFiles, ASlowWriterHoldsTheWorkersBackWithoutStoppingThem) {
+  testing::ModFixture fixture;
+  for (int i = 0; i < 400; ++i)
+    fixture.write("u" + std::to_string(1000 + i) + ".ini", "[core]\ndont_load: true\nmaxHP: 1\n");
+  Mod mod(fixture.root());
+  mod.scan(2);
+  std::vector<std::pair<const Mod*, const ModFile*>> files;
+  for (const auto* f : mod.files()) files.emplace_back(&mod, f);
+  ASSERT_EQ(files.size(), 400u);
+  auto holdUpTheFirst = [](size_t index) {
+    if (index == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  std::vector<size_t> order;
+  checkFiles(files, {}, 2, [&](size_t index, std::vector<Finding>&& found) {
+    holdUpTheFirst(index);
+    EXPECT_EQ(found.size(), 1u);
+    order.push_back(index);
+  });
+  ASSERT_EQ(order.size(), files.size());
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  size_t given = 0;
+  EXPECT_THROW(checkFiles(files, {}, 2,
+                          [&](size_t index, std::vector<Finding>&&) {
+                            ++given;
+                            holdUpTheFirst(index);
+                            throw std::runtime_error("disk full");
+                          }),
+               std::runtime_error);
+  EXPECT_EQ(given, 1u);
 }
 
 TEST_F(Reports, AOneShotCheckFindsTheSameAndKeepsNoSectionMemos) {
