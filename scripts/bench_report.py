@@ -94,7 +94,8 @@ for key, runs in (("10mb", 5), ("100mb", 5)):
     unique = os.path.join(INPUTS, f"unique-{key}", "unit.ini")
     if os.path.exists(unique):
         size = os.path.getsize(unique) / MB
-        row(f"{size:.0f} MB, no repeats", size, "diagnose", product("diagnose", unique), runs, key, "unique")
+        for label in ("diagnose", "check"):
+            row(f"{size:.0f} MB, no repeats", size, label, product(label, unique), runs, key, "unique")
 say("")
 say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
     f"`{c}`{' on a mod' if m else ''} {rates[(c, '100mb', m)] / rates[(c, '10mb', m)]:.2f}"
