@@ -142,13 +142,15 @@ class Merger {
         out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->file, at, std::string(target)});
         continue;
       }
-      if (!find(target)) {
+      const MergedSection* pulled = find(target);
+      if (!pulled) {
         out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->file, at, std::string(target)});
         continue;
       }
+      auto via = static_cast<uint32_t>(pulled - out_.sections.data()) + 1;
       for (auto k : resolved(target, visiting)) {
         if (k.key == kCopySection) continue;
-        if (k.viaSection().empty()) k.setViaSection(target);
+        if (!k.via) k.via = via;
         set(result, k);
       }
     }

@@ -44,7 +44,7 @@ struct NameHash {
 // into the merged unit's store for a value with ${…} replaced): a merged unit
 // refers to what its layers hold and copies none of it. What its key line
 // says (where it is written, the value as written) is read from that line, so
-// that a large unit's keys take 72 bytes each.
+// that a large unit's keys take 64 bytes each.
 struct MergedKey {
   std::string_view key;
   std::string_view value;         // final value, ${…} replaced where it can be
@@ -56,16 +56,9 @@ struct MergedKey {
       : key(k), value(v), line(at), file(f) {}
   Origin origin() const { return {file, line ? line->keySpan.line : 0}; }
   std::string_view written() const { return line ? line->value : std::string_view(); }  // the value at its origin
-  // The section it came in through with @copyFromSection ("" when none).
-  std::string_view viaSection() const { return {via_, viaSize_}; }
-  void setViaSection(std::string_view s) {
-    via_ = s.data();
-    viaSize_ = static_cast<uint32_t>(s.size());
-  }
-
- private:
-  const char* via_ = nullptr;
-  uint32_t viaSize_ = 0;
+  // Set when it came in through @copyFromSection: that section's place in
+  // the unit's sections + 1 (MergedUnit::viaSection names it).
+  uint32_t via = 0;
 };
 
 struct MergedSection {
@@ -103,6 +96,10 @@ struct MergedUnit {
   const MergedSection* find(std::string_view section) const;
   MergedSection* find(std::string_view section);
   const MergedKey* find(std::string_view section, std::string_view key) const;
+  // The section a key came in through with @copyFromSection ("" when none).
+  std::string_view viaSection(const MergedKey& k) const {
+    return k.via ? sections[k.via - 1].name : std::string_view();
+  }
   // The section of that name, added (from `origin`) when there is none.
   MergedSection& section(std::string_view name, Origin origin);
   // Replaces a section's keys wholesale.

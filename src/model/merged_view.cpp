@@ -40,7 +40,7 @@ std::string mergedText(const Mod& mod, const MergedUnit& unit) {
     for (const auto& k : s.keys) {
       std::string line = k.key + ": " + k.value;
       std::string note = "# " + where(mod, k.origin());
-      if (!k.viaSection().empty()) note += " via [" + std::string(k.viaSection()) + "]";
+      if (k.via) note += " via [" + std::string(unit.viaSection(k)) + "]";
       int width = codePoints(line, static_cast<int>(line.size()));
       size_t pad = width < 48 ? static_cast<size_t>(48 - width) : 1;
       out += line + std::string(pad, ' ') + note + "\n";
@@ -63,13 +63,12 @@ nlohmann::json mergedJson(const Mod& mod, const MergedUnit& unit) {
                               {"line", s.origin.line + 1},
                               {"keys", nlohmann::json::array()}};
     for (const auto& k : s.keys) {
-      section["keys"].push_back(
-          {{"key", k.key},
-           {"value", k.value},
-           {"written", k.written()},
-           {"file", k.file ? displayPath(mod, k.file->path()) : ""},
-           {"line", k.origin().line + 1},
-           {"via_section", k.viaSection().empty() ? nlohmann::json() : nlohmann::json(k.viaSection())}});
+      section["keys"].push_back({{"key", k.key},
+                                 {"value", k.value},
+                                 {"written", k.written()},
+                                 {"file", k.file ? displayPath(mod, k.file->path()) : ""},
+                                 {"line", k.origin().line + 1},
+                                 {"via_section", k.via ? nlohmann::json(unit.viaSection(k)) : nlohmann::json()}});
     }
     j["sections"].push_back(std::move(section));
   }

@@ -61,7 +61,7 @@ TEST(Merge, SectionCopiesSkipsAndDefines) {
   Mod mod = m.scan();
   MergedUnit u = merge(mod, *mod.file(unit));
   EXPECT_EQ(u.find("turret_1", "barrelX")->value, "4");
-  EXPECT_EQ(u.find("turret_1", "barrelY")->viaSection(), "template_t");
+  EXPECT_EQ(u.viaSection(*u.find("turret_1", "barrelY")), "template_t");
   EXPECT_EQ(u.find("turret_1", "barrelY")->value, "9");
   EXPECT_EQ(u.find("turret_1", "x")->value, "1");
   EXPECT_EQ(u.find("action_a", "price"), nullptr) << "the skipped section drops what it inherited";
