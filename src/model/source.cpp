@@ -66,7 +66,7 @@ std::optional<std::string_view> rebase(std::string_view v, std::string_view from
 // relative to the section, the made texts and whole records beside them, all
 // moved into the list's one block when the section closes.
 class KeyListBuilder {
-  static_assert(sizeof(KeyList::Record) == 12, "a key's record stays small: most of a parse is its keys");
+  static_assert(sizeof(KeyList::Record) == 11, "a key's record stays small: most of a parse is its keys");
   static_assert(sizeof(KeyList::Block) == 16, "a list's header stays small: a large file has hundreds of thousands");
 
  public:
@@ -100,14 +100,14 @@ class KeyListBuilder {
     const bool isMade = madeKey || madeValue;
     if (fits(w) && (!isMade || (index <= UINT16_MAX && made <= UINT16_MAX))) {
       records_.push_back({static_cast<uint32_t>(w.lineOffset), flags, static_cast<uint16_t>(w.line),
-                          static_cast<uint16_t>(w.valueBegin), static_cast<uint16_t>(w.valueEnd),
-                          static_cast<uint8_t>(w.keyBegin), static_cast<uint8_t>(w.keyEnd - w.keyBegin)});
+                          static_cast<uint8_t>(w.keyBegin), static_cast<uint8_t>(w.keyEnd - w.keyBegin),
+                          static_cast<uint8_t>(w.valueBegin - w.keyEnd), static_cast<uint16_t>(w.valueEnd)});
       if (isMade) madeAt_.push_back({static_cast<uint16_t>(index), static_cast<uint16_t>(made)});
       return;
     }
     auto at = static_cast<uint32_t>(wides_.size());
     records_.push_back(
-        {0, flags | KeyList::kWide, 0, static_cast<uint16_t>(at & 0xFFFF), static_cast<uint16_t>(at >> 16), 0, 0});
+        {0, flags | KeyList::kWide, static_cast<uint16_t>(at & 0xFFFF), 0, 0, 0, static_cast<uint16_t>(at >> 16)});
     wides_.push_back(w);
   }
 
@@ -145,7 +145,7 @@ class KeyListBuilder {
 
   static bool fits(const KeyList::Wide& w) {
     return w.lineOffset < (1u << 24) && w.line <= UINT16_MAX && w.valueEnd <= UINT16_MAX &&
-           w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX;
+           w.keyEnd - w.keyBegin <= UINT8_MAX && w.keyBegin <= UINT8_MAX && w.valueBegin - w.keyEnd <= UINT8_MAX;
   }
 
   void keep(const std::string& text) {
@@ -336,7 +336,7 @@ KeyList& KeyList::operator=(const KeyList& other) {
 KeyList::~KeyList() { ::operator delete(block_); }
 
 KeyLine KeyList::wide(const Record& r) const {
-  const Wide& w = wides()[r.valueBegin | static_cast<size_t>(r.valueEnd) << 16];
+  const Wide& w = wides()[r.line | static_cast<size_t>(r.valueEnd) << 16];
   return compose(r.flags, block_->line + w.line, w.lineOffset, w.keyBegin, w.keyEnd, w.valueBegin, w.valueEnd, w.made);
 }
 

@@ -113,20 +113,22 @@ class KeyList {
   iterator end() const;
 
  private:
-  // 12 bytes: a key that fits (its line under 16 MiB past the header line's
-  // start and under 64 KiB long, its key under 256 bytes and starting in the
-  // line's first 256, under 65,536 lines below its header; a made one among
-  // its section's first 65,536 keys, its made texts in the section's first
-  // 64 KiB of them); any other is kept as a `Wide`. A one-line """ value's
-  // length is found again in the line when read, a block's last line is kept
-  // with its joined value, and where a made key's texts are is in the list's
-  // table of made keys.
-  struct Record {
+  // 11 bytes, packed: a key that fits (its line under 16 MiB past the header
+  // line's start and under 64 KiB long, its key under 256 bytes and starting
+  // in the line's first 256, its value under 256 bytes after the key's end,
+  // under 65,536 lines below its header; a made one among its section's
+  // first 65,536 keys, its made texts in the section's first 64 KiB of them);
+  // any other is kept as a `Wide`. A one-line """ value's length is found
+  // again in the line when read, a block's last line is kept with its joined
+  // value, and where a made key's texts are is in the list's table of made
+  // keys.
+  struct __attribute__((packed)) Record {
     uint32_t lineOffset : 24;  // bytes from the header line's start to the key's line
     uint32_t flags : 8;
-    uint16_t line;                  // lines below the header line
-    uint16_t valueBegin, valueEnd;  // a Wide one's index, low and high half
+    uint16_t line;  // lines below the header line; a Wide one's index, low half
     uint8_t keyBegin, keyLength;
+    uint8_t valueGap;   // from the key's end to the value's beginning
+    uint16_t valueEnd;  // a Wide one's index, high half
   };
   struct Wide {
     size_t lineOffset;
@@ -284,8 +286,9 @@ inline KeyLine KeyList::compose(unsigned flags, int line, size_t lineOffset, int
 inline KeyLine KeyList::operator[](size_t i) const {
   const Record& r = records()[i];
   if (r.flags & kWide) return wide(r);
-  return compose(r.flags, block_->line + r.line, r.lineOffset, r.keyBegin, r.keyBegin + r.keyLength, r.valueBegin,
-                 r.valueEnd, r.flags & (kMadeKey | kMadeValue) ? madeOf(i) : 0);
+  const int keyEnd = r.keyBegin + r.keyLength;
+  return compose(r.flags, block_->line + r.line, r.lineOffset, r.keyBegin, keyEnd, keyEnd + r.valueGap, r.valueEnd,
+                 r.flags & (kMadeKey | kMadeValue) ? madeOf(i) : 0);
 }
 
 inline KeyList::iterator KeyList::begin() const { return {this, 0}; }

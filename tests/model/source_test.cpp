@@ -122,6 +122,7 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
       {"a long line", "[s]\nv: " + longValue, "v", longValue, {1, 0, 1}, {1, 3, 70003}, 0},
       {"a long key", "[s]\n" + longKey + ": 1", longKey, "1", {1, 0, 300}, {1, 302, 303}, 0},
       {"an indented key", "[s]\n" + indent + "k: 1", "k", "1", {1, 300, 301}, {1, 303, 304}, 0},
+      {"a value far after its key", "[s]\nk:" + indent + "1", "k", "1", {1, 0, 1}, {1, 302, 303}, 0},
       {"a long block", "[s]\n" + block, "b", "", {1, 0, 1}, {1, 3, 6}, 301},
       {"a key far below", far, "deep", "1", {70001, 0, 4}, {70001, 6, 7}, 0},
       {"a Chinese key", "[s]\n\xE5\x90\x8D\xE7\xA7\xB0: x", "name", "x", {1, 0, 6}, {1, 8, 9}, 0},
