@@ -37,6 +37,7 @@ class Merger {
     for (const auto* t : mod_.allUnitsTemplates(unit)) layers.emplace_back(t, false);
     layer(unit, true, layers);
     if (scope_ != MergeScope::Everything) wantKeys(layers);
+    placeSections(layers);
     for (auto [f, own] : layers) {
       apply(*f, own);
       out_.layers.push_back(f);
@@ -92,6 +93,34 @@ class Merger {
   }
 
   MergedSection& sectionNamed(const Section& s, const ModFile& f) { return out_.section(s.name, {&f, s.headerLine}); }
+
+  // Whether apply() gives the section a place in the merged unit.
+  bool placed(const Section& s) const { return scope_ != MergeScope::Required || wanted_.count(s.name); }
+
+  // Layers of many sections: the names they give the merged unit are counted
+  // first, so that its sections are placed once rather than grown by
+  // doubling, which holds up to three times their room while it copies (a
+  // unit of a few thousand sections, an editor's, is not counted).
+  void placeSections(const std::vector<std::pair<const ModFile*, bool>>& layers) {
+    constexpr size_t kCounted = 4096;
+    size_t written = 0;
+    for (auto [f, own] : layers) written += f->source.sections.size();
+    if (written < kCounted) return;
+    std::vector<const Section*> first;  // the first section of each name, as the unit will hold them
+    PlaceIndex names;
+    for (auto [f, own] : layers) {
+      for (const auto& s : f->source.sections) {
+        if (!placed(s)) continue;
+        auto [at, fresh] =
+            names.emplace(s.name, first.size(), [&](size_t i) { return std::string_view(first[i]->name); });
+        if (fresh) first.push_back(&s);
+      }
+    }
+    const size_t count = first.size();
+    first = {};
+    names = {};
+    out_.reserveSections(count);
+  }
 
   static void set(MergedSection& m, const MergedKey& k) { m.set(k); }
 
@@ -224,19 +253,32 @@ namespace {
 constexpr size_t kScanned = 12;
 }  // namespace
 
+MergedSection::MergedSection(const MergedSection& other)
+    : name(other.name),
+      origin(other.origin),
+      keys(other.keys),
+      index_(other.index_ ? std::make_unique<PlaceIndex>(*other.index_) : nullptr) {}
+
+MergedSection& MergedSection::operator=(const MergedSection& other) {
+  if (this != &other) *this = MergedSection(other);
+  return *this;
+}
+
+MergedSection::~MergedSection() = default;
+
 const MergedKey* MergedSection::find(std::string_view key) const {
-  if (index_.empty()) {
+  if (!index_) {
     for (const auto& k : keys) {
       if (k.key == key) return &k;
     }
     return nullptr;
   }
-  size_t at = index_.find(key, [this](size_t i) { return keys[i].key; });
+  size_t at = index_->find(key, [this](size_t i) { return keys[i].key; });
   return at == PlaceIndex::npos ? nullptr : &keys[at];
 }
 
 void MergedSection::set(const MergedKey& key) {
-  if (index_.empty()) {
+  if (!index_) {
     for (auto& k : keys) {
       if (k.key == key.key) {
         k = key;
@@ -247,7 +289,7 @@ void MergedSection::set(const MergedKey& key) {
     if (keys.size() > kScanned) reindex();
     return;
   }
-  auto [at, fresh] = index_.emplace(key.key, keys.size(), [this](size_t i) { return keys[i].key; });
+  auto [at, fresh] = index_->emplace(key.key, keys.size(), [this](size_t i) { return keys[i].key; });
   if (fresh) {
     keys.push_back(key);
   } else {
@@ -256,10 +298,11 @@ void MergedSection::set(const MergedKey& key) {
 }
 
 void MergedSection::reindex() {
-  index_.clear();
+  index_.reset();
   if (keys.size() <= kScanned) return;
-  index_.reserve(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) index_.emplace(keys[i].key, i, [this](size_t j) { return keys[j].key; });
+  index_ = std::make_unique<PlaceIndex>();
+  index_->reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) index_->emplace(keys[i].key, i, [this](size_t j) { return keys[j].key; });
 }
 
 std::string_view MergedUnit::keep(std::string text) { return made_->emplace_back(std::move(text)); }
@@ -283,6 +326,11 @@ MergedSection& MergedUnit::section(std::string_view name, Origin origin) {
     sections.push_back(std::move(s));
   }
   return sections[at];
+}
+
+void MergedUnit::reserveSections(size_t count) {
+  sections.reserve(count);
+  index_.reserve(count);
 }
 
 void MergedUnit::setKeys(MergedSection& s, std::vector<MergedKey> keys) {

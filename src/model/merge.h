@@ -66,13 +66,22 @@ struct MergedSection {
   Origin origin;                // the header of the layer that introduced it
   std::vector<MergedKey> keys;  // in first-written order
 
+  MergedSection() = default;
+  MergedSection(MergedSection&&) noexcept = default;
+  MergedSection& operator=(MergedSection&&) noexcept = default;
+  MergedSection(const MergedSection& other);
+  MergedSection& operator=(const MergedSection& other);
+  ~MergedSection();
+
   const MergedKey* find(std::string_view key) const;
   // Sets a key: replaces the one of that name in place, else appends it.
   void set(const MergedKey& key);
 
  private:
-  // key → place in `keys`, made once a section holds more keys than a scan suits
-  PlaceIndex index_;
+  // key → place in `keys`, made once a section holds more keys than a scan
+  // suits: most sections never need one, and a unit of many sections pays a
+  // pointer for each.
+  std::unique_ptr<PlaceIndex> index_;
   void reindex();
   friend struct MergedUnit;
 };
@@ -104,6 +113,9 @@ struct MergedUnit {
   MergedSection& section(std::string_view name, Origin origin);
   // Replaces a section's keys wholesale.
   void setKeys(MergedSection& s, std::vector<MergedKey> keys);
+  // Makes room for `count` sections at once (a merge that knows how many its
+  // layers name), so that a unit of many sections is not grown by doubling.
+  void reserveSections(size_t count);
   // Keeps a text made while merging (a value with ${…} replaced); the view lives as long as the unit.
   std::string_view keep(std::string text);
 
