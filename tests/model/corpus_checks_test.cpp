@@ -109,30 +109,44 @@ TEST(CorpusChecks, KeepingOnlyTheInheritancesReferencesChangesNoFinding) {
   }
 }
 
-// The merges the checks and the diagnosis read hold each required section and
-// key exactly when the whole merge does, on every file of the corpus.
-TEST(CorpusChecks, TheChecksMergeHoldsWhatTheDiagnosisAsks) {
+// The merges the checks and the diagnosis read hold what those read exactly
+// as the whole merge does, on every file of the corpus: each required section
+// and key, the names @define and @global give, and the problems met.
+TEST(CorpusChecks, TheNarrowerMergesHoldWhatTheChecksAndTheDiagnosisRead) {
   auto corpus = testing::corpusDir();
   if (!corpus) GTEST_SKIP() << "no corpus";
-  auto presence = [](const MergedUnit& u) {
-    std::string out;
+  auto read = [](const MergedUnit& u, bool withNames) {
+    std::ostringstream out;
     for (const auto& r : requiredSections()) {
-      out += u.find(r.section) ? '+' : '-';
-      for (const auto& k : r.keys) out += u.find(r.section, k) ? '+' : '-';
+      out << (u.find(r.section) ? '+' : '-');
+      for (const auto& k : r.keys) out << (u.find(r.section, k) ? '+' : '-');
     }
-    return out;
+    if (!withNames) return out.str();
+    std::set<std::string> names;
+    for (const auto& s : u.sections) {
+      for (const auto& k : s.keys) {
+        if (k.key.substr(0, 8) == "@define " || k.key.substr(0, 8) == "@global ") names.emplace(k.key);
+      }
+    }
+    for (const auto& n : names) out << ' ' << n;
+    for (const auto& p : u.problems) {
+      out << " [" << static_cast<int>(p.kind) << ' ' << p.span.line << ' ' << p.target << ']';
+    }
+    return out.str();
   };
+  size_t files = 0;
   for (const auto& entry : fs::directory_iterator(*corpus / "units")) {
     if (!entry.is_directory()) continue;
     Mod mod(entry.path());
     mod.scan(4);
     for (const auto* f : mod.files()) {
-      for (auto scope : {MergeScope::Checks, MergeScope::Required}) {
-        EXPECT_EQ(presence(merge(mod, *f, scope)), presence(merge(mod, *f))) << f->path();
-      }
+      ++files;
+      MergedUnit whole = merge(mod, *f);
+      EXPECT_EQ(read(merge(mod, *f, MergeScope::Checks), true), read(whole, true)) << f->path();
+      EXPECT_EQ(read(merge(mod, *f, MergeScope::Required), false), read(whole, false)) << f->path();
     }
   }
+  EXPECT_GT(files, 0u);
 }
-
 }  // namespace
 }  // namespace unitpack::model

@@ -108,6 +108,9 @@ TEST(Merge, TheChecksMergeHoldsWhatTheCompletenessRulesAsk) {
       m.write("pulls.ini",
               "[template_m]\nmovementType: AIR\nmass: 2\n[core]\nname: c\n@copyFromSection: template_m\n"
               "[movement]\n@copyFromSection: template_m\n"),
+      m.write("defines.ini",
+              "[core]\ncopyFrom: base.ini\nname: e\n[graphics]\n@define size: 2\nimage: a.png\n"
+              "[turret_a]\n@define x: 1\nbarrelX: ${x}\n"),
       m.write("chinese.ini", "[核心]\n单位名称: d\n"),
       m.write("bare.ini", "[comment_x]\nnote: nothing here\n"),
   };
