@@ -245,18 +245,27 @@ void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const s
   }
 }
 
-// The files a [core] section's copyFrom keys name, as keyReferences finds them.
-void coreFiles(const Section& core, int32_t section, Found& out) {
-  auto node = nodeOfSection(core.name);
-  for (size_t k = 0; node && k < core.keys.size(); ++k) {
-    const KeyLine key = core.keys[k];
-    if (key.tripleQuoted) continue;
-    auto info = lookupKey(*node, key.key);
-    if (info && info->type == ValueType::Files) {
-      Collector<Found>{key, section, static_cast<uint32_t>(k), out}.sectionRefs(RefKind::File, TargetPrefix::None);
+// The references of one section's keys (-1: the lines before the first header).
+template <typename Out>
+void sectionKeyReferences(const SourceFile& file, int32_t section, Out& out) {
+  if (section < 0) {
+    for (size_t k = 0; k < file.preamble.size(); ++k) {
+      keyReferences(file.preamble[k], -1, static_cast<uint32_t>(k), std::nullopt, out);
     }
+    return;
   }
+  const Section& s = file.sections[static_cast<size_t>(section)];
+  auto node = nodeOfSection(s.name);
+  for (size_t k = 0; k < s.keys.size(); ++k) keyReferences(s.keys[k], section, static_cast<uint32_t>(k), node, out);
 }
+
+// Passes on the references of files alone: what the inheritance reads.
+struct FilesOnly {
+  Found& out;
+  void push_back(const Reference& r) {
+    if (r.kind == RefKind::File) out.push_back(r);
+  }
+};
 
 }  // namespace
 
@@ -285,9 +294,7 @@ std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t
                                     const ModFile* previous, KeptReferences kept) {
   Found out;
   const bool all = kept == KeptReferences::All;
-  for (size_t i = 0; all && i < file.preamble.size(); ++i) {
-    keyReferences(file.preamble[i], -1, static_cast<uint32_t>(i), std::nullopt, out);
-  }
+  if (all) sectionKeyReferences(file, -1, out);
   for (size_t i = 0; i < file.sections.size(); ++i) {
     const Section& s = file.sections[i];
     if (sectionStarts) sectionStarts->push_back(static_cast<uint32_t>(out.size()));
@@ -310,13 +317,11 @@ std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t
       }
       continue;
     }
-    if (!all) {
-      if (s.name == "core") coreFiles(s, static_cast<int32_t>(i), out);
-      continue;
-    }
-    auto node = nodeOfSection(s.name);
-    for (size_t k = 0; k < s.keys.size(); ++k) {
-      keyReferences(s.keys[k], static_cast<int32_t>(i), static_cast<uint32_t>(k), node, out);
+    if (all) {
+      sectionKeyReferences(file, static_cast<int32_t>(i), out);
+    } else if (s.name == "core") {
+      FilesOnly files{out};
+      sectionKeyReferences(file, static_cast<int32_t>(i), files);
     }
   }
   return out.take();
@@ -324,15 +329,7 @@ std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t
 
 std::vector<Reference> sectionReferencesOf(const SourceFile& file, int32_t section) {
   std::vector<Reference> out;
-  if (section < 0) {
-    for (size_t i = 0; i < file.preamble.size(); ++i) {
-      keyReferences(file.preamble[i], -1, static_cast<uint32_t>(i), std::nullopt, out);
-    }
-    return out;
-  }
-  const Section& s = file.sections[static_cast<size_t>(section)];
-  auto node = nodeOfSection(s.name);
-  for (size_t k = 0; k < s.keys.size(); ++k) keyReferences(s.keys[k], section, static_cast<uint32_t>(k), node, out);
+  sectionKeyReferences(file, section, out);
   return out;
 }
 
