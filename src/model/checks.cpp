@@ -749,7 +749,6 @@ class FileChecker : public SectionChecks {
   }
 
   void reference(const Reference& r) {
-    const bool unit = unit_;
     // Names inside the unit resolve in the merged unit; a file that is not a
     // unit is only complete in the units that read it, so its names are not judged.
     switch (r.kind) {
@@ -762,16 +761,16 @@ class FileChecker : public SectionChecks {
       case RefKind::Effect:
       case RefKind::Animation:
       case RefKind::Leg:
-        if (unit) sectionRef(r);
+        if (unit_) sectionRef(r);
         break;
       case RefKind::Action:
-        if (unit && !hasSection("action_", r.name()) && !hasSection("hiddenAction_", r.name())) {
+        if (unit_ && !hasSection("action_", r.name()) && !hasSection("hiddenAction_", r.name())) {
           missingTarget(r, "[action_" + r.name() + "] 或 [hiddenAction_" + r.name() + "]",
                         "[action_" + r.name() + "] or [hiddenAction_" + r.name() + "]");
         }
         break;
       case RefKind::Define:
-        if (unit) define(r);
+        if (unit_) define(r);
         break;
       case RefKind::Unit: unitRef(r); break;
       case RefKind::Image:
@@ -789,7 +788,7 @@ class FileChecker : public SectionChecks {
   void sectionRef(const Reference& r) {
     if (hasSection(prefixText(r.prefix), r.name())) return;
     // Legs and arms share one vocabulary: a leg reference may name an arm.
-    if (r.kind == RefKind::Leg && hasSection("arm_", r.target().substr(4))) return;
+    if (r.kind == RefKind::Leg && hasSection("arm_", r.name())) return;
     std::string target = r.target();
     missingTarget(r, "[" + target + "]", "[" + target + "]");
   }
@@ -1039,14 +1038,16 @@ void checkFile(const Mod& mod, const ModFile& file, const CheckSettings& setting
 
 std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos) {
   std::vector<Finding> found;
-  checkFile(mod, file, settings, memos, [&](std::vector<Finding>&& batch) {
-    if (found.empty()) {
-      found = std::move(batch);
-    } else {
-      found.insert(found.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-    }
-  });
+  checkFile(mod, file, settings, memos, [&](std::vector<Finding>&& batch) { appendFindings(found, std::move(batch)); });
   return found;
+}
+
+void appendFindings(std::vector<Finding>& to, std::vector<Finding>&& batch) {
+  if (to.empty()) {
+    to = std::move(batch);
+  } else {
+    to.insert(to.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+  }
 }
 
 }  // namespace unitpack::model

@@ -81,6 +81,8 @@ enum class SectionMemos { Keep, Drop };
 
 // Takes one batch of a file's findings; it may move them away.
 using FindingSink = std::function<void(std::vector<Finding>&& batch)>;
+// Adds a batch to the findings gathered so far (the first one is taken whole).
+void appendFindings(std::vector<Finding>& to, std::vector<Finding>&& batch);
 
 // Checks one file of the mod and gives its findings out a batch at a time,
 // ordered by position, settings applied: the lines before the first header,

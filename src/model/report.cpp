@@ -85,14 +85,6 @@ void CheckJson::add(const std::string& path, const std::vector<Finding>& found) 
 
 namespace {
 
-void append(std::vector<Finding>& to, std::vector<Finding>&& found) {
-  if (to.empty()) {
-    to = std::move(found);
-  } else {
-    to.insert(to.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-  }
-}
-
 // What is not given yet of a file that InOrder hands over.
 struct KeptFile {
   std::vector<std::vector<Finding>> kept;  // batches not given yet
@@ -158,8 +150,7 @@ class InOrder {
 
   void fail(std::exception_ptr e) {
     std::lock_guard lock(mutex_);
-    if (!failure_) failure_ = e;
-    room_.notify_all();
+    keepFailure(e);
   }
   bool failed() {
     std::lock_guard lock(mutex_);
@@ -198,14 +189,19 @@ class InOrder {
     }
   }
 
+  // Keeps the first failure (under the lock) and wakes the workers waiting for room.
+  void keepFailure(std::exception_ptr e) {
+    if (!failure_) failure_ = e;
+    room_.notify_all();
+  }
+
   void give(std::unique_lock<std::mutex>& lock, size_t index, std::vector<Finding>&& found) {
     lock.unlock();
     try {
       take_(index, std::move(found));
     } catch (...) {
       lock.lock();
-      if (!failure_) failure_ = std::current_exception();
-      room_.notify_all();
+      keepFailure(std::current_exception());
       return;
     }
     lock.lock();
@@ -236,7 +232,7 @@ void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
           if (order.turnOf(i)) {
             order.batch(i, ahead, std::move(batch));
           } else {
-            append(ahead, std::move(batch));
+            appendFindings(ahead, std::move(batch));
           }
         });
         order.done(i, std::move(ahead), gave);
@@ -280,7 +276,8 @@ void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
 std::vector<Finding> checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
                                 const CheckSettings& settings, unsigned threads) {
   std::vector<Finding> out;
-  checkFiles(files, settings, threads, [&](size_t, std::vector<Finding>&& found) { append(out, std::move(found)); });
+  checkFiles(files, settings, threads,
+             [&](size_t, std::vector<Finding>&& found) { appendFindings(out, std::move(found)); });
   return out;
 }
 
