@@ -483,49 +483,26 @@ class SectionChecks {
 };
 
 // Sections by their names letter case aside (ASCII, as the game's file
-// systems and lookups fold it): their places in a flat table hashed by the
-// name in lower case, which is never copied.
+// systems and lookups fold it): the first section of each name, in the unit's
+// order.
 class NoCaseIndex {
  public:
   explicit NoCaseIndex(const std::vector<MergedSection>& sections) : sections_(sections) {
-    size_t size = 16;
-    while (size < sections.size() * 2) size *= 2;
-    slots_.assign(size, kFree);
-    for (size_t i = 0; i < sections.size(); ++i) {
-      uint32_t& slot = slots_[slotOf(sections[i].name)];
-      if (slot == kFree) slot = static_cast<uint32_t>(i);  // the first of a name, in the unit's order
-    }
+    index_.reserve(sections.size());
+    for (size_t i = 0; i < sections.size(); ++i) index_.emplace(sections[i].name, i, NameAt{sections_});
   }
   const MergedSection* find(std::string_view name) const {
-    uint32_t slot = slots_[slotOf(name)];
-    return slot == kFree ? nullptr : &sections_[slot];
+    size_t at = index_.find(name, NameAt{sections_});
+    return at == PlaceIndexLetterCaseAside::npos ? nullptr : &sections_[at];
   }
 
  private:
-  static constexpr uint32_t kFree = std::numeric_limits<uint32_t>::max();
+  struct NameAt {
+    const std::vector<MergedSection>& sections;
+    std::string_view operator()(size_t i) const { return sections[i].name; }
+  };
   const std::vector<MergedSection>& sections_;
-  std::vector<uint32_t> slots_;
-
-  static unsigned char folded(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-  }
-  static bool same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (folded(a[i]) != folded(b[i])) return false;
-    }
-    return true;
-  }
-  // The slot that holds `name`, or the free one where it would go.
-  size_t slotOf(std::string_view name) const {
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
-    for (char c : name) hash = (hash ^ folded(c)) * 1099511628211ull;
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == kFree || same(sections_[slots_[at]].name, name)) return at;
-    }
-  }
+  PlaceIndexLetterCaseAside index_;
 };
 
 // What the whole file's checks found beyond its references, in position

@@ -1,7 +1,7 @@
 // Names to places in a vector, in one flat table: the index of the checks'
 // section names and (PlaceIndex) of a merged unit's sections and each merged
 // section's keys, which a keystroke in a large file fills tens of thousands
-// of times. A look-up hashes the name once
+// of times, and the checks' look-up of sections letter case aside. A look-up hashes the name once
 // and probes slots side by side, where std::unordered_map follows a node per
 // name and divides by a prime. The names are views: what they view must
 // outlive the index.
@@ -103,11 +103,41 @@ struct PlaceSlot {
   uint32_t hash;
 };
 
+// How a place index tells names apart: exactly, as written.
+struct ExactNames {
+  static uint64_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  static bool same(std::string_view a, std::string_view b) { return a == b; }
+};
+
+// Letter case aside (ASCII, as the game's file systems and look-ups fold it);
+// the names are never copied to fold them.
+struct NamesLetterCaseAside {
+  static uint64_t hash(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (char c : name) h = (h ^ folded(c)) * 1099511628211ull;
+    return h;
+  }
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (folded(a[i]) != folded(b[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  static unsigned char folded(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+  }
+};
+
 // The same for elements that hold their names (a merged section's keys, a
 // merged unit's sections): a slot is a place and the name's hash, 8 bytes
 // rather than 16, and a look-up reads the name of a place it meets through
-// `nameAt(place)`. Places fit 32 bits.
-class PlaceIndex : public FlatSlots<PlaceSlot> {
+// `nameAt(place)`. Places fit 32 bits. `Names` says which names are the same.
+template <typename Names>
+class BasicPlaceIndex : public FlatSlots<PlaceSlot> {
  public:
   void reserve(size_t names) {
     if (names * 2 > slots_.size()) rehash(names * 2);
@@ -120,7 +150,7 @@ class PlaceIndex : public FlatSlots<PlaceSlot> {
     for (size_t at = hash & mask();; at = (at + 1) & mask()) {
       const PlaceSlot& s = slots_[at];
       if (!s.place) return npos;
-      if (s.hash == hash && nameAt(s.place - 1) == name) return s.place - 1;
+      if (s.hash == hash && Names::same(nameAt(s.place - 1), name)) return s.place - 1;
     }
   }
   // The place of `name`, given `place` when it has none; true when it was new.
@@ -135,13 +165,13 @@ class PlaceIndex : public FlatSlots<PlaceSlot> {
         ++size_;
         return {place, true};
       }
-      if (s.hash == hash && nameAt(s.place - 1) == name) return {s.place - 1, false};
+      if (s.hash == hash && Names::same(nameAt(s.place - 1), name)) return {s.place - 1, false};
     }
   }
 
  private:
   static uint32_t hashOf(std::string_view name) {
-    uint64_t h = std::hash<std::string_view>{}(name);
+    uint64_t h = Names::hash(name);
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
   // Grows the table; the slots keep their hashes, so no name is read again.
@@ -156,5 +186,8 @@ class PlaceIndex : public FlatSlots<PlaceSlot> {
     }
   }
 };
+
+using PlaceIndex = BasicPlaceIndex<ExactNames>;
+using PlaceIndexLetterCaseAside = BasicPlaceIndex<NamesLetterCaseAside>;
 
 }  // namespace unitpack::model
