@@ -5,6 +5,14 @@ BUILD=${1:-build}
 UNITPACK="$BUILD/unitpack"
 PREFS=$(mktemp -d)/preferences.json
 run() { echo "\$ unitpack $*"; "$UNITPACK" --prefs "$PREFS" "$@"; echo; }
+# A command that reports a fault exits 1 on purpose; any other status stops the tour.
+run_reporting() {
+  echo "\$ unitpack $*"
+  status=0
+  "$UNITPACK" --prefs "$PREFS" "$@" || status=$?
+  [ "$status" -eq 1 ] || { echo "unitpack $* exited $status, not 1" >&2; exit 1; }
+  echo
+}
 
 echo "== What one load registers =="
 "$UNITPACK" --prefs "$PREFS" dump | python3 -c '
@@ -27,9 +35,9 @@ run tips
 echo "== Diagnosis of a complete unit =="
 run diagnose examples/light_tank.ini
 echo "== Diagnosis of an incomplete unit =="
-run diagnose examples/broken_missing_keys.ini
+run_reporting diagnose examples/broken_missing_keys.ini
 echo "== The same, as JSON events =="
-run --json diagnose examples/broken_missing_keys.ini
+run_reporting --json diagnose examples/broken_missing_keys.ini
 echo "== Completion on an empty line of [core] (first lines) =="
 printf '[core]\n\nisBio:\n' > "$(dirname "$PREFS")/unit.ini"
 "$UNITPACK" --prefs "$PREFS" complete "$(dirname "$PREFS")/unit.ini:2:1" --invoked | head -8
