@@ -13,6 +13,7 @@
 #include "cli/navigation_commands.h"
 #include "cli/notice_commands.h"
 #include "cli/session.h"
+#include "cli/view_commands.h"
 #include "lsp/server/server.h"
 #include "serve/web_server.h"
 
@@ -181,6 +182,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   renameCmd->add_flag("--apply", renameArgs.apply, "write the edits into the files (each written atomically)");
   renameCmd->add_flag("--force", renameArgs.force,
                       "with --apply: write even a read-only file or one with other names (hard links)");
+  TableArgs tableArgs;
+  auto* tableCmd = app.add_subcommand("table", "the stat sheet of a mod's units, as the game loads them");
+  tableCmd->add_option("MOD_FOLDER", tableArgs.folder, "the mod folder")->required();
+  tableCmd->add_option("--format", tableArgs.format, "csv (default), json, md or html");
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   std::string helpTopic;
@@ -238,6 +243,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*referencesCmd) return referencesCommand(options, referencesArgs, out, err);
     if (*symbolsCmd) return symbolsCommand(options, symbolsArgs, out, err);
     if (*renameCmd) return renameCommand(options, renameArgs, out, err);
+    if (*tableCmd) return tableCommand(options, tableArgs, out, err);
     if (*noticeCmd) return noticeCommand(options, noticeArgs, out, err);
     if (*lspCmd) {
       lsp::ServerOptions lspOptions;
