@@ -97,12 +97,12 @@ std::vector<FileEntry> ModFolder::list() const {
   return files;
 }
 
-std::optional<FileText> ModFolder::read(std::string_view relative, FileProblem& problem) const {
+std::optional<std::string> ModFolder::readBytes(std::string_view relative, FileProblem& problem) const {
   auto file = resolve(relative, problem);
   if (!file) return std::nullopt;
   host::ReadOptions options;
   options.maxBytes = kMaxFileBytes;
-  options.utf8 = false;  // judged below, to name the place by its relative path
+  options.utf8 = false;
   host::ReadResult r = host::readUserFile(*file, options);
   if (r.failure == host::ReadResult::Failure::TooLarge) {
     problem = problemOf(FileProblem::Kind::NotText, quoted(relative) + " is too large to edit here");
@@ -112,14 +112,19 @@ std::optional<FileText> ModFolder::read(std::string_view relative, FileProblem& 
     problem = problemOf(FileProblem::Kind::Failed, "cannot read " + quoted(relative));
     return std::nullopt;
   }
-  std::string text = std::move(r.bytes);
-  if (auto bad = host::firstInvalidUtf8(text)) {
+  return std::move(r.bytes);
+}
+
+std::optional<FileText> ModFolder::read(std::string_view relative, FileProblem& problem) const {
+  auto text = readBytes(relative, problem);  // UTF-8 is judged here, to name the place by its relative path
+  if (!text) return std::nullopt;
+  if (auto bad = host::firstInvalidUtf8(*text)) {
     problem = problemOf(FileProblem::Kind::NotText, std::string(relative) + ":" + std::to_string(bad->line) + ":" +
                                                         std::to_string(bad->column) + ": not UTF-8 text");
     return std::nullopt;
   }
-  std::string stamp = stampOf(text);
-  return FileText{std::move(text), std::move(stamp)};
+  std::string stamp = stampOf(*text);
+  return FileText{std::move(*text), std::move(stamp)};
 }
 
 std::optional<std::string> ModFolder::write(std::string_view relative, const std::string& bytes,

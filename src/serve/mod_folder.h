@@ -56,8 +56,10 @@ class ModFolder {
   // leading out left aside; at most kMaxEntries.
   std::vector<FileEntry> list() const;
 
-  // Reads a file; on failure returns nullopt and sets `problem`.
+  // Reads a text file; on failure returns nullopt and sets `problem`.
   std::optional<FileText> read(std::string_view relative, FileProblem& problem) const;
+  // Reads a file's bytes whatever they hold (a picture), within kMaxFileBytes.
+  std::optional<std::string> readBytes(std::string_view relative, FileProblem& problem) const;
   // Replaces a file's bytes when its stamp on disk is still `expectedStamp`
   // (or `expectedStamp` is "*"); returns the new stamp, or nullopt with `problem`.
   std::optional<std::string> write(std::string_view relative, const std::string& bytes, std::string_view expectedStamp,

@@ -1,5 +1,7 @@
 #include "serve/routes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -51,13 +53,24 @@ Response problemAnswer(const Request& req, const FileProblem& p) {
   return jsonAnswer(req, status, {{"error", p.message}});
 }
 
+// The pictures a mod holds, which the page shows as pictures; "" for any other file.
+std::string_view pictureType(std::string ext) {
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".bmp") return "image/bmp";
+  if (ext == ".webp") return "image/webp";
+  return "";
+}
+
 std::string_view contentType(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   if (ext == ".html") return "text/html; charset=utf-8";
   if (ext == ".js") return "text/javascript; charset=utf-8";
   if (ext == ".css") return "text/css; charset=utf-8";
   if (ext == ".svg") return "image/svg+xml";
-  if (ext == ".png") return "image/png";
+  if (auto picture = pictureType(ext); !picture.empty()) return picture;
   if (ext == ".json" || ext == ".map") return "application/json";
   return "application/octet-stream";
 }
@@ -97,6 +110,18 @@ Response readFile(const Site& site, const Request& req, const std::string& path)
   if (!text) return problemAnswer(req, problem);
   Response res = withBody(req, http::status::ok, std::move(text->bytes), "text/plain; charset=utf-8");
   res.set(http::field::etag, "\"" + text->stamp + "\"");
+  return res;
+}
+
+// A picture of the mod, as it is on disk; any other kind of file is refused.
+Response readPicture(const Site& site, const Request& req, const std::string& path) {
+  std::string_view type = pictureType(std::filesystem::path(path).extension().string());
+  if (type.empty()) return jsonAnswer(req, http::status::unsupported_media_type, {{"error", "not a picture"}});
+  FileProblem problem;
+  auto bytes = site.folder.readBytes(path, problem);
+  if (!bytes) return problemAnswer(req, problem);
+  Response res = withBody(req, http::status::ok, std::move(*bytes), type);
+  res.set("Content-Security-Policy", "default-src 'none'");
   return res;
 }
 
@@ -161,6 +186,10 @@ Response respond(const Site& site, const Request& req) {
     } else {
       res = get ? readFile(site, req, file->second) : writeFile(site, req, file->second);
     }
+  } else if (path == "/api/raw" && get) {
+    auto file = target->query.find("path");
+    res = file == target->query.end() ? jsonAnswer(req, http::status::bad_request, {{"error", "no path given"}})
+                                      : readPicture(site, req, file->second);
   } else if (get && path.size() > 1 && path.find('/', 1) == std::string::npos) {
     res = pageFile(site, req, std::string_view(path).substr(1));
   } else {

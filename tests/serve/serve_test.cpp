@@ -288,6 +288,31 @@ TEST_F(ServeServer, FilesAreReadAndSavedOnlyInsideTheFolderAndOnlyAsOpened) {
   EXPECT_EQ(slurp(mod.mod / "units/tank.ini"), "[core]\nname: a\n");
 }
 
+TEST_F(ServeServer, PicturesAreServedAsTheyAreAndNothingElseIs) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
+  mod.dir.write("mod/units/tank.png", png);
+  mod.dir.write("mod/units/tank.PNG.ini", "[core]\n");
+  auto c = client();
+  auto ok = c.Get("/api/raw?path=units%2Ftank.png", withCookie());
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->body, png);
+  EXPECT_EQ(ok->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(ok->get_header_value("X-Content-Type-Options"), "nosniff");
+  const struct {
+    std::string path;
+    int status;
+  } refused[] = {{"units/tank.PNG.ini", 415}, {"units/tank.ini", 415}, {"..%2Fsecret.png", 403}, {"none.png", 404}};
+  for (const auto& r : refused) {
+    auto res = c.Get("/api/raw?path=" + r.path, withCookie());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, r.status) << r.path;
+  }
+  auto anonymous = c.Get("/api/raw?path=units%2Ftank.png");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->status, 401);
+}
+
 // A WebSocket client of the server's /lsp.
 class LspClient {
  public:

@@ -1,9 +1,12 @@
 // unitpack serve in a real browser: Debian's Chromium, headless, driven by
-// puppeteer-core. On a copy of the small mod under tests/serve/fixtures it
-// opens a unit, completes a key, hovers, applies a quick fix, goes to a
-// definition in another file, translates, saves (also over a change made on
-// disk meanwhile) and checks the bytes on disk; then the same on a phone-sized
-// screen with touch. Screenshots go to SCREENSHOT_DIR.
+// puppeteer-core, on a desktop-sized screen and on a phone-sized one with
+// touch. On copies of the small mod under tests/serve/fixtures it checks what
+// the user sees (which editor is on the screen, what is under a tap, the
+// boxes of the targets) and the bytes on disk after a save: the tabs show and
+// edit the active file, line ends and BOMs are kept, the character row types
+// where the focus is, the phone's buttons and layout, pictures, and a flow
+// through completion, hover, quick fixes, definition, translation and saving.
+// Screenshots go to SCREENSHOT_DIR.
 //
 // Environment: UNITPACK_BIN, UNITPACK_ZIP, FIXTURE_DIR, WORK_DIR (scratch,
 // under the build folder), SCREENSHOT_DIR; NODE_PATH finds puppeteer-core.
@@ -172,15 +175,14 @@ async function steps(page, name, body) {
   }
 }
 
+const PHONE = {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const PROFILES = [["desktop", false], ["phone", true]];
+
 async function openPage(s, phone) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   page.setDefaultTimeout(WAIT.timeout);
-  if (phone) {
-    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
-  } else {
-    await page.setViewport({width: 1280, height: 800});
-  }
+  await page.setViewport(phone ? PHONE : {width: 1280, height: 800});
   // The drawer slides in at once, so that a tap lands where the test looks.
   await page.emulateMediaFeatures([{name: "prefers-reduced-motion", value: "reduce"}]);
   const errors = [];
@@ -190,6 +192,84 @@ async function openPage(s, phone) {
   assert.equal(new URL(page.url()).search, "", "the token leaves the address bar");
   await page.waitForSelector('body[data-lsp="connected"]');
   return {page, context, errors};
+}
+
+async function screenshot(page, name) {
+  fs.mkdirSync(env("SCREENSHOT_DIR"), {recursive: true});
+  await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), `${name}.png`)});
+}
+
+// A click on a desktop, a tap on a phone.
+async function press(page, phone, selector) {
+  if (phone) await tap(page, selector); else await page.click(selector);
+}
+
+// A command of the toolbar; on a phone the less-used ones are behind 更多.
+async function command(page, phone, id) {
+  if (phone && (await page.$eval(`#${id}`, (b) => !!b.closest("#more-menu")))) {
+    await tap(page, "#more");
+    await page.waitForSelector("#more-menu.open");
+  }
+  await press(page, phone, `#${id}`);
+}
+
+// Opens a file from the file list as a user does: the drawer on a phone, the folders on its way unfolded.
+async function openFromList(page, phone, file) {
+  if (phone && !(await page.evaluate(() => document.body.classList.contains("drawer-open")))) {
+    await tap(page, "#menu");
+    await page.waitForSelector("body.drawer-open");
+  }
+  const parts = file.split("/");
+  for (let i = 1; i < parts.length; i++) {
+    const folder = `details[data-folder="${parts.slice(0, i).join("/")}"]`;
+    if (!(await page.$eval(folder, (d) => d.open))) await press(page, phone, `${folder} > summary`);
+  }
+  await press(page, phone, `#file-list .file[data-path="${file}"]`);
+  await page.waitForSelector(`.pane[data-path="${file}"]:not([hidden])`);
+}
+
+// What the screen shows where the editors stand: the pane under a tap in its
+// middle, the panes that take any room, and the text of the one under the tap
+// as its lines draw it (the inlay hints left out).
+async function onScreen(page) {
+  return page.evaluate(() => {
+    const area = document.getElementById("editors").getBoundingClientRect();
+    const pane = document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2)?.closest(".pane");
+    const boxed = [...document.querySelectorAll("#editors > .pane")].filter((p) => {
+      const r = p.getBoundingClientRect();
+      return r.width > 0 && r.height > 0;
+    });
+    const lines = [...(pane?.querySelectorAll(".cm-line") ?? [])].map((line) => {
+      const copy = line.cloneNode(true);
+      for (const hint of copy.querySelectorAll(".cm-inlay-hint, .cm-widgetBuffer")) hint.remove();
+      return copy.textContent;
+    });
+    return {under: pane?.dataset.path ?? null, boxed: boxed.map((p) => p.dataset.path), text: lines.join("\n")};
+  });
+}
+
+async function waitForScreen(page, predicate) {
+  for (const started = Date.now(); !predicate(await onScreen(page)); await new Promise((r) => setTimeout(r, 50))) {
+    if (Date.now() - started > WAIT.timeout) throw new Error("the screen never showed it: " + JSON.stringify(await onScreen(page)));
+  }
+}
+
+// A file's text as the editor shows it: lines joined by LF, no BOM.
+const shownForm = (bytes) => bytes.replace(/^\uFEFF/, "").replace(/\r\n?/g, "\n");
+const readMod = (s, file) => fs.readFileSync(path.join(s.mod, file), "utf8");
+
+async function assertShows(page, s, file) {
+  await waitForText(page, (f) => window.unitpack.active === f, file);
+  const seen = await onScreen(page);
+  assert.equal(seen.under, file, "the pane under a tap is the active file's");
+  assert.deepEqual(seen.boxed, [file], "no other editor takes room on the screen");
+  assert.equal(seen.text, shownForm(readMod(s, file)), "the screen shows the active file's text");
+}
+
+async function saveKeys(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("s");
+  await page.keyboard.up("Control");
 }
 
 test("the address is the first line of output", async () => {
@@ -220,8 +300,7 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   servers.push(s);
   const {page, context, errors} = await openPage(s, false);
   await steps(page, "desktop", async () => {
-  await page.click('#file-list .file[data-path="units/tank.ini"]');
-  await page.waitForSelector('.cm-editor[data-path="units/tank.ini"] .cm-content');
+  await openFromList(page, false, "units/tank.ini");
 
   // Completion: a new line, "mas", and the key with its Chinese title accepted.
   await placeCursor(page, 3);
@@ -302,9 +381,8 @@ test("desktop: complete, hover, quick fix, definition, translate, save", async (
   await waitForText(page, () => document.querySelector("#save").disabled);
   assert.equal(fs.readFileSync(path.join(s.mod, "units/tank.ini"), "utf8"), await docText(page));
 
-  fs.mkdirSync(env("SCREENSHOT_DIR"), {recursive: true});
   await page.evaluate(() => window.unitpack.renderProblems());
-  await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), "desktop.png")});
+  await screenshot(page, "desktop");
 
   // English on request.
   await page.goto(new URL("/?lang=en", s.address).toString());
@@ -324,10 +402,7 @@ test("phone: the same with touch, the file drawer and the character row", async 
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("keys")).display), "flex");
 
   // The file list is a drawer.
-  await tap(page, "#menu");
-  await page.waitForSelector("body.drawer-open");
-  await tap(page, '#file-list .file[data-path="units/tank.ini"]');
-  await page.waitForSelector('.cm-editor[data-path="units/tank.ini"] .cm-content');
+  await openFromList(page, true, "units/tank.ini");
   assert.equal(await page.evaluate(() => document.body.classList.contains("drawer-open")), false);
 
   // A tap places the cursor; the key is typed and its completion tapped.
@@ -371,14 +446,100 @@ test("phone: the same with touch, the file drawer and the character row", async 
   await tap(page, "#definition");
   await waitForText(page, () => window.unitpack.active === "units/base.ini");
   await tap(page, '.tab[data-path="units/tank.ini"] .name');
-  await tap(page, "#translate-zh");
+  await command(page, true, "translate-zh");
   await waitForText(page, () => window.unitpack.view.state.doc.toString().startsWith("[核心]"));
   await tap(page, "#save");
   await waitForText(page, () => document.querySelector("#save").disabled);
   assert.equal(fs.readFileSync(path.join(s.mod, "units/tank.ini"), "utf8"), await docText(page));
 
-  await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), "phone.png")});
+  await screenshot(page, "phone");
   });
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+for (const [profile, phone] of PROFILES) {
+  test(`${profile}: the screen shows the active tab's file, and a key typed lands in it`, async () => {
+    const s = await startServer(`shown-${profile}`);
+    servers.push(s);
+    const {page, context, errors} = await openPage(s, phone);
+    await steps(page, `shown-${profile}`, async () => {
+      const base = readMod(s, "units/base.ini");
+      await openFromList(page, phone, "units/tank.ini");
+      await openFromList(page, phone, "units/base.ini");
+      await assertShows(page, s, "units/base.ini");
+
+      // Back to the first tab: a tap on its line puts the cursor there, and the keys type into it.
+      await press(page, phone, '.tab[data-path="units/tank.ini"] .name');
+      await assertShows(page, s, "units/tank.ini");
+      const end = await coordsOf(page, 3, "tank", 4);
+      if (phone) await tap(page, {x: end.x + 20, y: end.y}); else await page.mouse.click(end.x + 20, end.y);
+      await page.keyboard.press("End");
+      await page.keyboard.type("Typed");
+      await waitForScreen(page, (seen) => seen.text.includes("name: tankTyped"));
+      assert.equal(await page.$eval("#save", (b) => b.disabled), false, "the save button takes the edit");
+      if (phone) await tap(page, "#save"); else await saveKeys(page);
+      await waitForText(page, () => document.querySelector("#save").disabled);
+      assert.match(readMod(s, "units/tank.ini"), /^name: tankTyped$/m, "the edit reached the disk");
+      assert.equal(readMod(s, "units/base.ini"), base, "the other file is untouched");
+      await assertShows(page, s, "units/tank.ini");
+
+      // Go to definition shows the other file, on the screen.
+      await placeCursor(page, 2, "copyFrom: ba".length);
+      await press(page, phone, "#definition");
+      await assertShows(page, s, "units/base.ini");
+      await screenshot(page, `shown-${profile}`);
+    });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test(`${profile}: a save keeps every line end, the BOM and a missing final newline`, async () => {
+    const s = await startServer(`bytes-${profile}`);
+    servers.push(s);
+    // Each file gets "b" typed at the end of its second line, then a new line "mass: 2".
+    const cases = [
+      {file: "lf.ini", before: "[core]\nname: a\nprice: 1\n", after: "[core]\nname: ab\nmass: 2\nprice: 1\n"},
+      {file: "crlf.ini", before: "[core]\r\nname: a\r\nprice: 1\r\n", after: "[core]\r\nname: ab\r\nmass: 2\r\nprice: 1\r\n"},
+      {file: "cr.ini", before: "[core]\rname: a\rprice: 1\r", after: "[core]\rname: ab\rmass: 2\rprice: 1\r"},
+      {file: "mixed.ini", before: "[core]\nname: a\rprice: 1 \t\r\n\n# end\r",
+        after: "[core]\nname: ab\rmass: 2\rprice: 1 \t\r\n\n# end\r"},
+      {file: "bom.ini", before: "\uFEFF[core]\r\nname: a\r\nprice: 1\r\n", after: "\uFEFF[core]\r\nname: ab\r\nmass: 2\r\nprice: 1\r\n"},
+      {file: "no-final-newline.ini", before: "[core]\r\nname: a\r\nprice: 1", after: "[core]\r\nname: ab\r\nmass: 2\r\nprice: 1"},
+    ];
+    for (const c of cases) fs.writeFileSync(path.join(s.mod, "units", c.file), c.before);
+    const {page, context, errors} = await openPage(s, phone);
+    await steps(page, `bytes-${profile}`, async () => {
+      for (const c of cases) {
+        const file = `units/${c.file}`;
+        await openFromList(page, phone, file);
+        await assertShows(page, s, file);
+        assert.equal(await page.$eval("#save", (b) => b.disabled), true, `${c.file}: unchanged, nothing to save`);
+        await placeCursor(page, 2);
+        await page.keyboard.type("b");
+        await page.keyboard.press("Enter");
+        await page.keyboard.type("mass: 2");
+        // The completion list may stand open over the text: Escape closes it without choosing.
+        await page.keyboard.press("Escape");
+        await press(page, phone, "#save");
+        await waitForText(page, () => document.querySelector("#save").disabled);
+        assert.equal(JSON.stringify(readMod(s, file)), JSON.stringify(c.after), c.file);
+      }
+
+      // A translation rewrites lines through the server: each keeps its own end.
+      const ends = (text) => text.match(/\r\n|\r|\n/g);
+      const mixed = "units/mixed.ini";
+      await press(page, phone, `.tab[data-path="${mixed}"] .name`);
+      await command(page, phone, "translate-zh");
+      await waitForText(page, () => window.unitpack.view.state.doc.toString().startsWith("[核心]"));
+      await press(page, phone, "#save");
+      await waitForText(page, () => document.querySelector("#save").disabled);
+      const translated = readMod(s, mixed);
+      assert.match(translated, /^\[核心\]\n/);
+      assert.deepEqual(ends(translated), ends(cases[3].after), "the translated file's line ends");
+      await assertShows(page, s, mixed);
+    });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}

@@ -1,14 +1,16 @@
 // The page of `unitpack serve`: the mod's files, a tab per open file, and an
-// editor per tab speaking to the language server over /lsp. Files are read
-// and saved through /api/file; a save names the version it replaces, so a
-// file changed on disk meanwhile is only overwritten when the user says so.
+// editor per tab speaking to the language server over /lsp; one pane is
+// shown at a time, the active tab's. Files are read and saved through
+// /api/file byte for byte (line ends and a BOM as they were); a save names
+// the version it replaces, so a file changed on disk meanwhile is only
+// overwritten when the user says so. Pictures open as pictures (/api/raw).
 import {EditorState} from "@codemirror/state";
 import {EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers} from "@codemirror/view";
-import {defaultKeymap, history, historyKeymap, indentWithTab} from "@codemirror/commands";
+import {defaultKeymap, history, historyKeymap, indentWithTab, redo, undo} from "@codemirror/commands";
 import {defaultHighlightStyle, syntaxHighlighting} from "@codemirror/language";
 import {autocompletion, completionKeymap} from "@codemirror/autocomplete";
 import {lintGutter} from "@codemirror/lint";
-import {highlightSelectionMatches, searchKeymap} from "@codemirror/search";
+import {highlightSelectionMatches, openSearchPanel, searchKeymap} from "@codemirror/search";
 import {
   LSPPlugin, hoverTooltips, jumpToDefinition, jumpToDefinitionKeymap, serverCompletion, signatureHelp,
 } from "@codemirror/lsp-client";
@@ -16,10 +18,13 @@ import {lang, switchLanguage, t} from "./i18n.js";
 import {unitLanguage} from "./unit_language.js";
 import {applyWorkspaceEdit, createClient, keepConnected} from "./lsp.js";
 import {detailsAtCursor, hintsWanted, inlayHints, refreshHints, serverDiagnostics, toggleHints} from "./features.js";
+import {joinFile, lineEnds, splitFile} from "./line_ends.js";
+import {fileKind, pictureOfValue, picturePreview, pictureTips} from "./pictures.js";
 
 const $ = (id) => document.getElementById(id);
 const KEYS = ["[", "]", ":", "_", "#", "$", "{", "}"];
 const touchScreen = matchMedia("(pointer: coarse)");
+const phoneLayout = matchMedia("(max-width: 760px)");
 
 function element(tag, props = {}, ...children) {
   const el = Object.assign(document.createElement(tag), props);
@@ -53,12 +58,15 @@ class App {
     this.rootUri = info.rootUri;
     this.name = info.name;
     this.paths = info.files.map((f) => f.path);
-    this.tabs = new Map();  // path -> {path, uri, view, stamp, saved, element}
+    this.sizes = new Map(info.files.map((f) => [f.path, f.size]));
+    this.tabs = new Map();  // path -> {path, kind, pane, element; a text: uri, view, ends, bom, stamp, saved}
     this.opening = new Map();  // path -> the load under way
     this.active = null;
     this.fileProblems = new Map();  // uri -> diagnostics shown in the editor
     this.modProblems = null;
     this.panelKind = null;
+    this.showPictures = false;
+    this.openFolders = new Set();  // the folders the user unfolded
     this.client = createClient(this, [editsFromTheServer, serverDiagnostics(this), inlayHints()]);
   }
 
@@ -70,14 +78,20 @@ class App {
     const root = filePath(this.rootUri), file = filePath(uri);
     return root !== null && file?.startsWith(root + "/") ? file.slice(root.length + 1) : null;
   }
-  get views() { return [...this.tabs.values()].map((tab) => tab.view); }
+  get views() { return [...this.tabs.values()].filter((tab) => tab.view).map((tab) => tab.view); }
   get view() { return this.active && this.tabs.get(this.active)?.view; }
 
   // --- the file list
-  renderTree(filter = "") {
+  // Unit files first, then the other files; pictures only when asked for.
+  // Folders are folded but for the active file's and those the user opened;
+  // a filter matches file names, and unfolds the folders of what it finds.
+  renderTree() {
+    const filter = $("filter").value.trim().toLowerCase();
     const root = {folders: new Map(), files: []};
     for (const path of this.paths) {
-      if (filter && !path.toLowerCase().includes(filter.toLowerCase())) continue;
+      const name = path.split("/").pop();
+      if (fileKind(path) === "picture" && !this.showPictures) continue;
+      if (filter && !name.toLowerCase().includes(filter)) continue;
       const parts = path.split("/");
       let node = root;
       for (const part of parts.slice(0, -1)) {
@@ -86,31 +100,42 @@ class App {
       }
       node.files.push(path);
     }
-    const draw = (node) => {
+    const rank = (path) => ["unit", "other", "sound", "picture"].indexOf(fileKind(path));
+    const draw = (node, prefix) => {
       const box = element("div");
+      for (const path of node.files.filter((p) => rank(p) === 0)) box.append(this.fileButton(path));
       for (const [name, sub] of node.folders) {
-        box.append(element("details", {open: true}, element("summary", {textContent: name}), draw(sub)));
+        const folder = prefix + name;
+        const open = !!filter || this.openFolders.has(folder) || (this.active ?? "").startsWith(folder + "/");
+        const details = element("details", {open}, element("summary", {textContent: name}), draw(sub, folder + "/"));
+        details.dataset.folder = folder;
+        details.ontoggle = () => { if (details.open) this.openFolders.add(folder); else this.openFolders.delete(folder); };
+        box.append(details);
       }
-      for (const path of node.files) {
-        const button = element("button", {className: "file", textContent: path.split("/").pop(), title: path});
-        button.dataset.path = path;
-        if (path === this.active) button.setAttribute("aria-current", "true");
-        button.onclick = () => { this.open(path); document.body.classList.remove("drawer-open"); };
-        box.append(button);
-      }
+      for (const path of node.files.filter((p) => rank(p) > 0).sort((a, b) => rank(a) - rank(b))) box.append(this.fileButton(path));
       return box;
     };
-    $("file-list").replaceChildren(draw(root));
+    $("file-list").replaceChildren(draw(root, ""));
+    $("pictures").setAttribute("aria-pressed", String(this.showPictures));
+  }
+  fileButton(path) {
+    const button = element("button", {className: "file " + fileKind(path), textContent: path.split("/").pop(), title: path});
+    button.dataset.path = path;
+    if (path === this.active) button.setAttribute("aria-current", "true");
+    button.onclick = () => { this.open(path); document.body.classList.remove("drawer-open"); };
+    return button;
   }
 
   // --- tabs and editors
-  extensions(uri) {
+  extensions(path, uri, ends) {
     return [
+      ends,
+      pictureTips((value) => pictureOfValue(value, path, this.paths), (p) => this.sizes.get(p)),
       lineNumbers(), highlightActiveLineGutter(), history(), drawSelection(), highlightActiveLine(),
       highlightSelectionMatches(), unitLanguage, syntaxHighlighting(defaultHighlightStyle),
       autocompletion({icons: false}), lintGutter(), EditorView.lineWrapping,
       keymap.of([
-        {key: "Mod-s", run: () => { this.save(); return true; }, preventDefault: true},
+        {key: "Mod-s", run: (view) => { this.save(view.dom.dataset.path); return true; }, preventDefault: true},
         ...completionKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab,
         ...jumpToDefinitionKeymap,
         // References and rename reach files that are not open, which the library's own commands skip.
@@ -131,38 +156,63 @@ class App {
   }
 
   async load(path) {
+    if (fileKind(path) === "picture") {
+      const pane = element("div", {className: "pane picture-pane"}, picturePreview(path, this.sizes.get(path)));
+      this.addTab(path, pane, {kind: "picture"});
+      return true;
+    }
     const res = await fetch("/api/file?path=" + encodeURIComponent(path), {cache: "no-store"});
-    if (!res.ok) { this.toast(t("openFailed", {path, why: await failure(res)}), 1); return false; }
-    const text = await res.text();
+    if (!res.ok) { this.toast(t("openFailed", {path, why: await this.whyNot(res)}), 1); return false; }
+    // Decoded by hand: Response.text() would drop a BOM.
+    const bytes = new TextDecoder("utf-8", {ignoreBOM: true}).decode(await res.arrayBuffer());
+    const {doc, ends, bom} = splitFile(bytes);
     const uri = this.uriOf(path);
-    const view = new EditorView({state: EditorState.create({doc: text, extensions: this.extensions(uri)})});
+    const endsField = lineEnds(ends);
+    const view = new EditorView({state: EditorState.create({doc, extensions: this.extensions(path, uri, endsField)})});
     view.dom.dataset.path = path;
-    $("editors").append(view.dom);
+    this.addTab(path, element("div", {className: "pane"}, view.dom),
+      {kind: "text", uri, view, endsField, bom, stamp: res.headers.get("ETag"), saved: view.state.doc});
+    return true;
+  }
+
+  // Why the server would not give a file, in the page's words.
+  async whyNot(res) {
+    if (res.status === 415) return t("notText");
+    if (res.status === 404) return t("notFound");
+    if (res.status === 401) return t("unauthorized");
+    return failure(res);
+  }
+
+  addTab(path, pane, fields) {
+    pane.dataset.path = path;
+    pane.hidden = true;
+    $("editors").append(pane);
     const tab = element("div", {className: "tab", role: "tab"});
     tab.dataset.path = path;
     const name = element("span", {className: "name", textContent: path.split("/").pop(), title: path});
     const close = element("button", {className: "close", textContent: "\u00d7", title: t("close")});
+    close.setAttribute("aria-label", t("close"));
     name.onclick = () => this.show(path, true);
     close.onclick = (e) => { e.stopPropagation(); this.close(path); };
     tab.append(name, close);
     $("tabs").append(tab);
-    this.tabs.set(path, {path, uri, view, stamp: res.headers.get("ETag"), saved: view.state.doc, element: tab});
-    return true;
+    this.tabs.set(path, {path, pane, element: tab, ...fields});
   }
 
+  // Shows the pane of one tab and hides every other.
   show(path, focus) {
     this.active = path;
     for (const [p, tab] of this.tabs) {
-      tab.view.dom.hidden = p !== path;
+      tab.pane.hidden = p !== path;
       tab.element.setAttribute("aria-selected", String(p === path));
     }
     $("empty").hidden = this.tabs.size > 0;
     const tab = this.tabs.get(path);
     tab?.element.scrollIntoView({block: "nearest", inline: "nearest"});
-    this.renderTree($("filter").value);
+    this.renderTree();
     this.updateSave();
     if (this.panelKind === "problems") this.renderProblems();
-    if (tab) {
+    if (tab?.view) {
       tab.view.requestMeasure();
       // On a touch screen the finger places the cursor (and brings up the keyboard) itself.
       if (focus && !touchScreen.matches) tab.view.focus();
@@ -178,9 +228,9 @@ class App {
   close(path) {
     const tab = this.tabs.get(path);
     if (!tab) return;
-    if (!tab.view.state.doc.eq(tab.saved) && !confirm(t("closeUnsaved", {path}))) return;
-    tab.view.destroy();  // the workspace closes the file on the server
-    tab.view.dom.remove();
+    if (this.dirty(tab) && !confirm(t("closeUnsaved", {path}))) return;
+    tab.view?.destroy();  // the workspace closes the file on the server
+    tab.pane.remove();
     tab.element.remove();
     this.tabs.delete(path);
     this.fileProblems.delete(tab.uri);
@@ -188,28 +238,37 @@ class App {
     if (next) this.show(next, false); else { this.active = null; this.show(null, false); }
   }
 
+  dirty(tab) { return !!tab?.view && !tab.view.state.doc.eq(tab.saved); }
   markDirty(view) {
     const tab = this.tabs.get(view.dom.dataset.path);
     if (!tab) return;
-    tab.element.classList.toggle("dirty", !view.state.doc.eq(tab.saved));
+    tab.element.classList.toggle("dirty", this.dirty(tab));
     this.updateSave();
   }
   updateSave() {
-    const tab = this.tabs.get(this.active);
-    $("save").disabled = !tab || tab.view.state.doc.eq(tab.saved);
+    $("save").disabled = !this.dirty(this.tabs.get(this.active));
+    const view = this.view;
+    for (const id of ["undo", "redo", "search", "details", "definition", "rename", "references", "merged", "translate-zh", "translate-en"]) {
+      $(id).disabled = !view;
+    }
   }
 
-  // Saves the active tab; a file changed on disk since it was opened is overwritten only on confirmation.
-  async save() {
-    const tab = this.tabs.get(this.active);
-    if (!tab) return;
+  // The bytes a tab's text is saved as: its lines with the ends they had.
+  fileText(tab) { return joinFile(tab.view.state.doc, tab.view.state.field(tab.endsField), tab.bom); }
+
+  // Saves a tab (the active one unless named); a file changed on disk since it
+  // was opened is overwritten only on confirmation.
+  async save(path = this.active) {
+    const tab = this.tabs.get(path);
+    if (!tab?.view) return;
     const doc = tab.view.state.doc;
+    const body = this.fileText(tab);
     const put = (stamp) => fetch("/api/file?path=" + encodeURIComponent(tab.path),
-      {method: "PUT", headers: {"If-Match": stamp ?? "\"\"", "Content-Type": "text/plain; charset=utf-8"}, body: doc.toString()});
+      {method: "PUT", headers: {"If-Match": stamp ?? "\"\"", "Content-Type": "text/plain; charset=utf-8"}, body});
     this.status(t("saving"));
     let res = await put(tab.stamp);
     if (res.status === 412 && confirm(t("changedOnDisk", {path: tab.path}))) res = await put("*");
-    if (!res.ok) { this.status(""); if (res.status !== 412) this.toast(t("saveFailed", {why: await failure(res)}), 1); return; }
+    if (!res.ok) { this.status(""); if (res.status !== 412) this.toast(t("saveFailed", {why: await this.whyNot(res)}), 1); return; }
     tab.stamp = res.headers.get("ETag");
     tab.saved = doc;
     this.markDirty(tab.view);
@@ -279,24 +338,37 @@ class App {
     const tab = this.tabs.get(path);
     if (tab) return tab.view.state.doc.line(Math.min(line, tab.view.state.doc.lines)).text.trim();
     const res = await fetch("/api/file?path=" + encodeURIComponent(path), {cache: "no-store"});
-    return res.ok ? ((await res.text()).split("\n")[line - 1] ?? "").trim() : "";
+    return res.ok ? ((await res.text()).split(/\r\n|\r|\n/)[line - 1] ?? "").trim() : "";
   }
 
   // Renames across the mod: every changed file opens in a tab, to be checked and saved.
+  // The new name is asked in a box of the panel, which the character row also types into.
   async rename() {
     const at = this.cursorParams();
     if (!at) return;
     const view = this.view;
     const word = view.state.wordAt(view.state.selection.main.head);
-    const name = prompt(t("renameTo"), word ? view.state.sliceDoc(word.from, word.to) : "");
-    if (!name) return;
-    const edit = await this.client.request("textDocument/rename", {...at, newName: name});
-    if (edit && !(await applyWorkspaceEdit(this, edit))) this.toast(t("notOffered"), 1);
+    const box = element("input", {id: "rename-name", type: "text", autocomplete: "off", spellcheck: false,
+      value: word ? view.state.sliceDoc(word.from, word.to) : ""});
+    box.setAttribute("autocapitalize", "off");
+    const go = element("button", {id: "rename-go", textContent: t("renameGo")});
+    const run = action(this, async () => {
+      const name = box.value.trim();
+      if (!name) return;
+      const edit = await this.client.request("textDocument/rename", {...at, newName: name});
+      this.closePanel();
+      if (edit && !(await applyWorkspaceEdit(this, edit))) this.toast(t("notOffered"), 1);
+    });
+    go.onclick = run;
+    box.onkeydown = (e) => { if (e.key === "Enter") { e.preventDefault(); run(); } else if (e.key === "Escape") this.closePanel(); };
+    this.openPanel("rename", t("rename"), [element("label", {className: "rename", textContent: t("renameTo")}, box, go)]);
+    box.focus();
+    box.select();
   }
 
   async translate(to) {
     const tab = this.tabs.get(this.active);
-    if (tab) await this.command("unitpack.translate", [tab.uri, to]);
+    if (tab?.view) await this.command("unitpack.translate", [tab.uri, to]);
   }
 
   // --- the panel: problems, the merged view, a details card
@@ -307,7 +379,13 @@ class App {
     $("panel").hidden = false;
     this.view?.requestMeasure();
   }
-  closePanel() { this.panelKind = null; $("panel").hidden = true; this.view?.requestMeasure(); }
+  closePanel() {
+    const hadFocus = $("panel").contains(document.activeElement);
+    this.panelKind = null;
+    $("panel").hidden = true;
+    this.view?.requestMeasure();
+    if (hadFocus && !touchScreen.matches) this.view?.focus();
+  }
 
   showFileProblems(uri, items) {
     this.fileProblems.set(uri, items);
@@ -331,7 +409,7 @@ class App {
   renderProblems() {
     const parts = [];
     const tab = this.tabs.get(this.active);
-    if (tab) {
+    if (tab?.view) {
       parts.push(element("h3", {textContent: `${t("thisFile")} · ${tab.path}`}));
       const items = this.fileProblems.get(tab.uri) ?? [];
       if (!items.length) parts.push(element("p", {textContent: t("noProblems")}));
@@ -385,10 +463,23 @@ class App {
 
   async merged() {
     const tab = this.tabs.get(this.active);
-    if (!tab) return;
+    if (!tab?.view) return;
     const result = await this.command("unitpack.showMerged", [tab.uri]);
     if (result === undefined) return;
-    this.openPanel("merged", t("mergedOf", {path: tab.path}), [element("pre", {textContent: result?.text ?? ""})]);
+    const body = [element("pre", {textContent: result?.text ?? ""})];
+    const picture = this.mainPicture(result?.json);
+    if (picture) body.unshift(picturePreview(picture, this.sizes.get(picture), "picture merged-picture"));
+    this.openPanel("merged", t("mergedOf", {path: tab.path}), body);
+  }
+
+  // The picture a merged unit is drawn with: [graphics] image, from the file that wrote it.
+  mainPicture(merged) {
+    for (const section of merged?.sections ?? []) {
+      if (section.name.toLowerCase() !== "graphics") continue;
+      const key = section.keys.find((k) => k.key.toLowerCase() === "image");
+      if (key) return pictureOfValue(key.value, key.file ?? section.file ?? "", this.paths);
+    }
+    return null;
   }
 
   async details() {
@@ -397,7 +488,10 @@ class App {
     const html = await detailsAtCursor(view);
     const card = element("div", {className: "cm-lsp-documentation"});
     if (html) card.innerHTML = html; else card.textContent = t("noDetails");
-    this.openPanel("details", t("details"), [card]);
+    const line = view.state.doc.lineAt(view.state.selection.main.head).text;
+    const colon = line.indexOf(":");
+    const picture = colon >= 0 && pictureOfValue(line.slice(colon + 1), this.active, this.paths);
+    this.openPanel("details", t("details"), picture ? [card, picturePreview(picture, this.sizes.get(picture))] : [card]);
   }
 
   // --- small things
@@ -423,31 +517,49 @@ class App {
 }
 
 // The row of characters above a phone's keyboard: a tap types the character
-// and keeps the keyboard open.
+// into whatever has the focus (the editor, the file filter, the rename box)
+// and leaves the focus, and so the keyboard, where it is.
+function typeCharacter(app, ch) {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement) {
+    const start = focused.selectionStart ?? focused.value.length, end = focused.selectionEnd ?? start;
+    focused.setRangeText(ch, start, end, "end");
+    focused.dispatchEvent(new InputEvent("input", {bubbles: true, inputType: "insertText", data: ch}));
+    return;
+  }
+  const view = focused && EditorView.findFromDOM(focused.closest?.(".cm-editor") ?? document.body);
+  const target = view ?? (focused === document.body || !focused ? app.view : null);
+  if (target) target.dispatch(target.state.replaceSelection(ch), {userEvent: "input.type", scrollIntoView: true});
+}
+
 function characterRow(app) {
   const row = $("keys");
   for (const ch of KEYS) {
     const button = element("button", {textContent: ch, tabIndex: -1});
     button.dataset.key = ch;
-    button.addEventListener("pointerdown", (e) => e.preventDefault());
-    button.addEventListener("mousedown", (e) => e.preventDefault());
-    button.onclick = () => {
-      const view = app.view;
-      if (!view) return;
-      view.dispatch(view.state.replaceSelection(ch), {userEvent: "input.type", scrollIntoView: true});
-      view.focus();
-    };
+    keepFocus(button);
+    button.onclick = () => typeCharacter(app, ch);
     row.append(button);
   }
+  // With the keyboard up, the page is as tall as what stays visible, and lays itself out tighter.
   const viewport = window.visualViewport;
   if (viewport) {
+    let tallest = 0, width = 0;
     const place = () => {
-      const covered = Math.max(0, window.innerHeight - viewport.height - viewport.offsetTop);
-      document.documentElement.style.setProperty("--keyboard", covered + "px");
+      if (viewport.width !== width) { width = viewport.width; tallest = 0; }
+      tallest = Math.max(tallest, viewport.height);
+      document.documentElement.style.setProperty("--app-height", viewport.height + "px");
+      document.body.classList.toggle("keyboard-up", phoneLayout.matches && viewport.height < tallest * 0.8);
     };
     viewport.addEventListener("resize", place);
-    viewport.addEventListener("scroll", place);
+    place();
   }
+}
+
+// A button that leaves the focus where it is: on a phone, a tap then keeps the keyboard up.
+function keepFocus(button) {
+  button.addEventListener("pointerdown", (e) => e.preventDefault());
+  button.addEventListener("mousedown", (e) => e.preventDefault());
 }
 
 // A button's work; a failure is shown rather than lost in the console.
@@ -455,23 +567,39 @@ function action(app, work) {
   return () => Promise.resolve().then(work).catch((e) => app.toast(String(e?.message ?? e), 1));
 }
 
+// The commands of the more menu: in the bar on a wide screen, behind 更多 on a phone.
+function moreMenu() {
+  const menu = $("more-menu"), button = $("more");
+  const set = (open) => { menu.classList.toggle("open", open); button.setAttribute("aria-expanded", String(open)); };
+  button.onclick = () => set(!menu.classList.contains("open"));
+  menu.addEventListener("click", (e) => { if (e.target.closest("button")) set(false); });
+  document.addEventListener("pointerdown", (e) => { if (!e.target.closest("#more, #more-menu")) set(false); });
+}
+
 function wire(app) {
   for (const el of document.querySelectorAll("[data-t]")) el.textContent = t(el.dataset.t);
-  for (const el of document.querySelectorAll("[data-title]")) el.title = t(el.dataset.title);
+  for (const el of document.querySelectorAll("[data-title]")) { el.title = t(el.dataset.title); el.setAttribute("aria-label", el.title); }
   document.documentElement.lang = lang === "zh" ? "zh-CN" : "en";
   $("filter").placeholder = t("filter");
-  $("filter").oninput = () => app.renderTree($("filter").value);
+  $("filter").oninput = () => app.renderTree();
+  $("pictures").onclick = () => { app.showPictures = !app.showPictures; app.renderTree(); };
   $("menu").onclick = () => {
     const open = document.body.classList.toggle("drawer-open");
     $("menu").setAttribute("aria-expanded", String(open));
   };
   $("scrim").onclick = () => document.body.classList.remove("drawer-open");
+  const onView = (work) => () => { if (app.view) work(app.view); };
+  for (const id of ["undo", "redo", "search"]) keepFocus($(id));
+  $("undo").onclick = onView(undo);
+  $("redo").onclick = onView(redo);
+  $("search").onclick = onView(openSearchPanel);
   $("save").onclick = action(app, () => app.save());
   $("translate-zh").onclick = action(app, () => app.translate("zh"));
   $("translate-en").onclick = action(app, () => app.translate("en"));
   $("details").onclick = action(app, () => app.details());
-  $("definition").onclick = () => { if (app.view) jumpToDefinition(app.view); };
+  $("definition").onclick = onView(jumpToDefinition);
   $("references").onclick = action(app, () => app.references());
+  $("rename").onclick = action(app, () => app.rename());
   $("merged").onclick = action(app, () => app.merged());
   $("problems").onclick = () => (app.panelKind === "problems" ? app.closePanel() : app.renderProblems());
   $("check").onclick = action(app, () => app.checkMod());
@@ -480,8 +608,9 @@ function wire(app) {
   $("lang").onclick = switchLanguage;
   $("panel-close").onclick = () => app.closePanel();
   window.addEventListener("beforeunload", (e) => {
-    if ([...app.tabs.values()].some((tab) => !tab.view.state.doc.eq(tab.saved))) e.preventDefault();
+    if ([...app.tabs.values()].some((tab) => app.dirty(tab))) e.preventDefault();
   });
+  moreMenu();
   characterRow(app);
 }
 
@@ -492,7 +621,6 @@ async function start() {
   window.unitpack = app;  // for the browser test and the console
   wire(app);
   document.title = `${app.name} · unitpack`;
-  app.renderTree();
   app.show(null, false);
   keepConnected(app, app.client, (state) => {
     document.body.dataset.lsp = state;
