@@ -254,38 +254,43 @@ struct Translator::Impl {
       out += text;
       return;
     }
-    std::string_view keyText = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
     size_t mark = out.size();
     out += text.substr(0, k->keyBegin);
-    size_t keyAt = out.size();
-    const std::vector<const ValueRule*>* rules = nullptr;
-    bool chinese = to != Direction::ToEnglish && appendKey(keyText, true, out, &rules);
-    if (!chinese && !(to != Direction::ToChinese && appendKey(keyText, false, out, &rules))) {
+    if (!appendKeyLine(text.substr(k->keyBegin, k->keyEnd - k->keyBegin),
+                       text.substr(k->keyEnd, k->valueBegin - k->keyEnd),
+                       text.substr(k->valueBegin, k->valueEnd - k->valueBegin), to, out)) {
       out.resize(mark);
       out += text;
       return;
     }
+    out += text.substr(k->valueEnd);
+  }
+
+  // Appends a key line's key, the text `between` key and value, and its
+  // value, translated; false (with `out` partly written) when the line stays
+  // as it is. `valueAt` is told where the value starts in `out`.
+  bool appendKeyLine(std::string_view keyText, std::string_view between, std::string_view value, Direction to,
+                     std::string& out, size_t* valueAt = nullptr) const {
+    size_t keyAt = out.size();
+    const std::vector<const ValueRule*>* rules = nullptr;
+    bool chinese = to != Direction::ToEnglish && appendKey(keyText, true, out, &rules);
+    if (!chinese && !(to != Direction::ToChinese && appendKey(keyText, false, out, &rules))) return false;
     // A key translated by expression finds its value translations by its English form.
     std::vector<const ValueRule*> found;
     if (!rules) {
       found = rulesFor(chinese ? std::string(keyText) : out.substr(keyAt));
       rules = &found;
     }
-    out += text.substr(k->keyEnd, k->valueBegin - k->keyEnd);
-    std::string_view value = text.substr(k->valueBegin, k->valueEnd - k->valueBegin);
-    size_t valueAt = out.size();
+    out += between;
+    size_t at = out.size();
+    if (valueAt) *valueAt = at;
     if (!appendValue(*rules, value, chinese, out)) out += value;
     // The value must come back as well: one already in the other language
     // (deleteSelf: 真) would not, so such a line stays as it is.
     std::string back;
-    std::string_view written(out.data() + valueAt, out.size() - valueAt);
+    std::string_view written(out.data() + at, out.size() - at);
     if (!appendValue(*rules, written, !chinese, back)) back = written;
-    if (back != value) {
-      out.resize(mark);
-      out += text;
-      return;
-    }
-    out += text.substr(k->valueEnd);
+    return back == value;
   }
 };
 Translator::Translator(const host::Registry& registry) : impl_(std::make_unique<Impl>()) {
@@ -340,6 +345,14 @@ std::optional<std::string> Translator::key(std::string_view text, Direction to) 
     if (to == Direction::ToChinese) return std::nullopt;
   }
   return impl_->key(text, false);
+}
+
+std::optional<Translator::KeyValue> Translator::keyLine(std::string_view key, std::string_view value,
+                                                        Direction to) const {
+  std::string out;
+  size_t valueAt = 0;
+  if (!impl_->appendKeyLine(key, {}, value, to, out, &valueAt)) return std::nullopt;
+  return KeyValue{out.substr(0, valueAt), out.substr(valueAt)};
 }
 
 std::string Translator::line(std::string_view text, Direction to) const {

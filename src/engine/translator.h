@@ -42,6 +42,12 @@ class Translator {
 
   // One key or header text (trimmed) in a direction; nullopt when no entry applies.
   std::optional<std::string> key(std::string_view text, Direction to) const;
+  // A key line's key and value (trimmed) in a direction, as `line` turns
+  // them; nullopt when the line stays as it is.
+  struct KeyValue {
+    std::string key, value;
+  };
+  std::optional<KeyValue> keyLine(std::string_view key, std::string_view value, Direction to) const;
   // A line without its line end.
   std::string line(std::string_view text, Direction to) const;
   // Lines first..last (0-based, inclusive) of a document, in place.

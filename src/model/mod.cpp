@@ -23,27 +23,55 @@ namespace unitpack::model {
 
 namespace {
 
-// The package's key translations, read from Chinese to English: a file as
-// translation leaves it is read as its English form.
-const engine::Translator& toEnglish() {
-  static const auto translator = [] {
-    static host::Registry registry;
+// The package's key and value translations, read from Chinese to English: a
+// file as translation leaves it is read as its English form.
+struct ToEnglish {
+  host::Registry registry;
+  std::unique_ptr<engine::Translator> translator;
+  // The Chinese texts in plain ASCII (X for the key x): read as their key
+  // only under a header written in Chinese, since an English file may write
+  // them by mistake.
+  std::unordered_set<std::string> ascii;
+
+  ToEnglish() {
     for (auto& e : package::buildKeyTranslations(package::findVocabulary)) {
+      if (!e.regex && !hasNonAscii(e.chinese)) ascii.insert(e.chinese);
       registry.keyTranslation(e.english, e.chinese, e.regex);
     }
-    return std::make_unique<engine::Translator>(registry);
-  }();
-  return *translator;
+    auto values = package::buildBooleanValues();
+    registry.valueTranslation(values.keys, values.pairs, values.keyRegex, values.valueRegex);
+    translator = std::make_unique<engine::Translator>(registry);
+  }
+
+  static bool hasNonAscii(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  }
+};
+
+const ToEnglish& toEnglish() {
+  static const ToEnglish translations;
+  return translations;
 }
 
-// A Chinese header (with its brackets) or key as its English form.
-std::optional<std::string> englishName(std::string_view name, bool header) {
-  if (!header) return toEnglish().key(std::string(name), engine::Direction::ToEnglish);
-  auto english = toEnglish().key("[" + std::string(name) + "]", engine::Direction::ToEnglish);
-  if (english && english->size() >= 2 && english->front() == '[' && english->back() == ']') {
-    return english->substr(1, english->size() - 2);
+// A Chinese header or key line as its English form.
+EnglishForm englishName(const WrittenName& written) {
+  const ToEnglish& t = toEnglish();
+  if (written.header) {
+    auto english = t.translator->key("[" + std::string(written.name) + "]", engine::Direction::ToEnglish);
+    if (english && english->size() >= 2 && english->front() == '[' && english->back() == ']') {
+      return {english->substr(1, english->size() - 2), std::nullopt};
+    }
+    return {};
   }
-  return std::nullopt;
+  if (!ToEnglish::hasNonAscii(written.name) && !(written.chineseSection && t.ascii.count(std::string(written.name)))) {
+    return {};
+  }
+  auto line = t.translator->keyLine(written.name, written.value, engine::Direction::ToEnglish);
+  if (!line) return {};
+  EnglishForm out;
+  out.name = std::move(line->key);
+  if (line->value != written.value) out.value = std::move(line->value);
+  return out;
 }
 
 std::string lowerCase(std::string_view s) {

@@ -184,7 +184,8 @@ class Parser {
   const EnglishName& english_;
   int line_ = 0;
   int stoppedAt_ = 0;
-  bool open_ = false;  // a section read by this parser is open
+  bool open_ = false;            // a section read by this parser is open
+  bool chineseSection_ = false;  // its header is written in Chinese
   KeyListBuilder keys_;
   KeyList* list_ = nullptr;  // where keys_ goes when its section closes
 
@@ -236,8 +237,12 @@ class Parser {
     s.nameBegin = name.begin;
     s.nameEnd = static_cast<unsigned>(name.end);
     s.name = line.substr(static_cast<size_t>(name.begin), static_cast<size_t>(name.end - name.begin));
+    chineseSection_ = false;
     if (english_ && hasNonAscii(s.name)) {
-      if (auto e = english_(s.name, true)) s.name = made(std::move(*e));
+      if (auto e = english_({s.name, true, {}, false}).name) {
+        s.name = made(*e);
+        chineseSection_ = true;
+      }
     }
     s.headerLine = s.lastLine = line_;
     f_.sections.push_back(std::move(s));
@@ -256,14 +261,17 @@ class Parser {
     k.separator = separator;
     k.keySpan = trimmedSpan(line, line_, static_cast<size_t>(all.begin), at);
     k.key = line.substr(static_cast<size_t>(k.keySpan.begin), static_cast<size_t>(k.keySpan.end - k.keySpan.begin));
-    if (english_ && hasNonAscii(k.key)) {
-      if ((madeKey = english_(k.key, false))) k.key = *madeKey;
-    }
     k.valueSpan = trimmedSpan(line, line_, at + sepLength, line.size());
     k.value =
         line.substr(static_cast<size_t>(k.valueSpan.begin), static_cast<size_t>(k.valueSpan.end - k.valueSpan.begin));
     k.lastLine = line_;
-    if (k.value.substr(0, kTripleQuote.size()) == kTripleQuote) readBlock(k, madeValue);
+    bool block = k.value.substr(0, kTripleQuote.size()) == kTripleQuote;
+    if (english_ && (chineseSection_ || hasNonAscii(k.key))) {
+      EnglishForm e = english_({k.key, false, block ? std::string_view() : k.value, chineseSection_});
+      if ((madeKey = std::move(e.name))) k.key = *madeKey;
+      if (!block && (madeValue = std::move(e.value))) k.value = *madeValue;
+    }
+    if (block) readBlock(k, madeValue);
     if (!k.key.empty() && k.key[0] == '@' && !f_.sections.empty()) f_.sections.back().directives = true;
     keys_.add(k, line.data(), madeKey, madeValue);
   }

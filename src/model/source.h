@@ -40,9 +40,21 @@
 namespace unitpack::model {
 
 class SourceFile;
-// The English form of a Chinese header (with its brackets) or key; nullopt
-// to keep it as written.
-using EnglishName = std::function<std::optional<std::string>(std::string_view name, bool header)>;
+// A header's name or a key line as written, whose English form is asked for
+// (a file in the Chinese form, as translation leaves it, is read as its
+// English form): a header or key with Chinese text, and every key of a
+// section whose header is written in Chinese.
+struct WrittenName {
+  std::string_view name;  // a header's name between its brackets, or a key
+  bool header = false;
+  std::string_view value;       // a key's value (empty for a triple-quoted one, which stays as written)
+  bool chineseSection = false;  // a key under a header written in Chinese
+};
+// Its English form; nullopt keeps the name or value as written.
+struct EnglishForm {
+  std::optional<std::string> name, value;
+};
+using EnglishName = std::function<EnglishForm(const WrittenName& written)>;
 
 // The lengths of the common beginning and end of a file's previous text and
 // its new one (not overlapping), when the caller knows them: an editor's
@@ -67,7 +79,7 @@ enum class Separator : uint8_t {
 // A key line with its place in the file: what `KeyList` gives for each key.
 struct KeyLine {
   std::string_view key;    // as written, blanks trimmed (a Chinese key: its English form)
-  std::string_view value;  // blanks trimmed; a triple-quoted block joined, quotes removed
+  std::string_view value;  // blanks trimmed; a triple-quoted block joined, quotes removed; 真 under a Chinese key: true
   Span keySpan, valueSpan;
   int lastLine = 0;  // the line that closes a triple-quoted value, else the key's line
   Separator separator = Separator::Colon;

@@ -24,6 +24,10 @@ void load(host::Host& host);
 std::vector<host::KeyTranslationEntry> buildKeyTranslations(
     const std::function<const NodeVocabulary*(std::string_view)>& vocabularyOf);
 
+// The value translation 翻译/value翻译/布尔值类型 registers: true and false
+// as 真 and 假 under every key whose value completion is the boolean one.
+host::ValueTranslationEntry buildBooleanValues();
+
 // The rule table of 其他/诊断: each indispensable section (with its brackets)
 // and its required keys, in the order the diagnosis tests them.
 struct DiagnosisRule {

@@ -672,6 +672,39 @@ TEST(LspDiagnostics, ATranslatedFileIsJudgedAsItsEnglishForm) {
   EXPECT_GT(chinese, 0);
 }
 
+// After the server's own translation, applied by the editor as it is sent,
+// the file is judged as its English form: the same findings on the same lines.
+TEST(LspDiagnostics, AFileTranslatedByTheServerFindsWhatItFoundInEnglish) {
+  const std::string english =
+      "[core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\nisBio: maybe\n[graphics]\nimage: NONE\n"
+      "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n[turret_1]\nx: 1\ny: a\ncanShoot: true\n";
+  const std::string uri = "file:///t.ini";
+  Served translated =
+      serve({didOpen(english, uri),
+             request(1, "workspace/executeCommand", {{"command", "unitpack.translate"}, {"arguments", {uri, "zh"}}})});
+  auto applied = translated.sent("workspace/applyEdit");
+  ASSERT_EQ(applied.size(), 1u);
+  json edits = applied[0]["params"]["edit"]["changes"][uri];
+  ASSERT_GT(edits.size(), 5u);
+  json changes = json::array();
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+    changes.push_back({{"range", (*it)["range"]}, {"text", (*it)["newText"]}});
+  Served r = serve({didOpen(english, uri),
+                    notification("textDocument/didChange",
+                                 {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", changes}})});
+  auto published = r.sent("textDocument/publishDiagnostics");
+  ASSERT_EQ(published.size(), 2u);  // on opening, and after the translation
+  auto summary = [](const json& p) {
+    std::vector<std::string> out;
+    for (const auto& d : p["params"]["diagnostics"]) {
+      out.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + " " + d["code"].get<std::string>());
+    }
+    return out;
+  };
+  EXPECT_EQ(summary(published.back()), (std::vector<std::string>{"6 invalid-value", "15 invalid-value"}));
+  EXPECT_EQ(summary(published.front()), summary(published.back()));
+}
+
 TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   Served r = serve({didOpen("# unit\n[core]\nname: a\n\n[attack]\ncanAttack: true\n", "file:///a.ini"),
                     didOpen("[core]\nname: a\nname: b\n[x]\n[x]\n[core]\n", "file:///b.ini"),

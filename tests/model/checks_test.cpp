@@ -102,6 +102,49 @@ TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
   }
 }
 
+// A file in the Chinese form, as translation leaves it, is checked as its
+// English form, with its places in the text as written; a Chinese value under
+// an English key, or a plain-ASCII Chinese key under an English header, is what
+// translating back leaves it: as written.
+TEST(Checks, TheChineseFormIsCheckedAsItsEnglishForm) {
+  struct ChineseCase {
+    std::string part;  // appended to the complete unit
+    std::string code;
+    size_t count;
+    Span span;  // of the first, when any
+  };
+  const ChineseCase cases[] = {
+      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nX: 1\nY: 2\n", "unknown-key", 0, {}},  // [炮塔_1] X, Y: x, y
+      {"[turret_1]\nX: 1\n", "unknown-key", 1, {13, 0, 1}},
+      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nx: 1\n", "unknown-key", 0, {}},  // x stays x, not X
+      // 炮塔可开火: 假 (canShoot: false), and 真 under an English key.
+      {"[turret_1]\n\xE7\x82\xAE\xE5\xA1\x94\xE5\x8F\xAF\xE5\xBC\x80\xE7\x81\xAB: \xE5\x81\x87\n",
+       "invalid-value",
+       0,
+       {}},
+      {"[turret_1]\ncanShoot: \xE5\x81\x87\n", "invalid-value", 1, {13, 10, 13}},
+      // 炮塔可开火: 也 (not a boolean in either form): the value's place in the Chinese line.
+      {"[turret_1]\n\xE7\x82\xAE\xE5\xA1\x94\xE5\x8F\xAF\xE5\xBC\x80\xE7\x81\xAB: \xE4\xB9\x9F\n",
+       "invalid-value",
+       1,
+       {13, 17, 20}},
+      // Y: abc in [炮塔_1]: the value of y.
+      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nY: abc\n", "invalid-value", 1, {13, 3, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    ModFixture m;
+    auto found = checkUnit(m, kComplete + c.part);
+    EXPECT_EQ(count(found, c.code), c.count);
+    for (const auto& f : found) {
+      if (f.code == c.code) {
+        EXPECT_EQ(f.span, c.span) << f.en;
+        break;
+      }
+    }
+  }
+}
+
 TEST(Checks, VersionsAndUnreadableFiles) {
   ModFixture m;
   m.write("mod-info.txt", "[mod]\nminVersion: 1.14\n");

@@ -4,8 +4,12 @@
 // references its inheritance reads is checked exactly as one that keeps all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <sstream>
+
+#include "engine/translator.h"
 
 #include "model/key_info.h"
 #include "model/merge.h"
@@ -13,6 +17,7 @@
 #include "model/references.h"
 #include "model/report.h"
 #include "support/corpus.h"
+#include "support/loaded_package.h"
 
 namespace unitpack::model {
 namespace {
@@ -148,5 +153,52 @@ TEST(CorpusChecks, TheNarrowerMergesHoldWhatTheChecksAndTheDiagnosisRead) {
   }
   EXPECT_GT(files, 0u);
 }
+
+// A file in the Chinese form, as translation leaves it, is checked as its
+// English form: over every file of the corpus (the whole mods and the unit
+// folders), each mod with all its files translated finds what it finds in
+// English, code for code and line for line.
+TEST(CorpusChecks, TheChineseFormOfEveryFileFindsWhatItsEnglishFormFinds) {
+  auto corpus = testing::corpusDir();
+  if (!corpus) GTEST_SKIP() << "no corpus";
+  engine::Translator translator(testing::sharedLoad().registry());
+  size_t translated = 0, findings = 0;
+  for (const char* part : {"mods", "units"}) {
+    for (const auto& entry : fs::directory_iterator(*corpus / part)) {
+      if (!entry.is_directory()) continue;
+      SCOPED_TRACE(entry.path().string());
+      Mod mod(entry.path(), ModOptions{KeptReferences::Inheritance});
+      mod.scan(4);
+      auto found = [&] {
+        std::vector<std::pair<const Mod*, const ModFile*>> all;
+        for (const auto* f : mod.files()) all.emplace_back(&mod, f);
+        std::multiset<std::string> out;
+        for (const auto& f : checkFiles(all, {}, 4)) {
+          out.insert(f.file->pathName + ":" + std::to_string(f.span.line + 1) + ": " + std::string(f.code));
+        }
+        return out;
+      };
+      auto english = found();
+      findings += english.size();
+      std::vector<std::pair<fs::path, std::string>> chinese;
+      for (const auto* f : mod.files()) {
+        std::string text = translator.text(f->source.text(), engine::Direction::ToChinese);
+        if (text != f->source.text()) chinese.emplace_back(f->path(), std::move(text));
+      }
+      translated += chinese.size();
+      for (auto& [path, text] : chinese) mod.update(path, std::move(text));
+      auto inChinese = found();
+      std::vector<std::string> lost, gained;
+      std::set_difference(english.begin(), english.end(), inChinese.begin(), inChinese.end(), std::back_inserter(lost));
+      std::set_difference(inChinese.begin(), inChinese.end(), english.begin(), english.end(),
+                          std::back_inserter(gained));
+      EXPECT_EQ(lost, std::vector<std::string>{}) << "found in English only";
+      EXPECT_EQ(gained, std::vector<std::string>{}) << "found in Chinese only";
+    }
+  }
+  EXPECT_GT(translated, 1500u);
+  EXPECT_GT(findings, 5000u);
+}
+
 }  // namespace
 }  // namespace unitpack::model

@@ -143,9 +143,9 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
        {1, 8, 15},
        0},
   };
-  EnglishName english = [](std::string_view name, bool) -> std::optional<std::string> {
-    if (name == "\xE5\x90\x8D\xE7\xA7\xB0") return "name";
-    return std::nullopt;
+  EnglishName english = [](const WrittenName& w) -> EnglishForm {
+    if (w.name == "\xE5\x90\x8D\xE7\xA7\xB0") return {"name", std::nullopt};
+    return {};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,9 +187,9 @@ TEST(Source, KeysOfAnySizeReadTheSameFreshAndCarried) {
 // its own made texts, also past the 65,536th key of a section.
 TEST(Source, MadeKeysAmongWrittenOnesReadTheirOwnTexts) {
   const std::string chinese = "\xE5\x90\x8D";  // read as "name"
-  EnglishName english = [&](std::string_view name, bool) -> std::optional<std::string> {
-    if (name.substr(0, chinese.size()) == chinese) return "name" + std::string(name.substr(chinese.size()));
-    return std::nullopt;
+  EnglishName english = [&](const WrittenName& w) -> EnglishForm {
+    if (w.name.substr(0, chinese.size()) == chinese) return {"name" + std::string(w.name.substr(chinese.size())), {}};
+    return {};
   };
   struct Case {
     const char* what;

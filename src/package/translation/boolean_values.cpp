@@ -5,16 +5,20 @@
 
 namespace unitpack::package {
 
-namespace {}  // namespace
-
-void runBooleanValues(host::Host& host) {
-  std::vector<std::string> keys;
+host::ValueTranslationEntry buildBooleanValues() {
+  host::ValueTranslationEntry entry;
   for (const NodeVocabulary* v : vocabulariesInBlockOrder()) {
     for (const auto& row : v->rows) {
-      if (row.value.kind == ValueKind::Bool) keys.emplace_back(row.detailsKey());
+      if (row.value.kind == ValueKind::Bool) entry.keys.emplace_back(row.detailsKey());
     }
   }
-  host.registry().valueTranslation(std::move(keys), {"true:真", "false:假"}, false, false);
+  entry.pairs = {"true:真", "false:假"};
+  return entry;
+}
+
+void runBooleanValues(host::Host& host) {
+  auto entry = buildBooleanValues();
+  host.registry().valueTranslation(std::move(entry.keys), std::move(entry.pairs), entry.keyRegex, entry.valueRegex);
 }
 
 }  // namespace unitpack::package
