@@ -16,6 +16,7 @@
 #include "model/name_index.h"
 #include "model/references.h"
 #include "model/resource_check.h"
+#include "package/nodes/language.h"
 #include "package/other/diagnosis.h"
 #include "package/vocabulary.h"
 
@@ -47,6 +48,20 @@ std::string_view internedCode(std::string_view code) {
   static std::set<std::string, std::less<>> codes;
   std::lock_guard<std::mutex> hold(lock);
   return *codes.emplace(code).first;
+}
+
+// mod-info.txt's minVersion as real mods write it: 1.15p9, or v1.15.
+std::optional<package::GameVersion> readMinVersion(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
+  return package::parseGameVersion(text);
+}
+
+// What is known of a key of a node's section that needs a game version; the
+// directives the game reads are listed with [core]'s keys.
+const KeyInfo* versionedKey(std::string_view node, std::string_view key) {
+  const KeyInfo* info = lookupKey(!key.empty() && key[0] == '@' ? "core" : node, key);
+  return info && !info->since.empty() ? info : nullptr;
 }
 
 bool computed(std::string_view value) {
@@ -195,8 +210,9 @@ class SectionChecks {
       f.fixes.push_back({"改成半角冒号", "use a half-width colon", colon, ":"});
     } else if (k.separator == Separator::Equals) {
       Span eq = trimmedColon({k.keySpan.line, k.keySpan.end, k.valueSpan.begin}, "=");
-      auto& f = add("equals-separator", eq, "“参数=值”：游戏只认“参数: 值”，这一行读不出参数",
-                    "\"key=value\": the game reads \"key: value\" only and misses this key");
+      auto& f =
+          add("equals-separator", eq, "“参数=值”：游戏是否读出这一行尚不确定，它的参考资料只写“参数: 值”",
+              "\"key=value\": whether the game reads this line is not known; its reference writes \"key: value\" only");
       f.fixes.push_back({"改成冒号", "use a colon", eq, ":"});
     }
     if (k.unterminated) {
@@ -322,7 +338,10 @@ class SectionChecks {
     static const std::vector<std::string> kNamed = {"@define ", "@global ", "@memory "};
     if (kWhole.count(k.key)) return;
     for (const auto& p : kNamed) {
-      if (k.key.substr(0, p.size()) == p && !trim(std::string_view(k.key).substr(p.size())).empty()) return;
+      if (k.key.substr(0, p.size()) == p && !trim(std::string_view(k.key).substr(p.size())).empty()) {
+        if (const KeyInfo* info = versionedKey("core", k.key)) versions(*info, k);  // @memory needs 1.15
+        return;
+      }
     }
     add("unknown-directive", k.keySpan,
         "未知的指令 " + k.key + "（游戏认 @define、@global、@memory、@copyFromSection、@copyFrom_skipThisSection）",
@@ -331,6 +350,7 @@ class SectionChecks {
   }
 
   void unknownKey(const Section& sec, const std::string& node, const KeyLine& k) {
+    if (unreadVariant(sec, node, k)) return;
     auto near = nearestKeys(node, k.key, 2);
     std::string zh = "[" + sec.name + "] 中没有参数 " + k.key + "，游戏不会读它";
     std::string en = "[" + sec.name + "] has no key " + k.key + "; the game does not read it";
@@ -340,6 +360,38 @@ class SectionChecks {
     }
     auto& f = add("unknown-key", k.keySpan, zh, en);
     if (near.size() == 1) f.fixes.push_back({"改成 " + near[0], "change to " + near[0], k.keySpan, near[0]});
+  }
+
+  // KEY_CODE that the game does not read as a language variant: a code that
+  // is none (displayName_zz), or a key that is no text shown to players
+  // (name_zh). True when it is reported so.
+  bool unreadVariant(const Section& sec, const std::string& node, const KeyLine& k) {
+    const auto parts = package::splitLanguageVariant(k.key);
+    const KeyInfo* base = parts ? lookupKey(node, parts->base) : nullptr;
+    if (!base) return false;
+    const std::string head = "[" + sec.name + "] 中没有参数 " + k.key + "：";
+    const std::string headEn = "[" + sec.name + "] has no key " + k.key + ": ";
+    const std::string code(parts->code), baseKey(parts->base);
+    if (base->shownText && !package::isLanguageCode(code)) {
+      auto& f = add("unknown-key", k.keySpan,
+                    head + code + " 不是游戏认的语言代码（ISO 639-1 的两个小写字母，如 zh、en、ru），游戏不会读它",
+                    headEn + code +
+                        " is no language code the game reads (ISO 639-1, two lower-case letters such as zh, "
+                        "en, ru); the game does not read it");
+      if (const std::string lowered = lower(code); lowered != code && package::isLanguageCode(lowered)) {
+        const std::string key = baseKey + "_" + lowered;
+        f.zh += "；是不是 " + key + "？";
+        f.en += "; did you mean " + key + "?";
+        f.fixes.push_back({"改成 " + key, "change to " + key, k.keySpan, key});
+      }
+      return true;
+    }
+    if (!base->shownText && package::isLanguageCode(code)) {
+      add("unknown-key", k.keySpan, head + baseKey + " 不是玩家看到的文字，游戏不读它的语言版本",
+          headEn + baseKey + " is no text shown to players, and the game reads no language variant of it");
+      return true;
+    }
+    return false;
   }
 
   void versions(const KeyInfo& info, const KeyLine& k) {
@@ -360,7 +412,7 @@ class SectionChecks {
     }
     const std::string& min = minVersion_;
     if (min.empty() || info.since.empty()) return;
-    if (!declared_) declared_ = package::parseGameVersion(min);
+    if (!declared_) declared_ = readMinVersion(min);
     auto needed = package::parseGameVersion(info.since);
     if (needed && *declared_ && **declared_ < *needed) {
       add("needs-newer-game", k.keySpan,
@@ -393,7 +445,7 @@ class SectionChecks {
   // --- values against their type
   void value(const KeyInfo& info, const Section& sec, const KeyLine& k) {
     std::string_view v = k.value;
-    if (k.tripleQuoted) return;
+    if (k.tripleQuoted || cancelsInherited(v)) return;
     if (info.type == ValueType::Logic || info.type == ValueType::LogicNumber) {
       report(k, checkLogicExpression(k.value, askLater()));
     } else if (info.type == ValueType::LogicUnit || info.type == ValueType::UnitRefs) {
@@ -421,7 +473,11 @@ class SectionChecks {
           bad("布尔值（true 或 false）", "a boolean (true or false)");
         break;
       case ValueType::Int:
-        if (!RE2::FullMatch(v, kInt)) bad("整数", "a whole number");
+        if (RE2::FullMatch(v, kFloat)) {
+          if (!RE2::FullMatch(v, kInt)) decimalInWholeNumber(k);
+        } else {
+          bad("整数", "a whole number");
+        }
         break;
       case ValueType::Float:
         if (!RE2::FullMatch(v, kFloat)) bad("数字", "a number");
@@ -440,6 +496,16 @@ class SectionChecks {
       default: break;
     }
     (void)sec;
+  }
+
+  // A number with a fraction where the game reads a whole number: whether it
+  // rounds, cuts or refuses it is not known.
+  void decimalInWholeNumber(const KeyLine& k) {
+    auto& f = add("invalid-value", k.valueSpan,
+                  k.key + " 的值 “" + std::string(k.value) + "” 不是整数；游戏会取整、截断还是拒绝它尚不确定",
+                  "the value \"" + std::string(k.value) + "\" of " + k.key +
+                      " is not a whole number; whether the game rounds, cuts or refuses it is not known");
+    f.severity = W;
   }
 
   void choice(const KeyInfo& info, const KeyLine& k) {
@@ -537,6 +603,7 @@ class FileChecker : public SectionChecks {
     strict_ = strictness();
     resourceKnown_ = resourceLookup();
     resolveProblems();
+    unreadMinVersion();
     resolved_ = whole();
     // A file that inherits from the game's own files, or from one that cannot be
     // found, may be given anything: completeness is not judged then.
@@ -637,9 +704,14 @@ class FileChecker : public SectionChecks {
   // The first header of each name so far (name → its place in the file's
   // sections), and what the repeats of a name are told, made at its first
   // repeat: a file of many sections, each named once, holds one slot a name.
+  struct Told {
+    std::string zh, en;                            // the repeats that write a key of the first again
+    std::string unsureZh, unsureEn;                // those that write none of its keys
+    std::set<std::string_view, std::less<>> keys;  // the first's
+  };
   struct FirstHeaders {
-    PlaceIndex names;  // a place and a hash a slot: the name is read from the section
-    std::unordered_map<size_t, std::pair<std::string, std::string>> told;  // by the first's place
+    PlaceIndex names;                       // a place and a hash a slot: the name is read from the section
+    std::unordered_map<size_t, Told> told;  // by the first's place
   };
 
   // --- headers written twice
@@ -650,13 +722,22 @@ class FileChecker : public SectionChecks {
     if (fresh) return;
     const Section& first = sections[at];
     auto [told, made] = seen.told.try_emplace(at);
+    Told& t = told->second;
     if (made) {  // a name repeated a hundred times says the same a hundred times
       std::string line = std::to_string(first.headerLine + 1);
-      told->second = {"节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）",
-                      "the section [" + sec.name + "] is written twice (first on line " + line + ")"};
+      t.zh = "节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
+      t.en = "the section [" + sec.name + "] is written twice (first on line " + line + ")";
+      t.unsureZh = t.zh + "；两处没有相同的参数，游戏是否把它们合成一节" +
+                   (strict_ ? "、strictLevel: 1 时是否拒绝" : "") + "尚不确定";
+      t.unsureEn = t.en + "; the two share no key, and whether the game reads them as one section" +
+                   (strict_ ? " or refuses them under strictLevel: 1" : "") + " is not known";
+      for (const auto& k : first.keys) t.keys.insert(k.key);
     }
-    auto& f = add("duplicate-section", sec.nameSpan(), told->second.first, told->second.second);
-    f.severity = strict_ ? E : W;
+    // Under strictLevel: 1 the game refuses a key written twice; of a header alone that is not known.
+    const bool repeatsKey =
+        std::any_of(sec.keys.begin(), sec.keys.end(), [&](const KeyLine& k) { return t.keys.count(k.key) > 0; });
+    auto& f = add("duplicate-section", sec.nameSpan(), repeatsKey ? t.zh : t.unsureZh, repeatsKey ? t.en : t.unsureEn);
+    f.severity = strict_ && repeatsKey ? E : W;
     f.relatedFile = &f_;
     f.related = first.nameSpan();
     f.relatedZh = "第一次出现";
@@ -694,6 +775,31 @@ class FileChecker : public SectionChecks {
           add("inheritance-cycle", p.span, "@copyFromSection [" + p.target + "] 绕回了自身",
               "@copyFromSection [" + p.target + "] leads back to itself");
           break;
+      }
+    }
+  }
+
+  // A minVersion that is no version switches the version checks off: the
+  // first key of the file whose version they would compare says so.
+  void unreadMinVersion() {
+    const std::string& min = mod_.minVersion();
+    if (min.empty() || readMinVersion(min)) return;
+    for (const auto& sec : f_.source.sections) {
+      const auto node = nodeOfSection(sec.name);
+      if (!node) continue;
+      for (const auto& k : sec.keys) {
+        const KeyInfo* info = k.separator == Separator::Colon ? versionedKey(*node, k.key) : nullptr;
+        if (!info) continue;
+        const std::string line = std::to_string(mod_.minVersionLine());
+        add("unreadable-version", k.keySpan,
+            "mod-info.txt 第 " + line + " 行的 minVersion “" + min +
+                "” 不是游戏版本号（如 1.15、1.15p9），参数需要的游戏版本都没有检查（" + std::string(k.key) + " 需要 " +
+                info->since + "）",
+            "minVersion \"" + min + "\" on line " + line +
+                " of mod-info.txt is no game version (such as 1.15 or 1.15p9): the versions keys need are not checked "
+                "(" +
+                std::string(k.key) + " needs " + info->since + ")");
+        return;
       }
     }
   }
@@ -908,16 +1014,17 @@ const std::vector<CheckInfo>& checkTable() {
   static const std::vector<CheckInfo> table = {
       {"missing-section", E, "合并后的单位缺少必需的节点", "the merged unit lacks a required section"},
       {"missing-key", E, "合并后的单位缺少必需的参数", "the merged unit lacks a required key"},
-      {"duplicate-section", W, "节点标题写了两次（strictLevel: 1 时为错误）",
-       "a section header written twice (an error under strictLevel: 1)"},
+      {"duplicate-section", W, "节点标题写了两次（两处有相同的参数且 strictLevel: 1 时为错误）",
+       "a section header written twice (an error under strictLevel: 1 when the two write a key again)"},
       {"duplicate-key", W, "同一节点里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）",
        "a key written twice in one section (a note when the value is the same, an error under strictLevel: 1)"},
       {"unknown-section", W, "未知的节点类型", "a section type the game does not know"},
       {"unknown-key", W, "节点里游戏不读的参数（附最接近的参数）",
        "a key the game does not read in that section (with the nearest known key)"},
       {"unknown-directive", W, "未知的 @ 指令", "an @ directive the game does not know"},
-      {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项",
-       "a value of the wrong type: boolean, integer, number, time, colour or closed set"},
+      {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项（整数参数写了小数时为警告）",
+       "a value of the wrong type: boolean, integer, number, time, colour or closed set (a warning for a decimal in an "
+       "integer key)"},
       {"logic-syntax", E, "逻辑表达式的括号或引号不配对", "unbalanced brackets or quotes in a logic expression"},
       {"unknown-function", W, "逻辑表达式里游戏没有的函数（附最接近的函数）",
        "a logic function the game does not have (with the nearest known one)"},
@@ -939,13 +1046,16 @@ const std::vector<CheckInfo>& checkTable() {
       {"missing-sound", E, "音频文件不存在", "a sound file that does not exist"},
       {"unknown-sound", W, "游戏没有的自带音效名", "a built-in sound name the game does not have"},
       {"full-width-colon", E, "全角冒号：游戏读不出参数", "a full-width colon: the game misses the key"},
-      {"equals-separator", E, "“参数=值”：游戏读不出参数", "\"key=value\": the game misses the key"},
+      {"equals-separator", W, "“参数=值”：游戏是否读出参数尚不确定",
+       "\"key=value\": whether the game reads the key is not known"},
       {"unterminated-string", E, "三引号没有结束", "a triple quote that never ends"},
       {"merge-conflict", E, "留在文件里的合并冲突标记", "a merge conflict marker left in the file"},
       {"unclosed-header", E, "节点标题缺少 [ 或 ]", "a section header without its [ or ]"},
       {"unreadable-line", W, "既不是标题也不是参数的行", "a line that is neither a header nor a key"},
       {"key-outside-section", W, "写在所有节点之前的参数", "a key before any section"},
       {"needs-newer-game", W, "参数需要比 minVersion 更新的游戏", "a key that needs a newer game than minVersion"},
+      {"unreadable-version", W, "mod-info.txt 的 minVersion 不是游戏版本号：参数需要的版本没有检查",
+       "mod-info.txt's minVersion is no game version: the versions keys need are not checked"},
       {"no-longer-read", W, "游戏已不再读取的参数", "a key the game no longer reads"},
       {"old-form", N, "游戏仍接受的旧写法", "an old form the game still accepts"},
       {"file-unreadable", E, "文件无法读取或不是 UTF-8", "a file that cannot be read or is not UTF-8"},

@@ -132,6 +132,7 @@ void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
       for (auto a : facts.accepted) info.accepted.emplace_back(a);
     }
   }
+  if (facts.type == package::ValueType::Text) info.shownText = true;
   if (!facts.since.empty()) info.since = std::string(facts.since);
   if (facts.status == package::KeyStatus::Old) info.oldForm = true;
   if (facts.status == package::KeyStatus::Unused) info.stillRead = false;
@@ -142,8 +143,21 @@ void applyFacts(KeyInfo& info, const package::KeyFacts& facts) {
 // package::findWrittenKey finds, and each node's plain names for suggestions.
 struct Known {
   std::unordered_map<const void*, KeyInfo> byEntry;
+  // A family's keys (action_#_KEY), by the family and the member's entry.
+  std::map<std::pair<const void*, const void*>, KeyInfo> byMember;
   std::map<std::string, std::vector<std::string_view>, std::less<>> names;
 };
+
+// A member of a family: the member's facts with the family's on top; an old
+// form names the member's key after what replaces the family.
+KeyInfo memberInfo(const package::GameKey& family, const KeyInfo& member, std::string_view node) {
+  KeyInfo info = member;
+  info.node = std::string(node);
+  info.key = std::string(family.key.substr(0, family.key.size() - 3)) + member.key;
+  applyFacts(info, family.facts);
+  if (!family.facts.replacedBy.empty()) info.replacement = std::string(family.facts.replacedBy) + " " + member.key;
+  return info;
+}
 
 const Known& known() {
   static const Known all = [] {
@@ -171,6 +185,19 @@ const Known& known() {
         applyFacts(info, also.facts);
         out.byEntry.emplace(&also, std::move(info));
         if (also.pattern.empty() && !hasPlaceholder(also.key)) names.push_back(also.key);
+      }
+    }
+    for (const auto* v : package::vocabulariesInLoadOrder()) {
+      for (const auto& family : v->alsoRead) {
+        const package::NodeVocabulary* members =
+            family.keysOf.empty() ? nullptr : package::findVocabulary(family.keysOf);
+        if (!members) continue;
+        auto add = [&](const void* entry) {
+          out.byMember.emplace(std::pair(static_cast<const void*>(&family), entry),
+                               memberInfo(family, out.byEntry.at(entry), v->name));
+        };
+        for (const auto& row : members->rows) add(&row);
+        for (const auto& also : members->alsoRead) add(&also);
       }
     }
     return out;
@@ -245,6 +272,12 @@ std::optional<std::string> nodeOfSection(std::string_view section) {
   return std::nullopt;
 }
 
+bool cancelsInherited(std::string_view value) {
+  const size_t first = value.find_first_not_of(" \t");
+  const size_t last = value.find_last_not_of(" \t\r");
+  return first != std::string_view::npos && value.substr(first, last + 1 - first) == "IGNORE";
+}
+
 bool isFreeSection(std::string_view section) {
   return section.substr(0, 9) == "template_" || section.substr(0, 8) == "comment_";
 }
@@ -254,6 +287,12 @@ bool isFreeSection(std::string_view section) {
 const KeyInfo* lookupKey(std::string_view node, std::string_view key) {
   const package::KeyMatch m = package::findWrittenKey(node, key);
   if (!m) return nullptr;
+  if (m.memberRow || m.memberKey) {
+    const void* member = m.memberRow ? static_cast<const void*>(m.memberRow) : static_cast<const void*>(m.memberKey);
+    const auto& byMember = known().byMember;
+    const auto it = byMember.find({static_cast<const void*>(m.gameKey), member});
+    return it == byMember.end() ? nullptr : &it->second;
+  }
   const auto& byEntry = known().byEntry;
   const auto it = byEntry.find(m.row ? static_cast<const void*>(m.row) : static_cast<const void*>(m.gameKey));
   return it == byEntry.end() ? nullptr : &it->second;

@@ -51,7 +51,12 @@ struct KeyInfo {
   bool stillRead = true;              // false: the game no longer reads it
   bool oldForm = false;               // an older form the game still accepts
   std::string replacement;            // for an old form or one no longer read: what to write instead
+  bool shownText = false;             // a text the game shows to players, read in language variants (KEY_zh)
 };
+
+// True for IGNORE, the value that cancels what a key inherits (from copyFrom
+// or a template) in any key: no value of the key's type, and it names nothing.
+bool cancelsInherited(std::string_view value);
 
 // The node of a section name ("turret_main" → "turret"); nullopt for
 // [template_*], [comment_*] and names no node takes.

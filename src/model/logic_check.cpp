@@ -401,7 +401,13 @@ class Walker {
       zh += "（可用：" + joined(f.arguments, "、") + "）";
       en += " (it takes " + joined(f.arguments, ", ") + ")";
     }
-    if (!near.empty()) {
+    // equalTo beside greaterThan and lessThan: real mods write it, and what the game makes of it is not known.
+    const bool compares = std::any_of(f.arguments.begin(), f.arguments.end(),
+                                      [](const auto& a) { return a.name == "greaterThan" || a.name == "lessThan"; });
+    if (compares && host::asciiLower(t.text) == "equalto") {
+      zh += "；游戏是否读 equalTo 尚不确定，用 greaterThan 和 lessThan 夹住这个值才确定有效";
+      en += "; whether the game reads equalTo is not known: greaterThan and lessThan around the value surely work";
+    } else if (!near.empty()) {
       zh += "；是不是 " + near[0] + "？";
       en += "; did you mean " + near[0] + "?";
     }

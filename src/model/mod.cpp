@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -92,17 +93,18 @@ bool isModFile(const fs::path& p) {
   return ext == ".ini" || ext == ".template";
 }
 
-std::string minVersionOf(const fs::path& modInfo) {
+// mod-info.txt's [mod] minVersion and the line it stands on (0 when none).
+std::pair<std::string, int> minVersionOf(const fs::path& modInfo) {
   std::string error;
   auto text = host::readUserText(modInfo, error);
-  if (!text) return "";
+  if (!text) return {};
   SourceFile info = parseSource(std::move(*text));
   if (const auto* mod = info.find("mod")) {
     for (const auto& k : mod->keys) {
-      if (k.key == "minVersion") return std::string(k.value);
+      if (k.key == "minVersion") return {std::string(k.value), k.keySpan.line + 1};
     }
   }
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -304,7 +306,7 @@ void Mod::scan(unsigned threads) {
   index_->files = std::move(read);  // in path order, as the paths were read
   index_->assets = std::move(assets);
   hasAssets_ = !index_->assets.empty();
-  minVersion_ = minVersionOf(root_ / "mod-info.txt");
+  std::tie(minVersion_, minVersionLine_) = minVersionOf(root_ / "mod-info.txt");
   std::error_code missing;
   whole_ = fs::exists(root_ / "mod-info.txt", missing);
 }

@@ -205,8 +205,10 @@ class Mod {
   // True when an image or sound file exists at `path` (the index of the last
   // scan; else the disk).
   bool assetExists(const fs::path& path) const;
-  // mod-info.txt's [mod] minVersion ("" when none).
+  // mod-info.txt's [mod] minVersion ("" when none), as written, and its line
+  // there (1-based; 0 when none).
   const std::string& minVersion() const { return minVersion_; }
+  int minVersionLine() const { return minVersionLine_; }
   const ModOptions& options() const { return options_; }
 
  private:
@@ -217,6 +219,7 @@ class Mod {
   bool hasAssets_ = false;
   bool whole_ = false;
   std::string minVersion_;
+  int minVersionLine_ = 0;
   ModOptions options_;
 
   fs::path normal(const fs::path& p) const;

@@ -127,7 +127,7 @@ struct Collector {
       v.remove_prefix(7);
       begin = 7;
     }
-    if (isInert(v) || equalsNoCase(v, "AUTO")) return;
+    if (isInert(v) || equalsNoCase(v, "AUTO") || equalsNoCase(v, "AUTO_ANIMATED")) return;
     add(RefKind::Image, v, begin, v);
   }
 
@@ -221,7 +221,7 @@ void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const s
     if (k.key == "setUnitMemory" || k.key == "updateUnitMemory") c.memoryWrites();
     c.memoryReads();
   }
-  if (k.tripleQuoted) return;
+  if (k.tripleQuoted || cancelsInherited(k.value)) return;
   if (k.key == "@copyFromSection") return c.sectionRefs(RefKind::Section, TargetPrefix::None);
   if (!node) return;
   auto info = lookupKey(*node, k.key);

@@ -5,6 +5,8 @@
 // time; this file gives the tables their place behind vocabulary.h.
 #include "package/vocabulary.h"
 
+#include "package/nodes/language.h"
+
 #include <re2/re2.h>
 
 #include <array>
@@ -19,7 +21,7 @@ namespace unitpack::package {
 
 namespace {
 
-constexpr std::array<std::pair<ValueType, std::string_view>, 26> kTypeNames = {{
+constexpr std::array<std::pair<ValueType, std::string_view>, 27> kTypeNames = {{
     {ValueType::Unknown, ""},
     {ValueType::Bool, "bool"},
     {ValueType::Int, "int"},
@@ -27,6 +29,7 @@ constexpr std::array<std::pair<ValueType, std::string_view>, 26> kTypeNames = {{
     {ValueType::Float, "float"},
     {ValueType::Time, "time"},
     {ValueType::String, "string"},
+    {ValueType::Text, "text"},
     {ValueType::Strings, "strings"},
     {ValueType::Colour, "colour"},
     {ValueType::Enum, "enum"},
@@ -49,15 +52,15 @@ constexpr std::array<std::pair<ValueType, std::string_view>, 26> kTypeNames = {{
 }};
 
 // The placeholders of a key as the vocabulary writes it, as RE2: # a number,
-// [time] or {time} a time, {LANG} a language code; with `names`, NAME a name
-// and TYPE one word (the game's reference writes those, the package's keys do
-// not).
+// [time] or {time} a time, {LANG} a language code (languageCodePattern: zh,
+// zh_CN); with `names`, NAME a name and TYPE one word (the game's reference
+// writes those, the package's keys do not).
 std::string placeholderPattern(std::string_view key, bool names) {
   static const std::array<std::pair<std::string_view, std::string_view>, 7> kPlaceholders = {{
       {"#", "[0-9]+"},
       {"[time]", "[0-9.]+s?"},
       {"{time}", "[0-9.]+s?"},
-      {"{LANG}", "[A-Za-z]+(?:[-_][A-Za-z]+)?"},
+      {"{LANG}", languageCodePattern()},
       {".*", ".*"},
       {"NAME", "[A-Za-z0-9_]+"},
       {"TYPE", "[A-Za-z0-9]+"},  // one word: animation_TYPE_end must not take animation_idle_scale_end
@@ -83,10 +86,13 @@ std::string placeholderPattern(std::string_view key, bool names) {
 }
 
 struct Pattern {
-  std::unique_ptr<RE2> re;
+  std::unique_ptr<RE2> re;  // with a family (match.gameKey->keysOf), its one group is the member's key
   KeyMatch match;
   bool record = false;  // a details record's expression, looser than the row's own placeholders
 };
+
+constexpr std::string_view kLangPlaceholder = "_{LANG}";
+constexpr std::string_view kFamilyPlaceholder = "KEY";
 
 // Looked up for every key of every file read: hashed, and found by a view.
 struct TextHash {
@@ -98,8 +104,9 @@ using TextMap = std::unordered_map<Key, Value, TextHash, std::equal_to<>>;
 
 struct NodeIndex {
   TextMap<std::string, KeyMatch> exact;
-  // Keys as the vocabulary writes them with a placeholder (builtFrom_#_name,
-  // mutatorX_ifUnitWithTags): the package's own forms, no key of a unit file.
+  // Keys as the vocabulary writes them with a placeholder (builtFrom_#_name):
+  // the package's own forms, no key of a unit file. (A row's own pattern may
+  // still take its key: mutatorX_ifUnitWithTags is the mutator named X.)
   TextMap<std::string, KeyMatch> templates;
   std::vector<Pattern> patterns;  // rows first, then also-read keys, each in file order
 
@@ -120,8 +127,10 @@ NodeIndex indexOf(const NodeVocabulary& vocabulary) {
     if (!row.pattern.empty()) index.addPattern(std::string(row.pattern), m);
     if (row.regex) {
       // builtFrom_.*_name documents builtFrom_#_name: the game reads the key's
-      // own placeholder (a number), the expression takes anything.
-      const std::string own = placeholderPattern(row.key, false);
+      // own placeholder (a number), the expression takes anything; text_.*
+      // documents text_{LANG}, which takes a language code.
+      const std::string own =
+          placeholderPattern(row.englishLine().ends_with(kLangPlaceholder) ? row.englishLine() : row.key, false);
       index.addPattern(std::string(row.detailsKey()), m, !own.empty() || !row.pattern.empty());
       if (!own.empty()) index.addPattern(own, m);
     } else {
@@ -134,6 +143,11 @@ NodeIndex indexOf(const NodeVocabulary& vocabulary) {
   }
   for (const GameKey& key : vocabulary.alsoRead) {
     const KeyMatch m{.gameKey = &key};
+    if (!key.keysOf.empty()) {  // action_#_KEY: the prefix's placeholders, then the member's key
+      const std::string_view prefix = key.key.substr(0, key.key.size() - kFamilyPlaceholder.size());
+      index.addPattern(placeholderPattern(prefix, true) + "(.+)", m);
+      continue;
+    }
     const std::string pattern = key.pattern.empty() ? placeholderPattern(key.key, true) : std::string(key.pattern);
     if (pattern.empty()) {
       index.addExact(key.key, m, false);
@@ -195,6 +209,7 @@ std::string_view typeText(ValueType type) {
     case ValueType::Float: return "数值";
     case ValueType::Time: return "时间（秒，可写作 2.5s）";
     case ValueType::String: return "文字";
+    case ValueType::Text: return "玩家看到的文字（各语言另写 键名_语言代码，如 _zh、_en）";
     case ValueType::Strings: return "名称列表（逗号分隔）";
     case ValueType::Colour: return "颜色（#RRGGBB 或 #AARRGGBB）";
     case ValueType::Enum: return "固定取值之一";
@@ -285,7 +300,26 @@ KeyMatch lookUp(std::string_view node, std::string_view key, bool templates) {
     if (const auto found = index.templates.find(key); found != index.templates.end()) return found->second;
   }
   for (const Pattern& p : index.patterns) {
-    if ((templates || !p.record) && RE2::FullMatch(key, *p.re)) return p.match;
+    if (!templates && p.record) continue;
+    if (p.match.gameKey && !p.match.gameKey->keysOf.empty()) {
+      re2::StringPiece member;
+      if (!RE2::FullMatch(key, *p.re, &member)) continue;
+      const KeyMatch of = lookUp(p.match.gameKey->keysOf, std::string_view(member.data(), member.size()), templates);
+      if (!of) continue;
+      KeyMatch m = p.match;
+      m.memberRow = of.row;
+      m.memberKey = of.gameKey;
+      return m;
+    }
+    if (RE2::FullMatch(key, *p.re)) return p.match;
+  }
+  // KEY_CODE: the game reads a language variant of every text it shows.
+  if (const auto parts = splitLanguageVariant(key); parts && isLanguageCode(parts->code)) {
+    const KeyMatch base = lookUp(node, parts->base, templates);
+    const KeyFacts* facts = base.memberRow   ? &base.memberRow->facts
+                            : base.memberKey ? &base.memberKey->facts
+                                             : base.facts();
+    if (facts && facts->type == ValueType::Text) return base;
   }
   return {};
 }

@@ -73,6 +73,8 @@ enum class ValueType : unsigned char {
   Float,        // "float": a number
   Time,         // "time": seconds, a number with an optional "s" (2.5s); without it some keys count frames
   String,       // "string": free text, one line
+  Text,         // "text": text the game shows to players (a name, a label, a message); the game reads
+                // KEY_{LANG} in its place for a player whose game runs in language LANG (displayName_zh)
   Strings,      // "strings": a comma-separated list of names
   Colour,       // "colour": #RRGGBB or #AARRGGBB
   Enum,         // "enum": one of `accepted`
@@ -161,7 +163,7 @@ struct KeyRow {
   bool translated = true;             // in this node's group of the key translation table
   KeyFacts facts = {};
   std::string_view pattern = {};  // RE2 for the key as the game writes it, where `key` has a placeholder
-                                  // its letters do not show (mutatorX_…: mutator[0-9]+_…)
+                                  // its letters do not show (mutatorX_…: mutator.+_…, X any name)
 
   std::string_view detailsKey() const { return record.empty() ? key : record; }
   std::string_view englishLine() const { return english.empty() ? detailsKey() : english; }
@@ -180,6 +182,7 @@ struct GameKey {
   std::string_view title;  // Chinese title
   KeyFacts facts;
   std::string_view pattern = {};  // RE2 for the whole key when the placeholders of `key` do not say it
+  std::string_view keysOf = {};   // a family: the KEY that ends `key` (action_#_KEY) is any key of this node
 };
 
 struct NodeVocabulary {
@@ -217,6 +220,9 @@ const NodeVocabulary* findVocabulary(std::string_view node);
 struct KeyMatch {
   const KeyRow* row = nullptr;       // the package's row: by key, details key or regular expression
   const GameKey* gameKey = nullptr;  // else a key the game also reads
+  // With a family (gameKey->keysOf: action_#_KEY), the key of that node that KEY is.
+  const KeyRow* memberRow = nullptr;
+  const GameKey* memberKey = nullptr;
   const KeyFacts* facts() const { return row ? &row->facts : gameKey ? &gameKey->facts : nullptr; }
   explicit operator bool() const { return row || gameKey; }
 };
@@ -225,13 +231,17 @@ struct KeyMatch {
 // "core", "legorarm"). It tries, in order: a row's key or details key exactly;
 // a row whose key or details record has a placeholder or is a regular
 // expression (builtFrom_3_name, arm2_[10], text_en); then the node's
-// also-read keys, where # stands for digits and NAME, TYPE, X or {LANG} for a
-// name (canBuild_2_name, animation_idle_start, displayText_zh). Exact: no
+// also-read keys, where # stands for digits, NAME and TYPE for a name and
+// {LANG} for a language code (canBuild_2_name, animation_idle_start,
+// canBuild_1_isLockedMessage_zh), and a family's KEY for a key of its node
+// (action_1_iconExtraImage: iconExtraImage of [action_*]); last, a language
+// variant KEY_CODE of a key whose facts say it is text the game shows
+// (showMessageToAllPlayers_zh: the key showMessageToAllPlayers). Exact: no
 // case folding, no trimming. An empty match when the node or key is unknown.
 KeyMatch findKey(std::string_view node, std::string_view key);
 // The same look-up for a key as a unit file writes it: a placeholder written
-// as such (builtFrom_#_name, mutatorX_ifUnitWithTags) is a
-// form of the package's, which the game does not read, so it matches nothing.
+// as such (builtFrom_#_name) is a form of the package's, which the game does
+// not read, so it matches nothing.
 KeyMatch findWrittenKey(std::string_view node, std::string_view key);
 
 // The vocabularies of the node table (modules.cpp) in the load order of the

@@ -16,10 +16,7 @@ namespace {
 
 using testing::ModFixture;
 
-// A unit with everything the game requires, for the cases to add to.
-const std::string kComplete =
-    "[core]\nname: tank\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n"
-    "[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n";
+const std::string& kComplete = testing::kCompleteUnit;
 
 std::vector<Finding> checkUnit(ModFixture& m, const std::string& text, const std::string& name = "u.ini") {
   auto path = m.write(name, text);
@@ -406,12 +403,16 @@ TEST(Checks, FindingsComeSectionBySectionEachBatchComplete) {
 namespace unitpack::model {
 namespace {
 
-TEST(Checks, TheReadmeTableListsEveryCode) {
+TEST(Checks, TheReadmeTableListsEveryCodeWithItsSeverity) {
   std::ifstream in(std::string(UNITPACK_SOURCE_DIR) + "/README.md");
   std::stringstream text;
   text << in.rdbuf();
+  const std::string readme = text.str();
   for (const auto& c : checkTable()) {
-    EXPECT_NE(text.str().find("| `" + std::string(c.code) + "` | "), std::string::npos) << c.code;
+    const size_t at = readme.find("| `" + std::string(c.code) + "` | ");
+    ASSERT_NE(at, std::string::npos) << c.code;
+    const std::string row = readme.substr(at, readme.find('\n', at) - at);
+    EXPECT_TRUE(row.ends_with(std::string("| ") + severityName(c.severity) + " |")) << row;
   }
 }
 

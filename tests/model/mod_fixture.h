@@ -11,6 +11,11 @@
 
 namespace unitpack::testing {
 
+// A unit with everything the game requires, for the cases of a test to add to.
+inline const std::string kCompleteUnit =
+    "[core]\nname: tank\nprice: 100\nmaxHp: 100\nmass: 100\nradius: 10\n"
+    "[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n";
+
 class ModFixture {
  public:
   ModFixture() : dir_("unitpack-model") { write("mod-info.txt", "[mod]\ntitle: test\n"); }

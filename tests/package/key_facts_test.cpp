@@ -64,11 +64,14 @@ TEST(FindKey, AsWrittenPlaceholdersStandForWhatTheyNameOnly) {
       {"graphics", "animation_idle_scale_end", "animation_TYPE_scale_end"},
       {"graphics", "animation_move_pingPong", "animation_TYPE_pingPong"},
       {"graphics", "animation__start", nullptr},
-      // A row's own pattern: mutatorX stands for a number.
+      // A row's own pattern: the X of mutatorX stands for any name, X itself included.
       {"projectile", "mutator2_ifUnitWithTags", "mutatorX_ifUnitWithTags"},
+      {"projectile", "mutatorDaze_ifUnitWithTags", "mutatorX_ifUnitWithTags"},
+      {"projectile", "mutatorX_addResourcesAreaHit", "mutatorX_addResourcesAreaHit"},
+      {"projectile", "mutator_ifUnitWithTags", nullptr},
+      {"projectile", "mutator1_addResourcesAreaHitt", nullptr},
       // The package's forms written literally are no keys of a unit file.
       {"core", "builtFrom_#_name", nullptr},
-      {"projectile", "mutatorX_ifUnitWithTags", nullptr},
       // Plain keys, and what the model once listed itself.
       {"core", "maxHp", "maxHp"},
       {"projectile", "shadowFrame", "shadowFrame"},

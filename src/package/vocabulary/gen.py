@@ -61,11 +61,12 @@ REQUIRED_ROW_FIELDS = ("key", "title", "edit", "hint")
 TOP_FIELDS = {"node": str, "headers": list, "row": list, "also_read": list}
 
 # An also-read key: one the game reads in the node's sections that no row offers.
-ALSO_READ_FIELDS = {"key": str, "title": str, "pattern": str, "facts": dict}
+# With `keys_of`, a family: the key ends in KEY, which stands for any key of that node.
+ALSO_READ_FIELDS = {"key": str, "title": str, "pattern": str, "keys_of": str, "facts": dict}
 
 # The value types, as vocabulary.h's ValueType spells them in C++.
 VALUE_TYPES = {
-    "bool": "Bool", "int": "Int", "ints": "Ints", "float": "Float", "time": "Time", "string": "String", "strings": "Strings",
+    "bool": "Bool", "int": "Int", "ints": "Ints", "float": "Float", "time": "Time", "string": "String", "text": "Text", "strings": "Strings",
     "colour": "Colour", "enum": "Enum", "enum_list": "EnumList", "unit_ref": "UnitRef", "unit_refs": "UnitRefs",
     "section_ref": "SectionRef", "section_refs": "SectionRefs", "file": "File", "sound": "Sound", "logic": "Logic",
     "logic_number": "LogicNumber", "logic_unit": "LogicUnit", "price": "Price", "point": "Point", "tags": "Tags", "key_values": "KeyValues", "resource_ref": "ResourceRef",
@@ -290,6 +291,9 @@ def check_also_read(vocabulary: Vocabulary, key: Row) -> None:
             raise BadRow(f"{where}: missing field `{name}`")
     if "pattern" in key.fields:
         check_pattern(where, key["pattern"])
+    if "keys_of" in key.fields:
+        if not key["key"].endswith("KEY") or "pattern" in key.fields:
+            raise BadRow(f"{where}: a family (`keys_of`) ends its key in KEY and has no `pattern`")
     check_facts(where, key.get("facts", {}))
 
 
@@ -310,6 +314,15 @@ def check_unique(vocabulary: Vocabulary) -> None:
         if key["key"] in also:
             raise BadRow(f"{where}: \"{key['key']}\" already stands in also_read {also[key['key']]}")
         also[key["key"]] = key.number
+
+
+def check_keys_of(vocabularies: dict[str, Vocabulary]) -> None:
+    for vocabulary in vocabularies.values():
+        for key in vocabulary.also_read:
+            node = key.get("keys_of")
+            if node is not None and (node not in vocabularies or node == vocabulary.node):
+                where = vocabulary.where(key).replace(": row ", ": also_read ", 1)
+                raise BadRow(f'{where}: `keys_of` names "{node}", which is not another node')
 
 
 def check_value_from(vocabularies: dict[str, Vocabulary]) -> None:
@@ -468,6 +481,8 @@ def emit(vocabulary: Vocabulary, elsewhere: set[tuple[str, str]]) -> str:
                      f".facts = {emit_facts(key.get('facts', {}), f'kAlsoFacts{i}')}"]
             if "pattern" in key.fields:
                 parts.append(f".pattern = {cpp_string(key['pattern'])}")
+            if "keys_of" in key.fields:
+                parts.append(f".keysOf = {cpp_string(key['keys_of'])}")
             out.append("    {" + ", ".join(parts) + "},")
         out.append("};")
         also = f"{node}_data::kAlsoRead"
@@ -503,6 +518,7 @@ def generate(paths: list[pathlib.Path]) -> str:
         check_unique(vocabulary)
         vocabularies[vocabulary.node] = vocabulary
     check_value_from(vocabularies)
+    check_keys_of(vocabularies)
     elsewhere = check_shared(vocabularies)
     body = "\n\n".join(emit(v, elsewhere) for v in vocabularies.values())
     body += "\n\n" + emit_index(list(vocabularies.values()))
