@@ -367,7 +367,7 @@ class SectionChecks {
   // (name_zh). True when it is reported so.
   bool unreadVariant(const Section& sec, const std::string& node, const KeyLine& k) {
     const auto parts = package::splitLanguageVariant(k.key);
-    const KeyInfo* base = parts ? lookupKey(node, parts->base) : nullptr;
+    const KeyInfo* base = parts && !parts->code.empty() ? lookupKey(node, parts->base) : nullptr;
     if (!base) return false;
     const std::string head = "[" + sec.name + "] 中没有参数 " + k.key + "：";
     const std::string headEn = "[" + sec.name + "] has no key " + k.key + ": ";
