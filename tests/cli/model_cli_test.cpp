@@ -68,6 +68,32 @@ TEST_F(ModCli, CheckPrintsCompilerLinesAndExitsByWhatItFound) {
   EXPECT_EQ(run({"check", (dir_.path() / "nothere").string()}).code, 2);
 }
 
+// What real mods write passes; a minVersion that is no version is said where a key needs one.
+TEST_F(ModCli, CheckTakesTheFormsRealModsWriteAndSaysWhenMinVersionIsNone) {
+  write("units/real.ini",
+        "[core]\ncopyFrom: ROOT:base.ini\nname: r\nbuiltFrom_1_name: IGNORE\naction_1_iconExtraImage: NONE\n"
+        "[projectile_1]\nmutatorDaze_ifUnitWithTags: armoured\n[resource_gold]\ndisplayName_zh: 金\n"
+        "[action_a]\nshowMessageToAllPlayers_zh: 你好\nteleportTo: self\n");
+  auto real = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
+  EXPECT_EQ(real.code, 0) << real.out;
+  EXPECT_EQ(real.out.find("warning:"), std::string::npos) << real.out;
+  EXPECT_EQ(real.out.find("error:"), std::string::npos) << real.out;
+
+  write("mod-info.txt", "[mod]\ntitle: t\nminVersion: 1.15 beta\n");
+  auto none = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
+  EXPECT_EQ(none.code, 0) << none.out;
+  EXPECT_NE(none.out.find("real.ini:5:1: warning: minVersion \"1.15 beta\" on line 3 of mod-info.txt is no game "
+                          "version (such as 1.15 or 1.15p9): the versions keys need are not checked "
+                          "(action_1_iconExtraImage needs 1.14) [unreadable-version]"),
+            std::string::npos)
+      << none.out;
+  EXPECT_EQ(none.out.find("unreadable-version", none.out.find("unreadable-version") + 1), std::string::npos);
+  write("mod-info.txt", "[mod]\ntitle: t\nminVersion: v1.15\n");
+  auto old = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
+  EXPECT_NE(old.out.find("real.ini:12:1: warning: the key teleportTo needs game version 1.15p11"), std::string::npos)
+      << old.out;
+}
+
 TEST_F(ModCli, CheckJsonSarifAndSettings) {
   write("units/bad.ini", "[core]\ncopyFrom: ROOT:base.ini\nname: a\nmaxHP: 5\n");
   auto units = (dir_.path() / "units").string();

@@ -631,17 +631,24 @@ TEST(LspHover, TheGameFactsStandBelowTheCard) {
 // package, but the hover still names it and says what the game does with it.
 TEST(LspHover, AKeyTheGameAlsoReadsShowsItsTitleAndFacts) {
   const std::string uri = "file:///u.ini";
-  const testing::Annotations marked("[core]\nc$old^anBuild_1_name: tank\nn$unknown^oSuchKey: 1\n");
+  const testing::Annotations marked(
+      "[core]\nc$old^anBuild_1_name: tank\nn$unknown^oSuchKey: 1\na$member^ction_1_iconExtraColor: #FFFFFFFF\n");
   auto hover = [&](int id, const char* point) {
     return request(id, "textDocument/hover", at(uri, marked.point(point)));
   };
-  Served r = serve({didOpen(marked.code()), hover(1, "old"), hover(2, "unknown")});
+  Served r = serve({didOpen(marked.code()), hover(1, "old"), hover(2, "unknown"), hover(3, "member")});
   const std::string text = r.response(1)["result"]["contents"]["value"];
   for (const char* part : {"**英文**：canBuild\\_\\#\\_name", "**中文**：可建造单位（旧写法）",
                            "**状态**：旧写法，游戏仍然接受；新写法为 \\[canBuild\\_NAME\\]"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   }
   EXPECT_TRUE(r.response(2)["result"].is_null()) << "an unknown key has no hover";
+  // A key of an old numbered action: the action key's title and facts, then the family's.
+  const std::string member = r.response(3)["result"]["contents"]["value"];
+  for (const char* part : {"**中文**：行为（旧写法）：附加图标颜色", "**类型**：颜色", "**默认值**：\\#64FFFFFF",
+                           "**状态**：旧写法，游戏仍然接受；新写法为 \\[action\\_NAME\\]"}) {
+    EXPECT_NE(member.find(part), std::string::npos) << part << " in " << member;
+  }
 }
 
 TEST(LspDiagnostics, ATranslatedFileIsJudgedAsItsEnglishForm) {

@@ -44,7 +44,15 @@ std::string detailsCard(const std::string& node, const std::string& key, const s
 std::string factsSection(std::string_view node, std::string_view key, bool markdown) {
   const package::KeyMatch match = package::findKey(node, key);
   if (!match) return {};
-  const auto lines = package::factLines(*match.facts());
+  auto lines = package::factLines(*match.facts());
+  // A family's member (action_1_iconExtraImage): its own key's facts, then the family's.
+  if (const package::KeyFacts* member = match.memberRow   ? &match.memberRow->facts
+                                        : match.memberKey ? &match.memberKey->facts
+                                                          : nullptr) {
+    auto own = package::factLines(*member);
+    own.insert(own.end(), lines.begin(), lines.end());
+    lines = std::move(own);
+  }
   if (lines.empty()) return {};
   std::string out = markdown ? "\n\n---\n\n**游戏资料**  \n" : "\n\n游戏资料\n";
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -104,8 +112,10 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
   } else if (const auto match = package::findKey(*node, english); match.gameKey) {
     // A key the game reads that the package does not offer (an old form such
     // as canBuild_1_name): no card, but its title and the facts.
-    card = detailsCard(*node, key,
-                       {"英文:" + std::string(match.gameKey->key), "中文:" + std::string(match.gameKey->title)}, md);
+    std::string title(match.gameKey->title);
+    if (match.memberRow) title += "：" + std::string(match.memberRow->title);
+    if (match.memberKey) title += "：" + std::string(match.memberKey->title);
+    card = detailsCard(*node, key, {"英文:" + std::string(match.gameKey->key), "中文:" + title}, md);
   } else {
     return nullptr;
   }
