@@ -213,8 +213,8 @@ async function command(page, phone, id) {
   await press(page, phone, `#${id}`);
 }
 
-// Opens a file from the file list as a user does: the drawer on a phone, the folders on its way unfolded.
-async function openFromList(page, phone, file) {
+// Presses a file of the file list as a user does: the drawer on a phone, the folders on its way unfolded.
+async function pressInList(page, phone, file) {
   if (phone && !(await page.evaluate(() => document.body.classList.contains("drawer-open")))) {
     await tap(page, "#menu");
     await page.waitForSelector("body.drawer-open");
@@ -225,6 +225,10 @@ async function openFromList(page, phone, file) {
     if (!(await page.$eval(folder, (d) => d.open))) await press(page, phone, `${folder} > summary`);
   }
   await press(page, phone, `#file-list .file[data-path="${file}"]`);
+}
+
+async function openFromList(page, phone, file) {
+  await pressInList(page, phone, file);
   await page.waitForSelector(`.pane[data-path="${file}"]:not([hidden])`);
 }
 
@@ -543,3 +547,256 @@ for (const [profile, phone] of PROFILES) {
     await context.close();
   });
 }
+
+const focusIn = (page) => page.evaluate(() => {
+  const el = document.activeElement;
+  return el?.closest(".cm-editor") ? "editor:" + el.closest(".pane").dataset.path : el?.id || el?.tagName;
+});
+
+test("phone: the character row types where the focus is, and leaves it there", async () => {
+  const s = await startServer("row");
+  servers.push(s);
+  const {page, context, errors} = await openPage(s, true);
+  await steps(page, "row", async () => {
+    await openFromList(page, true, "units/tank.ini");
+    const before = await docText(page);
+
+    // The editor: the character goes in at the cursor.
+    await placeCursor(page, 1);
+    await tap(page, '#keys button[data-key=":"]');
+    await waitForScreen(page, (seen) => seen.text.startsWith("[core]:\n"));
+    assert.equal(await focusIn(page), "editor:units/tank.ini");
+    await tap(page, "#undo");
+    await waitForScreen(page, (seen) => seen.text.startsWith("[core]\n"));
+
+    // The file filter, over the editor: the character goes into the filter.
+    await tap(page, "#menu");
+    await page.waitForSelector("body.drawer-open");
+    await tap(page, "#filter");
+    assert.equal(await focusIn(page), "filter");
+    await tap(page, '#keys button[data-key="_"]');
+    assert.equal(await page.$eval("#filter", (f) => f.value), "_");
+    assert.equal(await focusIn(page), "filter");
+    assert.equal(await docText(page), before, "the hidden editor got nothing");
+    await tap(page, {x: 370, y: 400});  // beside the drawer: it closes
+    await page.waitForFunction(() => !document.body.classList.contains("drawer-open"));
+
+    // The rename box: the character replaces the chosen name, as a key would.
+    await placeCursor(page, 3, "name: ta".length);
+    await tap(page, "#rename");
+    await page.waitForSelector("#rename-name");
+    assert.equal(await focusIn(page), "rename-name");
+    await page.keyboard.type("big");
+    await tap(page, '#keys button[data-key="_"]');
+    await tap(page, '#keys button[data-key="#"]');
+    assert.equal(await page.$eval("#rename-name", (b) => b.value), "big_#");
+    assert.equal(await focusIn(page), "rename-name");
+    assert.equal(await docText(page), before);
+  });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+for (const [profile, phone] of PROFILES) {
+  test(`${profile}: undo, redo, search and rename are buttons`, async () => {
+    const s = await startServer(`buttons-${profile}`);
+    servers.push(s);
+    const {page, context, errors} = await openPage(s, phone);
+    await steps(page, `buttons-${profile}`, async () => {
+      await openFromList(page, phone, "units/tank.ini");
+      await placeCursor(page, 3);
+      await page.keyboard.type("X");
+      await waitForScreen(page, (seen) => seen.text.includes("name: tankX\n"));
+      await press(page, phone, "#undo");
+      await waitForScreen(page, (seen) => seen.text.includes("name: tank\n"));
+      assert.equal(await focusIn(page), "editor:units/tank.ini", "undo leaves the focus (and a phone's keyboard) in the editor");
+      await press(page, phone, "#redo");
+      await waitForScreen(page, (seen) => seen.text.includes("name: tankX\n"));
+      await press(page, phone, "#undo");
+
+      // Search: the panel opens in the visible editor and finds what is typed.
+      await press(page, phone, "#search");
+      await page.waitForSelector('.pane:not([hidden]) .cm-search input[name="search"]');
+      await page.keyboard.type("maxHp");
+      await page.waitForFunction(() => document.querySelectorAll(".pane:not([hidden]) .cm-searchMatch").length === 2);
+      await screenshot(page, `search-${profile}`);
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(() => !document.querySelector(".cm-search"));
+
+      // Rename the unit: a box asks the new name, the text changes, and a save writes it.
+      await placeCursor(page, 3, "name: ta".length);
+      await press(page, phone, "#rename");
+      await page.waitForSelector("#rename-name");
+      assert.equal(await page.$eval("#rename-name", (b) => b.value), "tank");
+      await page.keyboard.type("heavyTank");
+      await press(page, phone, "#rename-go");
+      await waitForScreen(page, (seen) => seen.text.includes("name: heavyTank\n"));
+      await press(page, phone, "#save");
+      await waitForText(page, () => document.querySelector("#save").disabled);
+      assert.match(readMod(s, "units/tank.ini"), /^name: heavyTank$/m);
+    });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test(`${profile}: pictures open as pictures and preview from the text and the merged view`, async () => {
+    const s = await startServer(`pictures-${profile}`);
+    servers.push(s);
+    fs.writeFileSync(path.join(s.mod, "units/latin1.ini"), Buffer.from("[core]\nname: caf\xe9\n", "latin1"));
+    const {page, context, errors} = await openPage(s, phone);
+    await steps(page, `pictures-${profile}`, async () => {
+      if (phone) { await tap(page, "#menu"); await page.waitForSelector("body.drawer-open"); }
+      assert.equal(await page.$('#file-list .file[data-path="units/tank.png"]'), null, "pictures wait behind their toggle");
+      await press(page, phone, "#pictures");
+      await openFromList(page, phone, "units/tank.png");
+      await page.waitForFunction(() => document.querySelector('.pane[data-path="units/tank.png"] img')?.naturalWidth === 16);
+      const seen = await page.evaluate(() => {
+        const pane = document.querySelector('.pane[data-path="units/tank.png"]');
+        const img = pane.querySelector("img").getBoundingClientRect();
+        return {under: document.elementFromPoint(img.left + img.width / 2, img.top + img.height / 2)?.closest(".pane")?.dataset.path,
+          caption: pane.querySelector("figcaption").textContent};
+      });
+      assert.equal(seen.under, "units/tank.png");
+      assert.match(seen.caption, /^tank\.png · 16×12 · 380 B$/);
+      await screenshot(page, `picture-${profile}`);
+
+      // The value that names the picture: a hover on a desktop, a tap on a phone.
+      await openFromList(page, phone, "units/tank.ini");
+      // (The Chinese titles come in beside the keys and move the values: aim once they stand.)
+      await page.waitForSelector('.pane:not([hidden]) .cm-inlay-hint');
+      const value = await coordsOf(page, 13, "tank.png", 3);
+      if (phone) await tap(page, value); else await page.mouse.move(value.x, value.y);
+      await page.waitForFunction(() => document.querySelector(".cm-picture-tip img")?.naturalWidth === 16);
+      if (!phone) await page.mouse.move(5, 5);
+
+      // The merged unit shows the picture it is drawn with.
+      await command(page, phone, "merged");
+      await page.waitForFunction(() => document.querySelector("#panel figure.merged-picture img")?.naturalWidth === 16);
+
+      // A file that is not UTF-8 says so in the page's words.
+      await pressInList(page, phone, "units/latin1.ini");
+      await waitForText(page, () => document.getElementById("toast").textContent.includes("不是 UTF-8 文本"));
+      assert.doesNotMatch(await page.$eval("#toast", (t) => t.textContent), /not UTF-8/);
+    });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+// Every target the user can press on the screen now that is smaller than a
+// finger (44×44 px), or reaches past the screen's edges; and whether the page
+// itself scrolls sideways.
+async function layoutFaults(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const targets = "button, input, summary, .tab .name, .cm-tooltip-autocomplete li";
+    for (const el of document.querySelectorAll(targets)) {
+      if (!el.checkVisibility({visibilityProperty: true, opacityProperty: true})) continue;
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.bottom <= 0 || r.top >= innerHeight) continue;
+      const name = `${el.tagName.toLowerCase()}${el.id ? "#" + el.id : ""} "${el.textContent.trim().slice(0, 20)}"`;
+      if (r.width < 43.5 || r.height < 43.5) faults.push(`${name} is ${r.width.toFixed(1)}×${r.height.toFixed(1)}`);
+      if (r.left < -0.5 || r.right > innerWidth + 0.5) faults.push(`${name} reaches ${r.left.toFixed(1)}..${r.right.toFixed(1)}`);
+    }
+    if (document.documentElement.scrollWidth > innerWidth) faults.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+    for (const bar of document.querySelectorAll("#toolbar, #keys")) {
+      if (bar.scrollWidth > bar.clientWidth) faults.push(`#${bar.id} scrolls sideways`);
+    }
+    return faults;
+  });
+}
+
+test("phone: the layout fits the screen, with the keyboard up too, and every target takes a finger", async () => {
+  const s = await startServer("layout");
+  servers.push(s);
+  // More files, as a real mod has: units in folders, pictures, a sound, notes.
+  const extra = {"units/extra/heavy.ini": "[core]\nname: heavy\n", "units/extra/shared.template": "[core]\nprice: 1\n",
+    "units/extra/heavy.png": fs.readFileSync(path.join(s.mod, "units/tank.png")), "units/notes.txt": "notes\n",
+    "sounds/fire.ogg": "OggS", "units/long.ini": "[core]\n" + Array.from({length: 60}, (_, i) => `# line ${i + 2}\n`).join("")};
+  for (const [file, bytes] of Object.entries(extra)) {
+    fs.mkdirSync(path.dirname(path.join(s.mod, file)), {recursive: true});
+    fs.writeFileSync(path.join(s.mod, file), bytes);
+  }
+  const {page, context, errors} = await openPage(s, true);
+  await steps(page, "layout", async () => {
+    // The file list: folders folded; in a folder its unit files first; pictures behind their toggle.
+    await tap(page, "#menu");
+    await page.waitForSelector("body.drawer-open");
+    const shown = () => page.evaluate(() => [...document.querySelectorAll("#file-list .file, #file-list summary")]
+      .filter((el) => el.checkVisibility()).map((el) => el.textContent));
+    assert.deepEqual(await shown(), ["sounds", "units", "mod-info.txt"]);
+    await tap(page, 'details[data-folder="units"] > summary');
+    assert.deepEqual(await shown(), ["sounds", "units", "base.ini", "long.ini", "tank.ini", "extra", "notes.txt", "mod-info.txt"]);
+    await tap(page, "#pictures");
+    assert.deepEqual(await shown(),
+      ["sounds", "units", "base.ini", "long.ini", "tank.ini", "extra", "notes.txt", "tank.png", "mod-info.txt"]);
+    assert.deepEqual(await layoutFaults(page), []);
+    await screenshot(page, "phone-files");
+    await tap(page, "#pictures");
+    // The filter matches names, not folders, and unfolds the folders of what it finds.
+    await tap(page, "#filter");
+    await page.keyboard.type("heavy");
+    assert.deepEqual(await shown(), ["units", "extra", "heavy.ini"]);
+    await page.$eval("#filter", (f) => { f.value = "units"; f.dispatchEvent(new Event("input")); });
+    assert.deepEqual(await shown(), []);
+    assert.equal(await page.$eval("#file-list", (l) => l.textContent), "没有名称相符的文件");
+    await page.$eval("#filter", (f) => { f.value = ""; f.dispatchEvent(new Event("input")); });
+    await tap(page, '#file-list .file[data-path="units/tank.ini"]');
+    await page.waitForSelector('.pane[data-path="units/tank.ini"]:not([hidden])');
+
+    // The bar, the menu, a completion list, the problems and their fixes: all on the screen, all large enough.
+    assert.deepEqual(await layoutFaults(page), []);
+    await tap(page, "#more");
+    await page.waitForSelector("#more-menu.open");
+    assert.deepEqual(await layoutFaults(page), []);
+    await screenshot(page, "phone-menu");
+    await tap(page, "#more");
+    await placeCursor(page, 3);
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("ma");
+    await completionReady(page);
+    const completion = await page.evaluate(() => {
+      const tip = document.querySelector(".cm-tooltip-autocomplete").getBoundingClientRect();
+      const cut = [...document.querySelectorAll(".cm-completionDetail")].filter((d) => d.scrollWidth > d.clientWidth + 1);
+      return {left: tip.left, right: tip.right, cut: cut.map((d) => d.textContent),
+        details: document.querySelectorAll(".cm-completionDetail").length};
+    });
+    assert.ok(completion.details > 0, "the entries have their details");
+    assert.deepEqual(completion.cut, [], "no detail is cut off");
+    assert.ok(completion.left >= 0 && completion.right <= 390, `the list stands on the screen: ${completion.left}..${completion.right}`);
+    assert.deepEqual(await layoutFaults(page), []);
+    await screenshot(page, "phone-completion");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("Backspace");
+    await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
+    await tap(page, "#problems");
+    await markFixOf(page, "tecLevel");
+    assert.deepEqual(await layoutFaults(page), []);
+    await screenshot(page, "phone-problems");
+
+    // The keyboard up takes 336 px of the screen: the editor keeps most of what is left.
+    await openFromList(page, true, "units/long.ini");
+    await page.setViewport({...PHONE, height: 844 - 336});
+    await page.waitForSelector("body.keyboard-up");
+    await placeCursor(page, 1);
+    const room = await page.evaluate(() => {
+      const editor = document.querySelector(".pane:not([hidden]) .cm-scroller").getBoundingClientRect();
+      const lines = [...document.querySelectorAll(".pane:not([hidden]) .cm-line")].filter((l) => {
+        const r = l.getBoundingClientRect();
+        return r.top >= editor.top && r.bottom <= editor.bottom;
+      });
+      return {share: editor.height / innerHeight, lines: lines.length};
+    });
+    // (With the problems panel open, folded to its title while the editor has the focus.)
+    assert.ok(room.share >= 0.6, `the editor has ${Math.round(room.share * 100)}% of the screen`);
+    assert.ok(room.lines >= 16, `the editor shows ${room.lines} lines`);
+    assert.deepEqual(await layoutFaults(page), []);
+    await screenshot(page, "phone-keyboard");
+    await page.setViewport(PHONE);
+    await page.waitForFunction(() => !document.body.classList.contains("keyboard-up"));
+  });
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -17,6 +17,7 @@ const words = {
     undoTitle: "撤销 (Ctrl-Z)", redoTitle: "重做 (Ctrl-Y)", searchTitle: "查找和替换 (Ctrl-F)", renameTitle: "在整个模组中改名 (F2)",
     renameGo: "改名", notText: "不是 UTF-8 文本，不能在这里编辑", notFound: "文件已不存在",
     unauthorized: "服务器已重新启动，这个页面的授权已失效", pictureFailed: "无法显示图片 {path}",
+    noMatch: "没有名称相符的文件", noFiles: "这里没有可以编辑的文件",
   },
   en: {
     files: "Files", save: "Save", saved: "Saved", saving: "Saving…", translate: "Translate",
@@ -34,6 +35,7 @@ const words = {
     undoTitle: "Undo (Ctrl-Z)", redoTitle: "Redo (Ctrl-Y)", searchTitle: "Find and replace (Ctrl-F)", renameTitle: "Rename across the mod (F2)",
     renameGo: "Rename", notText: "not UTF-8 text, cannot be edited here", notFound: "the file is gone",
     unauthorized: "the server was restarted; this page is no longer let in", pictureFailed: "Cannot show the picture {path}",
+    noMatch: "No file has a matching name", noFiles: "No file to edit here",
   },
 };
 

@@ -115,7 +115,9 @@ class App {
       for (const path of node.files.filter((p) => rank(p) > 0).sort((a, b) => rank(a) - rank(b))) box.append(this.fileButton(path));
       return box;
     };
-    $("file-list").replaceChildren(draw(root, ""));
+    const list = draw(root, "");
+    if (!list.childElementCount) list.append(element("p", {className: "none", textContent: t(filter ? "noMatch" : "noFiles")}));
+    $("file-list").replaceChildren(list);
     $("pictures").setAttribute("aria-pressed", String(this.showPictures));
   }
   fileButton(path) {

@@ -1,7 +1,7 @@
 // Pictures: what kind of file a path is, the picture a value such as
 // `image: tank.png` names (beside the unit file, or from the mod's root with
 // ROOT:), and its preview: on hover, and on a tap that puts the cursor on
-// the value (a touch screen has no hover).
+// the value (a touch screen has no hover) or moves it there.
 import {StateField} from "@codemirror/state";
 import {EditorView, hoverTooltip, showTooltip} from "@codemirror/view";
 import {t} from "./i18n.js";
@@ -74,7 +74,6 @@ export function pictureTips(resolve, sizeOf) {
     update(value, tr) {
       if (tr.docChanged) return null;
       if (!tr.selection) return value;
-      if (!tr.isUserEvent("select.pointer")) return null;
       const found = pictureAt(tr.state, tr.state.selection.main.head, resolve);
       return found ? tooltip(found) : null;
     },
