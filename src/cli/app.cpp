@@ -1,12 +1,14 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <set>
 
+#include "cli/arguments.h"
 #include "cli/dump.h"
 #include "cli/editor_commands.h"
 #include "cli/model_commands.h"
@@ -96,7 +98,8 @@ std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** 
 
 // The options every command that reads a mod shares.
 void addRootOption(CLI::App* cmd, std::string& root) {
-  cmd->add_option("--root", root, "the mod root (default: the nearest folder up with mod-info.txt)");
+  cmd->add_option("--root", root, "the mod root (default: the nearest folder up with mod-info.txt)")
+      ->check(pathArgument("the mod root folder"));
 }
 void addPositionArgument(CLI::App* cmd, NavigationArgs& at) {
   cmd->add_option("POSITION", at.position, "FILE:LINE:COL, 1-based; COL counts characters")->required();
@@ -111,18 +114,21 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("unitpack ") + UNITPACK_VERSION);
   CommonOptions options;
-  app.add_option("--package", options.packageFile, "package archive (default: unitpack.zip beside the program)");
-  app.add_option("--prefs", options.prefsFile,
-                 "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)");
+  app.add_option("--package", options.packageFile, "package archive (default: unitpack.zip beside the program)")
+      ->check(pathArgument("the package archive"));
+  app.add_option("--prefs", options.prefsFile, "preferences file (default: $XDG_CONFIG_HOME/unitpack/preferences.json)")
+      ->check(pathArgument("a preferences file"));
   app.add_option("--version-code", options.versionCode, "host editor version code the package sees")
       ->check(CLI::Validator(versionCodeProblem, "N"));
   app.add_flag("--json", options.json, "print machine-readable JSON");
-  app.add_option("--config", options.configFile, "settings file (default: $XDG_CONFIG_HOME/unitpack/config.toml)");
+  app.add_option("--config", options.configFile, "settings file (default: $XDG_CONFIG_HOME/unitpack/config.toml)")
+      ->check(pathArgument("a settings file"));
 
+  const CLI::Validator unitFile = pathArgument("a unit file");
   auto* dumpCmd = app.add_subcommand("dump", "print everything the package registers, as JSON");
   DiagnoseArgs diagnoseArgs;
   auto* diagnoseCmd = app.add_subcommand("diagnose", "the package's diagnosis of a unit, with what it inherits");
-  diagnoseCmd->add_option("FILE", diagnoseArgs.file, "the unit file")->required();
+  diagnoseCmd->add_option("FILE", diagnoseArgs.file, "the unit file")->required()->check(unitFile);
   diagnoseCmd->add_flag("--literal", diagnoseArgs.literal, "the file's text alone, without what it inherits");
   addRootOption(diagnoseCmd, diagnoseArgs.root);
   auto* tipsCmd = app.add_subcommand("tips", "show the package's usage help");
@@ -139,27 +145,29 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   detailsCmd->add_option("KEY", detailsKey, "key, such as maxHp or builtFrom_2_name")->required();
   TranslateArgs translateArgs;
   auto* translateCmd = app.add_subcommand("translate", "translate headers, keys and values into Chinese or English");
-  translateCmd->add_option("FILE", translateArgs.file, "the unit file")->required();
+  translateCmd->add_option("FILE", translateArgs.file, "the unit file")->required()->check(unitFile);
   translateCmd->add_option("--to", translateArgs.to, "zh, en or auto (default zh)");
   translateCmd->add_option("--lines", translateArgs.lines, "only lines A or A-B (1-based)");
-  translateCmd->add_option("-o,--output", translateArgs.output, "write to OUT instead of standard output (- for it)");
+  translateCmd->add_option("-o,--output", translateArgs.output, "write to OUT instead of standard output (- for it)")
+      ->check(pathArgument("the file to write, or - for standard output"));
   translateCmd->add_flag("--in-place", translateArgs.inPlace, "replace FILE (written atomically)");
   translateCmd->add_flag("--force", translateArgs.force,
                          "write even when the file is read-only, changed since it was read, has other names "
                          "(hard links) or would change owner");
   std::string highlightFile, theme = "dark";
   auto* highlightCmd = app.add_subcommand("highlight", "show the highlighted words of a unit file");
-  highlightCmd->add_option("FILE", highlightFile, "the unit file")->required();
+  highlightCmd->add_option("FILE", highlightFile, "the unit file")->required()->check(unitFile);
   highlightCmd->add_option("--theme", theme, "dark or light (default dark)");
   ShowArgs showArgs;
   auto* showCmd = app.add_subcommand("show", "show a unit file's sections and keys, or the merged unit");
-  showCmd->add_option("FILE", showArgs.file, "the unit file")->required();
+  showCmd->add_option("FILE", showArgs.file, "the unit file")->required()->check(unitFile);
   addRootOption(showCmd, showArgs.root);
   showCmd->add_flag("--merged", showArgs.merged, "with everything it inherits, as the game loads it");
   CheckArgs checkArgs;
   auto* checkCmd = app.add_subcommand("check", "check unit files and folders of a mod as the game loads them");
   checkCmd->add_option("PATH", checkArgs.paths, "unit or template files, or folders (searched recursively)")
-      ->required();
+      ->required()
+      ->check(pathArgument("a unit or template file, or a folder"));
   addRootOption(checkCmd, checkArgs.root);
   checkCmd->add_flag("--sarif", checkArgs.sarif, "print SARIF 2.1.0, as code-scanning services read it");
   checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");
@@ -171,7 +179,9 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   addPositionArgument(referencesCmd, referencesArgs);
   SymbolsArgs symbolsArgs;
   auto* symbolsCmd = app.add_subcommand("symbols", "list the units and sections of a mod whose names hold QUERY");
-  symbolsCmd->add_option("PATH", symbolsArgs.path, "a folder or a file of the mod")->required();
+  symbolsCmd->add_option("PATH", symbolsArgs.path, "a folder or a file of the mod")
+      ->required()
+      ->check(pathArgument("a folder or a file of the mod"));
   symbolsCmd->add_option("QUERY", symbolsArgs.query, "part of the name, any letter case (default: every one)");
   addRootOption(symbolsCmd, symbolsArgs.root);
   RenameArgs renameArgs;
@@ -200,7 +210,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   serveCmd->add_option("--host", serveOptions.host, "address to listen on (default 127.0.0.1: this machine only)");
   serveCmd->add_option("--port", serveOptions.port, "port to listen on (default 0: a free one)")
       ->check(CLI::Range(0, 65535));
-  serveCmd->add_option("MOD_FOLDER", modFolder, "the mod folder to edit (default: the current folder)");
+  serveCmd->add_option("MOD_FOLDER", modFolder, "the mod folder to edit (default: the current folder)")
+      ->check(pathArgument("the mod folder"));
 
   try {
     app.parse(argc, argv);
@@ -210,8 +221,20 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
           << " (unitpack help COMMAND explains one)\n";
       return 2;
     }
-    int code = app.exit(e, out, err);
-    return code == 0 ? 0 : 2;
+    if (e.get_exit_code() == 0) return app.exit(e, out, err);  // --help, --version
+    // One line, as every bad input: what is wrong, and where to read more.
+    std::string topic = "unitpack --help";
+    for (const auto* c : app.get_subcommands([](const CLI::App*) { return true; })) {
+      if (c->parsed()) topic = "unitpack help " + c->get_name();
+    }
+    std::string message = e.what();
+    // In the lower case of the other messages ("The following arguments…", "A subcommand…").
+    if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
+        std::islower(static_cast<unsigned char>(message[1]))) {
+      message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    }
+    err << "unitpack: " << message << " (" << topic << " explains the arguments)\n";
+    return 2;
   }
   if (*helpCmd) {
     if (helpTopic.empty()) {
@@ -259,6 +282,15 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   } catch (const UsageError& e) {
     err << "unitpack: " << e.message << '\n';
     return e.exitCode;
+  } catch (const std::filesystem::filesystem_error& e) {
+    // What the file system refuses of a path the user gave (a folder that
+    // cannot be listed, a working folder that was removed) is bad input.
+    if (e.path1().empty()) {
+      err << "unitpack: the working folder cannot be read (removed, or not searchable): " << e.code().message() << '\n';
+    } else {
+      err << "unitpack: " << e.path1().string() << ": " << e.code().message() << '\n';
+    }
+    return 2;
   } catch (const std::exception& e) {
     err << "unitpack: internal error: " << e.what() << '\n';
     return 3;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/arguments.h"
 #include "host/files.h"
 #include "host/script.h"
 #include "host/signature.h"
@@ -69,10 +70,15 @@ CLI::App* addNoticeCommand(CLI::App& app, NoticeArgs& args) {
   args.update = notice->add_subcommand("update", "fetch and show the update notice (waits for the answer)");
   args.keygen = notice->add_subcommand("keygen", "make a publisher key pair; prints the public key");
   args.keygen->add_option("--out", args.secretOut, "file for the secret key (made with mode 0600, never overwritten)")
-      ->required();
+      ->required()
+      ->check(pathArgument("a new file for the secret key"));
   args.sign = notice->add_subcommand("sign", "print the signed JSON document that publishes a notice text");
-  args.sign->add_option("--key", args.secretKey, "the secret key file made by keygen")->required();
-  args.sign->add_option("SCRIPT_FILE", args.scriptFile, "the notice text (Lua)")->required();
+  args.sign->add_option("--key", args.secretKey, "the secret key file made by keygen")
+      ->required()
+      ->check(pathArgument("the secret key file"));
+  args.sign->add_option("SCRIPT_FILE", args.scriptFile, "the notice text (Lua)")
+      ->required()
+      ->check(pathArgument("the notice script"));
   return notice;
 }
 

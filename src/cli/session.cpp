@@ -18,6 +18,7 @@ FilePosition parsePosition(const std::string& text) {
   size_t c2 = text.rfind(':');
   size_t c1 = c2 == std::string::npos || c2 == 0 ? std::string::npos : text.rfind(':', c2 - 1);
   if (c1 == std::string::npos) throw UsageError{text + ": give the position as FILE:LINE:COL"};
+  if (c1 == 0) throw UsageError{text + ": the position names no file; give it as FILE:LINE:COL"};
   auto number = [](std::string_view s) -> std::optional<int> {
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);

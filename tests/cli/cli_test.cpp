@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,7 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
   std::string huge = file("huge.ini", "");
   fs::resize_file(huge, std::uintmax_t{2} << 30);  // sparse: nothing is written to disk
   std::string numberKey = file("key.toml", "notice.publisher_key = 5\n");
+  std::string unit = file("unit.ini", "[core]\nname: a\n");
   std::string damaged = damagedArchive();
   struct Case {
     std::vector<std::string> args;
@@ -212,6 +214,26 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
       {{"--package", (dir_ / "none.zip").string(), "dump"}, "none.zip: package archive not found", false},
       {{"--package", bad, "dump"}, "latin1.ini: cannot open the package archive", false},
       {{"frobnicate"}, "unknown command frobnicate; the commands are dump, diagnose"},
+      {{"show"}, "FILE is required (unitpack help show explains the arguments)"},
+      {{"translate", unit, "extra"}, "the following argument was not expected: extra"},
+      // An empty path names no file, wherever a path is taken.
+      {{"show", ""}, "FILE: an empty path names no file; give the path of a unit file"},
+      {{"show", "--merged", ""}, "FILE: an empty path names no file"},
+      {{"diagnose", ""}, "FILE: an empty path names no file"},
+      {{"diagnose", "--literal", ""}, "FILE: an empty path names no file"},
+      {{"check", unit, ""}, "PATH: an empty path names no file; give the path of a unit or template file, or a folder"},
+      {{"translate", ""}, "FILE: an empty path names no file"},
+      {{"translate", unit, "-o", ""}, "--output: an empty path names no file"},
+      {{"highlight", ""}, "FILE: an empty path names no file"},
+      {{"symbols", ""}, "PATH: an empty path names no file"},
+      {{"show", "--root", "", unit}, "--root: an empty path names no file; give the path of the mod root folder"},
+      {{"--config", "", "dump"}, "--config: an empty path names no file"},
+      {{"--prefs", "", "dump"}, "--prefs: an empty path names no file"},
+      {{"notice", "keygen", "--out", ""}, "--out: an empty path names no file"},
+      {{"definition", ":1:1"}, ":1:1: the position names no file; give it as FILE:LINE:COL"},
+      {{"references", ":1:1"}, ":1:1: the position names no file"},
+      {{"rename", ":1:1", "x"}, ":1:1: the position names no file"},
+      {{"complete", ":2:1"}, ":2:1: the position names no file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -219,8 +241,25 @@ TEST_F(Cli, BadInputIsOneClearLineAndExitTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("unitpack: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_FALSE(fs::exists(prefs_));  // nothing written on bad input
+}
+
+// A working folder removed under the command: what the file system refuses is
+// bad input, never an internal error.
+TEST_F(Cli, ARemovedWorkingFolderIsBadInput) {
+  fs::path before = fs::current_path();
+  fs::path gone = dir_ / "gone";
+  fs::create_directories(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  auto r = run({"show", "unit.ini"});
+  fs::current_path(before);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("unitpack: the working folder cannot be read", 0), 0u) << r.err;
 }
 
 TEST_F(Cli, CompleteAsJsonNamesSectionNodeAndEachEntrysSource) {
