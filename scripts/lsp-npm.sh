@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the npm packages of the language server's tests, of the VS Code
-# extension and of the browser test of `unitpack serve` into DIR (a folder of
+# extension, of the browser test of `unitpack serve` and of the MCP client test into DIR (a folder of
 # the build tree), from their committed package-lock.json files.
 set -eu
 DIR=${1:?usage: lsp-npm.sh DIR}
@@ -10,3 +10,4 @@ sh "$ROOT/scripts/npm-ci.sh" "$ROOT/editors/vscode" "$DIR/vscode"
 sh "$ROOT/scripts/npm-ci.sh" "$ROOT/tests/serve/browser" "$DIR/serve-browser"
 rm -rf "$DIR/vscode/src"
 cp -R "$ROOT/editors/vscode/src" "$ROOT/editors/vscode/tsconfig.json" "$DIR/vscode/"
+sh "$ROOT/scripts/npm-ci.sh" "$ROOT/tests/mcp" "$DIR/mcp"

@@ -17,6 +17,7 @@
 #include "cli/session.h"
 #include "cli/view_commands.h"
 #include "lsp/server/server.h"
+#include "mcp/server.h"
 #include "serve/web_server.h"
 
 namespace unitpack::cli {
@@ -61,6 +62,20 @@ int serveCommand(const CommonOptions& options, serve::ServeOptions serveOptions,
   } catch (const std::runtime_error& e) {
     throw UsageError{std::string("serve: ") + e.what()};
   }
+}
+
+int mcpCommand(const CommonOptions& options, const std::string& folder, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) throw UsageError{"mcp: " + folder + ": not a folder"};
+  mcp::ServerOptions o;
+  o.modFolder = folder;
+  o.packageFile = options.packageFile;
+  o.prefsFile = options.prefsFile;
+  o.versionCode = options.versionCode;
+  o.checks = configuredChecks(options, err);
+  o.log = &err;
+  // Standard output carries the protocol alone.
+  return mcp::serve(std::move(o), std::cin, out);
 }
 
 // The subcommands, as "dump, diagnose, …".
@@ -204,6 +219,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
   bool lspStdio = false;
   lspCmd->add_flag("--stdio", lspStdio, "speak over standard input and output (the only way; accepted for editors)");
+  std::string mcpFolder = ".";
+  auto* mcpCmd =
+      app.add_subcommand("mcp", "serve the Model Context Protocol for AI assistants on standard input and output");
+  mcpCmd->add_option("MOD_FOLDER", mcpFolder, "the mod folder the tools work on (default: the current folder)");
   serve::ServeOptions serveOptions;
   std::string modFolder = ".";
   auto* serveCmd = app.add_subcommand("serve", "edit a mod folder in a browser, on this machine or on a phone");
@@ -278,6 +297,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       lspOptions.checks = configuredChecks(options, err);
       return lsp::serveStdio(std::move(lspOptions), out);
     }
+    if (*mcpCmd) return mcpCommand(options, mcpFolder, out, err);
     if (*serveCmd) return serveCommand(options, serveOptions, modFolder, out, err);
   } catch (const UsageError& e) {
     err << "unitpack: " << e.message << '\n';

@@ -68,19 +68,7 @@ void printLine(std::ostream& out, const Shown& s, const std::string& what) {
   out << '\n';
 }
 
-std::string kindName(model::Symbol::Kind k) {
-  using Kind = model::Symbol::Kind;
-  switch (k) {
-    case Kind::Section: return "section";
-    case Kind::Unit: return "unit";
-    case Kind::File: return "file";
-    case Kind::Define: return "define";
-    case Kind::Memory: return "memory";
-  }
-  return "";
-}
-
-ordered_json symbolJson(const model::Symbol& s) { return {{"kind", kindName(s.kind)}, {"name", s.name}}; }
+ordered_json symbolJson(const model::Symbol& s) { return {{"kind", model::symbolKindName(s.kind)}, {"name", s.name}}; }
 
 int nothingFound(std::ostream& err, const std::string& position, const std::string& what) {
   err << "unitpack: " << position << ": " << what << '\n';
@@ -225,7 +213,7 @@ int renameCommand(const CommonOptions& o, const RenameArgs& a, std::ostream& out
   if (o.json) {
     printJson(out, {{"symbol", symbolJson(r.symbol)}, {"new_name", a.newName}, {"applied", a.apply}, {"edits", list}});
   }
-  err << "unitpack: " << kindName(r.symbol.kind) << ' ' << r.symbol.name << " -> " << a.newName << ": ";
+  err << "unitpack: " << model::symbolKindName(r.symbol.kind) << ' ' << r.symbol.name << " -> " << a.newName << ": ";
   if (count == 0) {
     err << "the name is already so; nothing to change\n";
   } else {

@@ -601,4 +601,15 @@ std::vector<ModSymbol> modSymbols(const Mod& mod, std::string_view query, size_t
   return out;
 }
 
+const char* symbolKindName(Symbol::Kind k) {
+  switch (k) {
+    case Symbol::Kind::Section: return "section";
+    case Symbol::Kind::Unit: return "unit";
+    case Symbol::Kind::File: return "file";
+    case Symbol::Kind::Define: return "define";
+    case Symbol::Kind::Memory: return "memory";
+  }
+  return "";
+}
+
 }  // namespace unitpack::model

@@ -35,6 +35,8 @@ struct Symbol {
   enum class Kind { Section, Unit, File, Define, Memory } kind;
   std::string name;  // the section's or unit's name, the file's path, the ${…} or memory name
 };
+// "section", "unit", "file", "define", "memory", as the front ends name a symbol's kind.
+const char* symbolKindName(Symbol::Kind k);
 
 // One place a symbol stands: its declaration (a header, a unit's own name, a
 // memory's declaration, an @define) or a use.

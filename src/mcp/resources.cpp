@@ -1,0 +1,135 @@
+// The resources of `unitpack mcp`: unitpack://vocabulary/NODE (each section
+// type's keys, as JSON), unitpack://codes (the check codes, as Markdown) and
+// unitpack://files/PATH (the mod's unit and template files, as text).
+#include <cstdio>
+
+#include "host/files.h"
+#include "mcp/tools.h"
+#include "model/checks.h"
+#include "package/vocabulary.h"
+
+namespace unitpack::mcp {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kVocabulary = "unitpack://vocabulary/";
+constexpr std::string_view kCodes = "unitpack://codes";
+constexpr std::string_view kFiles = "unitpack://files/";
+
+std::string encoded(std::string_view path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> decoded(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      return std::nullopt;
+    }
+    out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
+json vocabularyJson(const package::NodeVocabulary& v) {
+  json headers = json::array();
+  for (const auto& h : v.headers)
+    headers.push_back({{"english", std::string(h.english)}, {"chinese", std::string(h.chinese)}});
+  json keys = json::array();
+  for (const auto& row : v.rows) {
+    json k = {{"key", std::string(row.key)},
+              {"title_zh", std::string(row.title)},
+              {"edit_type", std::string(row.edit)},
+              {"hint_zh", std::string(row.hint)}};
+    if (row.facts.type != package::ValueType::Unknown) k["type"] = std::string(package::valueTypeName(row.facts.type));
+    if (!row.facts.defaultValue.empty()) k["default"] = std::string(row.facts.defaultValue);
+    if (row.value.kind == package::ValueKind::List) {
+      k["values"] = json::array();
+      for (const auto& lv : row.value.values) {
+        k["values"].push_back({{"value", std::string(lv.value)}, {"title_zh", std::string(lv.title)}});
+      }
+    }
+    keys.push_back(std::move(k));
+  }
+  json also = json::array();
+  for (const auto& g : v.alsoRead) also.push_back({{"key", std::string(g.key)}, {"title_zh", std::string(g.title)}});
+  return {{"node", std::string(v.name)}, {"headers", headers}, {"keys", keys}, {"also_read", also}};
+}
+
+std::string codesMarkdown() {
+  std::string out =
+      "# The check codes of unitpack\n\nEach finding of the `check` tool ends in its code. Settings (`[checks]` in "
+      "the mod's unitpack.toml) turn a code off or change its severity.\n\n| code | severity | finds | 查找 |\n"
+      "|---|---|---|---|\n";
+  for (const auto& c : model::checkTable()) {
+    out += "| `" + std::string(c.code) + "` | " + model::severityName(c.severity) + " | " + std::string(c.en) + " | " +
+           std::string(c.zh) + " |\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Resource> resources(Context& ctx) {
+  std::vector<Resource> out;
+  for (const auto* v : package::compiledVocabularies()) {
+    std::string node(v->name);
+    out.push_back({std::string(kVocabulary) + node, "vocabulary/" + node, "The keys of the " + node + " section type",
+                   "Every key of the " + node +
+                       " section type: its Chinese title and hint, edit type, value type, default and values.",
+                   "application/json"});
+  }
+  out.push_back({std::string(kCodes), "codes", "The check codes",
+                 "What each code of the check tool finds, its default severity, in English and Chinese.",
+                 "text/markdown"});
+  model::Mod& mod = ctx.mod();
+  for (const auto* f : mod.files()) {
+    std::string rel = ctx.shown(f->path());
+    fs::path rp(rel);
+    if (rp.is_absolute()) continue;  // a file of the mod outside the folder served
+    out.push_back({std::string(kFiles) + encoded(rel), rel, rel,
+                   f->kind == model::FileKind::Template ? "a template file of the mod" : "a unit file of the mod",
+                   "text/plain"});
+  }
+  return out;
+}
+
+std::optional<json> readResource(Context& ctx, const std::string& uri) {
+  std::string_view u(uri);
+  if (u.substr(0, kVocabulary.size()) == kVocabulary) {
+    const auto* v = package::findVocabulary(u.substr(kVocabulary.size()));
+    if (!v) return std::nullopt;
+    return json{{"uri", uri}, {"mimeType", "application/json"}, {"text", vocabularyJson(*v).dump(1)}};
+  }
+  if (u == kCodes) return json{{"uri", uri}, {"mimeType", "text/markdown"}, {"text", codesMarkdown()}};
+  if (u.substr(0, kFiles.size()) == kFiles) {
+    auto rel = decoded(u.substr(kFiles.size()));
+    if (!rel) throw ToolError{uri + ": a bad percent escape"};
+    fs::path p = ctx.confined(*rel);
+    host::ReadResult read = host::readUserFile(p, {host::kMaxUserFileBytes, true, "unit file"});
+    if (read.failure == host::ReadResult::Failure::Missing) return std::nullopt;
+    if (!read.ok()) throw ToolError{read.message};
+    return json{{"uri", uri}, {"mimeType", "text/plain"}, {"text", std::move(read.bytes)}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace unitpack::mcp
