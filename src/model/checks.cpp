@@ -187,15 +187,15 @@ class SectionChecks {
             "a merge conflict marker: resolve the conflict and remove it");
         break;
       case Oddity::Kind::UnclosedHeader:
-        add("unclosed-header", o.span, "节点标题缺少右方括号 ]", "the section header has no closing ]");
+        add("unclosed-header", o.span, "节标题缺少右方括号 ]", "the section header has no closing ]");
         break;
       case Oddity::Kind::UnopenedHeader:
-        add("unclosed-header", o.span, "节点标题缺少左方括号 [：游戏把它和下面的参数都算进上一个节点",
+        add("unclosed-header", o.span, "节标题缺少左方括号 [：游戏把它和下面的参数都算进上一节",
             "the section header has no opening [: the game reads it and the keys below as part of the section "
             "before");
         break;
       case Oddity::Kind::NoSeparator:
-        add("unreadable-line", o.span, "这一行既不是节点标题，也不是“参数: 值”，游戏读不懂",
+        add("unreadable-line", o.span, "这一行既不是节标题，也不是“参数: 值”，游戏读不懂",
             "the line is neither a header nor \"key: value\"; the game cannot read it");
         break;
     }
@@ -230,7 +230,7 @@ class SectionChecks {
     }
     for (const auto& k : f_.source.preamble) {
       keyLine(k);
-      add("key-outside-section", k.keySpan, "参数 " + k.key + " 不在任何节点里，游戏不会读它",
+      add("key-outside-section", k.keySpan, "参数 " + k.key + " 不在任何节里，游戏不会读它",
           "the key " + k.key + " stands before any section; the game does not read it");
     }
   }
@@ -321,7 +321,7 @@ class SectionChecks {
         break;
       }
     }
-    std::string zh = "未知的节点类型 [" + name + "]，游戏会忽略它",
+    std::string zh = "未知的节类型 [" + name + "]，游戏会忽略它",
                 en = "unknown section type [" + name + "]; the game ignores it";
     if (!suggestion.empty() && suggestion != name) {
       zh += "；是不是 [" + suggestion + "]？";
@@ -707,7 +707,7 @@ class FileChecker : public SectionChecks {
   struct Told {
     std::string zh, en;                            // the repeats that write a key of the first again
     std::string unsureZh, unsureEn;                // those that write none of its keys
-    std::set<std::string_view, std::less<>> keys;  // the first's
+    std::set<std::string_view, std::less<>> keys;  // those of the headers of the name so far
   };
   struct FirstHeaders {
     PlaceIndex names;                       // a place and a hash a slot: the name is read from the section
@@ -725,7 +725,7 @@ class FileChecker : public SectionChecks {
     Told& t = told->second;
     if (made) {  // a name repeated a hundred times says the same a hundred times
       std::string line = std::to_string(first.headerLine + 1);
-      t.zh = "节点 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
+      t.zh = "节 [" + sec.name + "] 重复出现（第 " + line + " 行已有）";
       t.en = "the section [" + sec.name + "] is written twice (first on line " + line + ")";
       t.unsureZh = t.zh + "；两处没有相同的参数，游戏是否把它们合成一节" +
                    (strict_ ? "、strictLevel: 1 时是否拒绝" : "") + "尚不确定";
@@ -736,6 +736,7 @@ class FileChecker : public SectionChecks {
     // Under strictLevel: 1 the game refuses a key written twice; of a header alone that is not known.
     const bool repeatsKey =
         std::any_of(sec.keys.begin(), sec.keys.end(), [&](const KeyLine& k) { return t.keys.count(k.key) > 0; });
+    for (const auto& k : sec.keys) t.keys.insert(k.key);  // a third header may repeat the second's
     auto& f = add("duplicate-section", sec.nameSpan(), repeatsKey ? t.zh : t.unsureZh, repeatsKey ? t.en : t.unsureEn);
     f.severity = strict_ && repeatsKey ? E : W;
     f.relatedFile = &f_;
@@ -768,7 +769,7 @@ class FileChecker : public SectionChecks {
               "copyFrom " + p.target + " leads back to this file: the inheritance is a cycle");
           break;
         case ResolveProblem::Kind::MissingSection:
-          add("missing-section-ref", p.span, "@copyFromSection 的节点 [" + p.target + "] 不存在",
+          add("missing-section-ref", p.span, "@copyFromSection 的节 [" + p.target + "] 不存在",
               "the @copyFromSection section [" + p.target + "] does not exist");
           break;
         case ResolveProblem::Kind::SectionCycle:
@@ -903,7 +904,7 @@ class FileChecker : public SectionChecks {
     if (size_t dot = name.find('.'); dot != std::string_view::npos) {
       std::string section(name.substr(0, dot));
       if (section == "section" || merged_.find(section)) return;  // a key computed at load: judged by the game
-      add("undefined-name", r.span, "${" + r.name() + "} 中的节点 [" + section + "] 不存在",
+      add("undefined-name", r.span, "${" + r.name() + "} 中的节 [" + section + "] 不存在",
           "the section [" + section + "] of ${" + r.name() + "} does not exist");
       return;
     }
@@ -1012,14 +1013,14 @@ std::optional<Severity> severityNamed(std::string_view name) {
 
 const std::vector<CheckInfo>& checkTable() {
   static const std::vector<CheckInfo> table = {
-      {"missing-section", E, "合并后的单位缺少必需的节点", "the merged unit lacks a required section"},
+      {"missing-section", E, "合并后的单位缺少必需的节", "the merged unit lacks a required section"},
       {"missing-key", E, "合并后的单位缺少必需的参数", "the merged unit lacks a required key"},
-      {"duplicate-section", W, "节点标题写了两次（两处有相同的参数且 strictLevel: 1 时为错误）",
+      {"duplicate-section", W, "节标题写了两次（两处有相同的参数且 strictLevel: 1 时为错误）",
        "a section header written twice (an error under strictLevel: 1 when the two write a key again)"},
-      {"duplicate-key", W, "同一节点里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）",
+      {"duplicate-key", W, "同一节里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）",
        "a key written twice in one section (a note when the value is the same, an error under strictLevel: 1)"},
-      {"unknown-section", W, "未知的节点类型", "a section type the game does not know"},
-      {"unknown-key", W, "节点里游戏不读的参数（附最接近的参数）",
+      {"unknown-section", W, "未知的节类型", "a section type the game does not know"},
+      {"unknown-key", W, "节里游戏不读的参数（附最接近的参数）",
        "a key the game does not read in that section (with the nearest known key)"},
       {"unknown-directive", W, "未知的 @ 指令", "an @ directive the game does not know"},
       {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项（整数参数写了小数时为警告）",
@@ -1038,7 +1039,7 @@ const std::vector<CheckInfo>& checkTable() {
       {"missing-file", E, "copyFrom 的文件不存在", "a copyFrom file that does not exist"},
       {"inheritance-cycle", E, "copyFrom 或 @copyFromSection 绕回自身",
        "copyFrom or @copyFromSection leading back to itself"},
-      {"missing-section-ref", E, "@copyFromSection 的节点不存在", "an @copyFromSection section that does not exist"},
+      {"missing-section-ref", E, "@copyFromSection 的节不存在", "an @copyFromSection section that does not exist"},
       {"missing-target", E, "指向的炮塔、抛射体、效果、动画、行为或腿不存在",
        "a turret, projectile, effect, animation, action or leg that does not exist"},
       {"unknown-unit", W, "模组和游戏里都没有的单位名", "a unit name neither the mod nor the game has"},
@@ -1050,9 +1051,9 @@ const std::vector<CheckInfo>& checkTable() {
        "\"key=value\": whether the game reads the key is not known"},
       {"unterminated-string", E, "三引号没有结束", "a triple quote that never ends"},
       {"merge-conflict", E, "留在文件里的合并冲突标记", "a merge conflict marker left in the file"},
-      {"unclosed-header", E, "节点标题缺少 [ 或 ]", "a section header without its [ or ]"},
+      {"unclosed-header", E, "节标题缺少 [ 或 ]", "a section header without its [ or ]"},
       {"unreadable-line", W, "既不是标题也不是参数的行", "a line that is neither a header nor a key"},
-      {"key-outside-section", W, "写在所有节点之前的参数", "a key before any section"},
+      {"key-outside-section", W, "写在所有节之前的参数", "a key before any section"},
       {"needs-newer-game", W, "参数需要比 minVersion 更新的游戏", "a key that needs a newer game than minVersion"},
       {"unreadable-version", W, "mod-info.txt 的 minVersion 不是游戏版本号：参数需要的版本没有检查",
        "mod-info.txt's minVersion is no game version: the versions keys need are not checked"},

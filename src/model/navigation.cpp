@@ -251,7 +251,7 @@ std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std
   }
   if (!o.ref) return Edit{o.span, newName};  // a header may be written anew in English
   std::string_view key = o.ref->key(o.file->source);
-  problem = {key + " 只能指向以 " + prefix + " 开头的节点，新名称 " + newName + " 不行",
+  problem = {key + " 只能指向以 " + prefix + " 开头的节，新名称 " + newName + " 不行",
              key + " can only name a section that starts with " + prefix + ", which " + newName + " does not"};
   return std::nullopt;
 }
@@ -535,7 +535,7 @@ Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std:
   auto sym = symbolAt(mod, f, line, byte);
   if (!sym || !isRenamable(*sym)) {
     out.nothingHere = true;
-    out.problem = {"这里没有可以改名的节点、单位名或单位记忆",
+    out.problem = {"这里没有可以改名的节、单位名或单位记忆",
                    "there is no section, unit name or unit memory to rename here"};
     return out;
   }

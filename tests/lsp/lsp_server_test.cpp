@@ -739,9 +739,9 @@ TEST(LspDiagnostics, ReportLinesAtTheirPlacesAndEveryDuplicate) {
   auto repeats = summary(published[1]);
   for (std::string expected :
        {"2 参数 name 在 [core] 中重复出现（第 2 行已有）",
-        "4 节点 [x] 重复出现（第 4 行已有）；两处没有相同的参数，游戏是否把它们合成一节尚不确定",
-        "5 节点 [core] 重复出现（第 1 行已有）；两处没有相同的参数，游戏是否把它们合成一节尚不确定",
-        "3 未知的节点类型 [x]，游戏会忽略它"}) {
+        "4 节 [x] 重复出现（第 4 行已有）；两处没有相同的参数，游戏是否把它们合成一节尚不确定",
+        "5 节 [core] 重复出现（第 1 行已有）；两处没有相同的参数，游戏是否把它们合成一节尚不确定",
+        "3 未知的节类型 [x]，游戏会忽略它"}) {
     EXPECT_NE(std::find(repeats.begin(), repeats.end(), expected), repeats.end()) << expected;
   }
   json duplicate;

@@ -189,6 +189,12 @@ TEST(WrittenForms, UnsureBehaviourIsAWarningThatSaysSo) {
   };
   EXPECT_EQ(severityOf(check("[turret_1]\nx: 1\n[turret_1]\nx: 2\n" + strict)), Severity::Error);
   EXPECT_EQ(severityOf(check("[turret_1]\nx: 1\n[turret_1]\ny: 2\n" + strict)), Severity::Warning);
+  const auto third = check("[turret_1]\nx: 1\n[turret_1]\ny: 2\n[turret_1]\ny: 3\n" + strict);
+  std::vector<Severity> repeats;
+  for (const auto& f : third) {
+    if (f.code == "duplicate-section") repeats.push_back(f.severity);
+  }
+  EXPECT_EQ(repeats, (std::vector<Severity>{Severity::Warning, Severity::Error})) << "the third repeats the second";
 }
 
 TEST(WrittenForms, MinVersionAsRealModsWriteItAndOneThatIsNoVersion) {
