@@ -211,6 +211,11 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* tableCmd = app.add_subcommand("table", "the stat sheet of a mod's units, as the game loads them");
   tableCmd->add_option("MOD_FOLDER", tableArgs.folder, "the mod folder")->required();
   tableCmd->add_option("--format", tableArgs.format, "csv (default), json, md or html");
+  GraphArgs graphArgs;
+  auto* graphCmd = app.add_subcommand("graph", "a mod's files and units with their copyFrom, templates and references");
+  graphCmd->add_option("MOD_FOLDER", graphArgs.folder, "the mod folder")->required();
+  graphCmd->add_option("--format", graphArgs.format, "dot (default) or svg (drawn by Graphviz)");
+  graphCmd->add_option("--unit", graphArgs.unit, "only what concerns the unit of this name");
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   std::string helpTopic;
@@ -286,6 +291,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*symbolsCmd) return symbolsCommand(options, symbolsArgs, out, err);
     if (*renameCmd) return renameCommand(options, renameArgs, out, err);
     if (*tableCmd) return tableCommand(options, tableArgs, out, err);
+    if (*graphCmd) return graphCommand(options, graphArgs, out, err);
     if (*noticeCmd) return noticeCommand(options, noticeArgs, out, err);
     if (*lspCmd) {
       lsp::ServerOptions lspOptions;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "model/graph.h"
 #include "model/merged_view.h"
 #include "model/mod.h"
 #include "model/table.h"
@@ -120,6 +121,23 @@ int tableCommand(const CommonOptions& o, const TableArgs& a, std::ostream& out, 
       out << '\n';
     }
   }
+  return 0;
+}
+
+int graphCommand(const CommonOptions&, const GraphArgs& a, std::ostream& out, std::ostream&) {
+  if (a.format != "dot" && a.format != "svg") throw UsageError{"--format takes dot or svg, not " + a.format};
+  model::Mod mod = scannedMod(a.folder, "graph");
+  auto graph = model::modGraph(mod, a.unit);
+  if (!graph) throw UsageError{"--unit " + a.unit + ": no file of the mod defines a unit of that name"};
+  std::string dot = model::graphDot(*graph);
+  if (a.format == "dot") {
+    out << dot;
+    return 0;
+  }
+  std::string error;
+  auto svg = model::dotToSvg(dot, error);
+  if (!svg) throw UsageError{"graph --format svg: " + error};
+  out << *svg;
   return 0;
 }
 

@@ -1,0 +1,132 @@
+// unitpack graph on the fixture mod tests/fixtures/armoury: its DOT, parsed
+// back, holds exactly the expected edges (dangling ones marked), --unit keeps
+// what concerns one unit, and the SVG that Graphviz draws holds every edge.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "support/run_cli.h"
+
+namespace unitpack::cli {
+namespace {
+
+const std::string kMod = std::string(UNITPACK_SOURCE_DIR) + "/tests/fixtures/armoury";
+
+// from, to, kind, dangling
+using Edge = std::tuple<std::string, std::string, std::string, bool>;
+
+struct Parsed {
+  std::set<Edge> edges;
+  std::set<std::string> nodes, dangling;
+};
+
+// Reads the statements of the DOT back: a node is `"ID" [attributes];`, an edge `"A" -> "B" [attributes];`.
+Parsed parse(const std::string& dot) {
+  static const std::regex edge(R"re(^  "((?:[^"\\]|\\.)*)" -> "((?:[^"\\]|\\.)*)" \[(.*)\];$)re");
+  static const std::regex node(R"re(^  "((?:[^"\\]|\\.)*)" \[(.*)\];$)re");
+  static const std::regex kind(R"re(\bkind="([^"]*)")re");
+  Parsed p;
+  std::istringstream in(dot);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "digraph mod {");
+  while (std::getline(in, line)) {
+    std::smatch m, k;
+    if (std::regex_match(line, m, edge)) {
+      std::string attrs = m[3];
+      EXPECT_TRUE(std::regex_search(attrs, k, kind)) << line;
+      p.edges.emplace(m[1], m[2], k[1], attrs.find("dangling=\"true\"") != std::string::npos);
+    } else if (std::regex_match(line, m, node)) {
+      p.nodes.insert(m[1]);
+      if (std::string(m[2]).find("dangling=\"true\"") != std::string::npos) p.dangling.insert(m[1]);
+    }
+  }
+  return p;
+}
+
+TEST(GraphCli, DotHoldsEveryInheritanceAndReferenceEdge) {
+  auto r = testing::runCli({"graph", kMod});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Parsed p = parse(r.out);
+  const std::string all = "file:units/all-units.template", base = "file:units/base_tank.ini";
+  std::set<Edge> expected = {
+      {base, all, "all-units.template", false},
+      {base, "unit:basetank", "defines", false},
+      {"file:units/broken.ini", all, "all-units.template", false},
+      {"file:units/broken.ini", "file:units/nothere.ini", "copyFrom", true},
+      {"file:units/broken.ini", "unit:broken", "defines", false},
+      {"file:units/factory.ini", all, "all-units.template", false},
+      {"file:units/factory.ini", "unit:factory", "defines", false},
+      {"file:units/factory.ini", "unit:tank", "reference", false},
+      {"file:units/factory.ini", "unit:heavytank", "reference", false},
+      {"file:units/factory.ini", "unit:ghost", "reference", true},
+      {"file:units/heavy.ini", all, "all-units.template", false},
+      {"file:units/heavy.ini", base, "copyFrom", false},
+      {"file:units/heavy.ini", "file:units/weapons.template", "template", false},
+      {"file:units/heavy.ini", "unit:heavytank", "defines", false},
+      {"file:units/scout.ini", all, "all-units.template", false},
+      {"file:units/scout.ini", "file:CORE:units/scout.ini", "copyFrom", false},
+      {"file:units/scout.ini", "unit:scout", "defines", false},
+      {"file:units/scout.ini", "unit:factory", "reference", false},
+      {"file:units/tank.ini", all, "all-units.template", false},
+      {"file:units/tank.ini", base, "copyFrom", false},
+      {"file:units/tank.ini", "unit:tank", "defines", false},
+  };
+  EXPECT_EQ(p.edges, expected);
+  EXPECT_EQ(p.dangling, (std::set<std::string>{"file:units/nothere.ini", "unit:ghost"}));
+  EXPECT_EQ(p.nodes.size(), 17u);
+  // A reference's label says its key under its kind.
+  EXPECT_NE(r.out.find(R"(label="reference\n[core] builtFrom_1_name")"), std::string::npos);
+}
+
+TEST(GraphCli, UnitKeepsItsFilesWhatTheyReadAndWhoNamesIt) {
+  auto r = testing::runCli({"graph", kMod, "--unit", "TANK"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string all = "file:units/all-units.template", base = "file:units/base_tank.ini";
+  EXPECT_EQ(parse(r.out).edges, (std::set<Edge>{
+                                    {"file:units/tank.ini", all, "all-units.template", false},
+                                    {"file:units/tank.ini", base, "copyFrom", false},
+                                    {"file:units/tank.ini", "unit:tank", "defines", false},
+                                    {base, all, "all-units.template", false},
+                                    {base, "unit:basetank", "defines", false},
+                                    {"file:units/factory.ini", "unit:tank", "reference", false},
+                                }));
+  // The base: what it reads, and every file that reads it.
+  auto b = parse(testing::runCli({"graph", kMod, "--unit", "baseTank"}).out);
+  EXPECT_TRUE(b.edges.count({"file:units/heavy.ini", base, "copyFrom", false}));
+  EXPECT_TRUE(b.edges.count({"file:units/tank.ini", base, "copyFrom", false}));
+  EXPECT_FALSE(b.nodes.count("file:units/factory.ini"));
+}
+
+TEST(GraphCli, SvgIsDrawnByGraphviz) {
+  auto r = testing::runCli({"graph", kMod, "--format", "svg"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
+  ASSERT_NE(r.out.find("<svg"), std::string::npos);
+  size_t edges = 0;
+  for (size_t at = 0; (at = r.out.find("class=\"edge\"", at)) != std::string::npos; ++at) ++edges;
+  EXPECT_EQ(edges, 21u);
+  EXPECT_NE(r.out.find(">units/heavy.ini</text>"), std::string::npos);
+}
+
+TEST(GraphCli, BadInputIsRefusedWithExit2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"graph", kMod, "--format", "png"}, "--format takes dot or svg, not png"},
+      {{"graph", kMod, "--unit", "ghost"}, "--unit ghost: no file of the mod defines a unit of that name"},
+      {{"graph", kMod + "/units/tank.ini"}, "tank.ini: not a folder"},
+  };
+  for (const auto& c : cases) {
+    auto r = testing::runCli(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace unitpack::cli
