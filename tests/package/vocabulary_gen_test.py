@@ -164,6 +164,24 @@ class Facts(unittest.TestCase):
         self.assertIn('"isBio" is a row of the node already', err)
 
 
+    FAMILY = '\n[[also_read]]\nkey = "action_#_KEY"\ntitle = "行为（旧写法）"\nkeys_of = "action"\n'
+
+    def test_a_family_names_another_node_and_ends_in_key(self):
+        code, err, out = run({"core.toml": CORE + self.FAMILY, "action.toml": ACTION})
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn('.key = "action_#_KEY", .title = "行为（旧写法）", .facts = {}, .keysOf = "action"}', out)
+        for what, family, words in [
+            ("no such node", self.FAMILY.replace('"action"\n', '"kore"\n'), '"kore", which is not another node'),
+            ("its own node", self.FAMILY.replace('"action"\n', '"core"\n'), '"core", which is not another node'),
+            ("no KEY", self.FAMILY.replace("action_#_KEY", "action_#_NAME"), "ends its key in KEY"),
+        ]:
+            with self.subTest(what):
+                code, err, _ = run({"core.toml": CORE + family, "action.toml": ACTION})
+                self.assertEqual(code, 1, err)
+                self.assertIn("also_read 1", err)
+                self.assertIn(words, err)
+
+
 class StopsOnABadRow(unittest.TestCase):
     CASES = [
         # (what, files, the file, the place and the words the message must hold)
