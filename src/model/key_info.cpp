@@ -146,7 +146,22 @@ struct Known {
   // A family's keys (action_#_KEY), by the family and the member's entry.
   std::map<std::pair<const void*, const void*>, KeyInfo> byMember;
   std::map<std::string, std::vector<std::string_view>, std::less<>> names;
+  // The rows whose pattern is a text, a name and a text (mutator.+_ifUnitWithTags), by node: the two texts.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> named;
 };
+
+// The two texts around the one name of a row's pattern (mutator.+_ifUnitWithTags); nullopt for any other pattern.
+std::optional<std::pair<std::string, std::string>> namedPattern(std::string_view pattern) {
+  const size_t name = pattern.find(".+");
+  if (name == std::string_view::npos || name == 0) return std::nullopt;
+  const std::string_view before = pattern.substr(0, name), after = pattern.substr(name + 2);
+  auto plain = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  };
+  if (after.empty() || !plain(before) || !plain(after)) return std::nullopt;
+  return std::pair(std::string(before), std::string(after));
+}
 
 // A member of a family: the member's facts with the family's on top; an old
 // form names the member's key after what replaces the family.
@@ -171,6 +186,7 @@ const Known& known() {
         info.type = typeOfLabel(row.edit);
         applyFacts(info, row.facts);
         out.byEntry.emplace(&row, std::move(info));
+        if (auto texts = namedPattern(row.pattern)) out.named[std::string(v->name)].push_back(std::move(*texts));
         for (std::string_view name : {row.key, row.detailsKey()}) {
           if (!row.regex && !hasPlaceholder(name) && row.pattern.empty() &&
               std::find(names.begin(), names.end(), name) == names.end()) {
@@ -322,7 +338,24 @@ std::vector<std::string> nearestKeys(std::string_view node, std::string_view key
   const auto& names = known().names;
   auto n = names.find(node);
   if (n == names.end()) return {};
-  return nearestNames(n->second, key, most);
+  auto out = nearestNames(n->second, key, most);
+  // A named key one slip away after its name (mutator1_addResourcesAreaHitt): the same name, the right text.
+  const auto named = known().named.find(node);
+  if (out.size() >= most || named == known().named.end()) return out;
+  std::vector<std::pair<size_t, std::string>> found;
+  for (const auto& [before, after] : named->second) {
+    if (!key.starts_with(before)) continue;
+    for (size_t cut = key.find('_', before.size() + 1); cut != std::string_view::npos; cut = key.find('_', cut + 1)) {
+      const std::string_view tail = key.substr(cut);
+      if (nearestNames({after}, tail).empty()) continue;
+      found.emplace_back(editDistance(tail, after), std::string(key.substr(0, cut)) + after);
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [distance, near] : found) {
+    if (out.size() < most && std::find(out.begin(), out.end(), near) == out.end()) out.push_back(std::move(near));
+  }
+  return out;
 }
 
 const std::vector<Requirement>& requiredSections() {

@@ -140,6 +140,16 @@ TEST(WrittenForms, AnUnreadVariantSaysWhy) {
   EXPECT_EQ(upper[0]->fixes[0].text, "displayText_zh");
 }
 
+// A named key one slip away after its name keeps the name in its suggestion.
+TEST(WrittenForms, ANamedKeyOneSlipAwayIsSuggestedWithItsName) {
+  const auto found = faults(check("[projectile_1]\nmutatorDaze_addResourcesAreaHitt: credits=1\n"));
+  ASSERT_EQ(found.size(), 1u) << described(found);
+  EXPECT_NE(found[0]->en.find("did you mean mutatorDaze_addResourcesAreaHit?"), std::string::npos) << found[0]->en;
+  const auto unnamed = faults(check("[projectile_1]\nmutator_addResourcesAreaHitt: credits=1\n"));
+  ASSERT_EQ(unnamed.size(), 1u) << described(unnamed);
+  EXPECT_EQ(unnamed[0]->en.find("did you mean"), std::string::npos) << unnamed[0]->en;
+}
+
 // The old numbered actions are old forms that name their section's key.
 TEST(WrittenForms, AnOldNumberedActionIsAnOldForm) {
   const auto found = check("[core]\naction_1_iconExtraImage: pic.png\n");
