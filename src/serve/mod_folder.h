@@ -68,8 +68,12 @@ class ModFolder {
   // The stamp of a text, as read() and write() give it.
   static std::string stampOf(std::string_view bytes);
 
- private:
   // The file a relative path names, resolved through links; nullopt with `problem`.
+  std::optional<std::filesystem::path> locate(std::string_view relative, FileProblem& problem) const {
+    return resolve(relative, problem);
+  }
+
+ private:
   std::optional<std::filesystem::path> resolve(std::string_view relative, FileProblem& problem) const;
   bool inside(const std::filesystem::path& resolved) const;
 

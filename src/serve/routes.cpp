@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "host/text.h"
 #include "serve/url.h"
 
 namespace unitpack::serve {
@@ -101,6 +102,7 @@ Response fileList(const Site& site, const Request& req) {
   return jsonAnswer(req, http::status::ok,
                     {{"name", site.folder.root().filename().string()},
                      {"rootUri", site.folder.rootUri()},
+                     {"run", site.run},
                      {"files", files}});
 }
 
@@ -125,26 +127,67 @@ Response readPicture(const Site& site, const Request& req, const std::string& pa
   return res;
 }
 
+// The stamp an If-Match header names, its quotes taken off; nullopt without one.
+std::optional<std::string_view> ifMatch(const Request& req) {
+  auto header = req.find(http::field::if_match);
+  if (header == req.end()) return std::nullopt;
+  std::string_view stamp = header->value();
+  if (stamp.size() >= 2 && stamp.front() == '"' && stamp.back() == '"') stamp = stamp.substr(1, stamp.size() - 2);
+  return stamp;
+}
+
 // If-Match names the stamp the editor opened ("*": the user chose to overwrite).
+// A save ends the file's draft.
 Response writeFile(const Site& site, const Request& req, const std::string& path) {
-  auto ifMatch = req.find(http::field::if_match);
-  if (ifMatch == req.end()) {
+  auto expected = ifMatch(req);
+  if (!expected) {
     return jsonAnswer(req, http::status::precondition_required,
                       {{"error", "a save names the version it replaces (If-Match)"}});
   }
-  std::string_view expected = ifMatch->value();
-  if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"') {
-    expected = expected.substr(1, expected.size() - 2);
-  }
   FileProblem problem;
-  auto stamp = site.folder.write(path, req.body(), expected, problem);
+  auto stamp = site.folder.write(path, req.body(), *expected, problem);
   if (!stamp) {
     if (problem.kind == FileProblem::Kind::Failed) site.log << "unitpack serve: " << problem.message << '\n';
     return problemAnswer(req, problem);
   }
+  site.state.dropDraft(path);
   Response res = jsonAnswer(req, http::status::ok, {{"stamp", *stamp}});
   res.set(http::field::etag, "\"" + *stamp + "\"");
   return res;
+}
+
+// The drafts of files still in the mod.
+Response draftList(const Site& site, const Request& req) {
+  json drafts = json::array();
+  for (auto& d : site.state.drafts()) {
+    FileProblem gone;
+    if (!site.folder.locate(d.path, gone)) continue;
+    drafts.push_back({{"path", d.path}, {"base", d.base}, {"text", std::move(d.text)}});
+  }
+  return jsonAnswer(req, http::status::ok, {{"drafts", drafts}});
+}
+
+// PUT keeps the unsaved text of a file of the mod (If-Match: the stamp it was
+// opened with); DELETE drops it.
+Response draft(const Site& site, const Request& req, const std::string& path) {
+  FileProblem problem;
+  if (!site.folder.locate(path, problem)) return problemAnswer(req, problem);
+  if (req.method() == http::verb::delete_) {
+    site.state.dropDraft(path);
+    return jsonAnswer(req, http::status::ok, json::object());
+  }
+  auto base = ifMatch(req);
+  if (!base)
+    return jsonAnswer(req, http::status::precondition_required, {{"error", "a draft names its base (If-Match)"}});
+  if (host::firstInvalidUtf8(req.body())) {
+    return jsonAnswer(req, http::status::unsupported_media_type, {{"error", "a draft is UTF-8 text"}});
+  }
+  std::string error;
+  if (!site.state.keepDraft({path, std::string(*base), req.body()}, error)) {
+    site.log << "unitpack serve: cannot keep the draft of " << path << ": " << error << '\n';
+    return jsonAnswer(req, http::status::internal_server_error, {{"error", error}});
+  }
+  return jsonAnswer(req, http::status::ok, json::object());
 }
 
 }  // namespace
@@ -186,6 +229,12 @@ Response respond(const Site& site, const Request& req) {
     } else {
       res = get ? readFile(site, req, file->second) : writeFile(site, req, file->second);
     }
+  } else if (path == "/api/drafts" && get) {
+    res = draftList(site, req);
+  } else if (path == "/api/draft" && (req.method() == http::verb::put || req.method() == http::verb::delete_)) {
+    auto file = target->query.find("path");
+    res = file == target->query.end() ? jsonAnswer(req, http::status::bad_request, {{"error", "no path given"}})
+                                      : draft(site, req, file->second);
   } else if (path == "/api/raw" && get) {
     auto file = target->query.find("path");
     res = file == target->query.end() ? jsonAnswer(req, http::status::bad_request, {{"error", "no path given"}})

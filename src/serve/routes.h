@@ -10,6 +10,7 @@
 
 #include "serve/access.h"
 #include "serve/mod_folder.h"
+#include "serve/serve_state.h"
 
 namespace unitpack::serve {
 
@@ -22,6 +23,8 @@ struct Site {
   Access access;
   std::filesystem::path pageDir;
   std::ostream& log;
+  ServeState state;
+  std::string run;  // tells this run from the one before, for a page that reconnects
 };
 
 // 401 without a body unless the request carries this run's token; 403 when a

@@ -8,6 +8,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <iostream>
 #include <thread>
 
@@ -122,19 +123,35 @@ struct WebServer::Impl {
     if (!std::filesystem::is_regular_file(pageDir / "index.html")) {
       throw std::runtime_error("the page is missing: " + (pageDir / "index.html").string() + " (the build makes it)");
     }
-    tcp::endpoint endpoint = endpointOf(options.host, options.port);
+    ServeState state(options.stateDir, folder.root());
+    // With no port asked for, the last run's port and token while the port is free: a page still open reconnects.
+    auto last = options.port == 0 ? state.lastAddress() : std::nullopt;
     beast::error_code ec;
+    if (last && last->port > 0 && last->port <= 65535 && listen(endpointOf(options.host, last->port), ec)) {
+      if (!options.token) options.token = last->token;
+    } else if (!listen(endpointOf(options.host, options.port), ec)) {
+      throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " +
+                               ec.message());
+    }
+    port = acceptor.local_endpoint().port();
+    std::ostream& log = options.lsp.log ? *options.lsp.log : std::cerr;
+    site.emplace(Site{std::move(folder), options.token ? Access(port, *options.token) : Access(port), pageDir, log,
+                      std::move(state), std::to_string(std::chrono::system_clock::now().time_since_epoch().count())});
+    site->state.keepAddress(port, site->access.token());
+    sockets.emplace(options.lsp, site->folder.rootUri(), site->folder.root().filename().string());
+  }
+
+  bool listen(const tcp::endpoint& endpoint, beast::error_code& ec) {
+    ec = {};
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec)
-      throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " +
-                               ec.message());
-    port = acceptor.local_endpoint().port();
-    std::ostream& log = options.lsp.log ? *options.lsp.log : std::cerr;
-    site.emplace(Site{std::move(folder), options.token ? Access(port, *options.token) : Access(port), pageDir, log});
-    sockets.emplace(options.lsp, site->folder.rootUri(), site->folder.root().filename().string());
+    if (ec && acceptor.is_open()) {
+      beast::error_code ignored;
+      acceptor.close(ignored);
+    }
+    return !ec;
   }
 
   void accept() {
@@ -182,6 +199,7 @@ void WebServer::stop() {
 }
 
 int serveCommand(ServeOptions options, std::ostream& out, std::ostream& err) {
+  if (options.stateDir.empty()) options.stateDir = defaultStateDir();
   bool open = options.host != "127.0.0.1" && options.host != "::1";
   if (!options.lsp.log) options.lsp.log = &err;
   WebServer server(std::move(options));

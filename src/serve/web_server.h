@@ -26,6 +26,9 @@ struct ServeOptions {
   std::filesystem::path pageDir;  // empty: page/ beside the executable
   lsp::ServerOptions lsp;
   std::optional<std::string> token;  // empty: a random one (tests give their own)
+  // Where the last address and the drafts are kept (ServeState); empty: nowhere.
+  // serveCommand fills in defaultStateDir().
+  std::filesystem::path stateDir;
 };
 
 class WebServer {

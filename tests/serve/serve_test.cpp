@@ -162,6 +162,7 @@ class ServeServer : public ::testing::Test {
     options.lsp.packageFile = UNITPACK_TEST_ARCHIVE;
     options.lsp.prefsFile = (page / "prefs.json").string();
     options.lsp.log = &log;
+    options.stateDir = state.path();
     server = std::make_unique<WebServer>(options);
     thread = std::thread([this] { server->run(); });
   }
@@ -183,6 +184,7 @@ class ServeServer : public ::testing::Test {
 
   ModFixture mod;
   ScratchDir page{"serve-page"};
+  ScratchDir state{"serve-state"};
   std::ostringstream log;
   std::unique_ptr<WebServer> server;
   std::thread thread;
@@ -311,6 +313,67 @@ TEST_F(ServeServer, PicturesAreServedAsTheyAreAndNothingElseIs) {
   auto anonymous = c.Get("/api/raw?path=units%2Ftank.png");
   ASSERT_TRUE(anonymous);
   EXPECT_EQ(anonymous->status, 401);
+}
+
+TEST_F(ServeServer, ADraftIsKeptOutsideTheModUntilTheFileIsSaved) {
+  auto c = client();
+  const std::string text = "[core]\r\nname: draft\r\n";
+  auto kept = c.Put("/api/draft?path=units%2Ftank.ini", withCookie({{"If-Match", "\"abc\""}}), text, "text/plain");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->status, 200);
+  auto list = c.Get("/api/drafts", withCookie());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(json::parse(list->body)["drafts"],
+            json::parse(R"([{"path": "units/tank.ini", "base": "abc", "text": "[core]\r\nname: draft\r\n"}])"));
+  EXPECT_EQ(slurp(mod.mod / "units/tank.ini"), kUnit);
+  for (const auto& entry : fs::recursive_directory_iterator(mod.mod)) {
+    EXPECT_EQ(entry.path().string().find("draft"), std::string::npos) << entry.path();
+  }
+  // Refused: a path outside, no base, text that is not UTF-8.
+  auto outside = c.Put("/api/draft?path=..%2Fsecret.txt", withCookie({{"If-Match", "x"}}), "x", "text/plain");
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->status, 403);
+  auto unnamed = c.Put("/api/draft?path=units%2Ftank.ini", withCookie(), "x", "text/plain");
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->status, 428);
+  auto binary = c.Put("/api/draft?path=units%2Ftank.ini", withCookie({{"If-Match", "x"}}), "\xff", "text/plain");
+  ASSERT_TRUE(binary);
+  EXPECT_EQ(binary->status, 415);
+  // A save ends it.
+  auto saved = c.Put("/api/file?path=units%2Ftank.ini", withCookie({{"If-Match", "*"}}), text, "text/plain");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200);
+  EXPECT_EQ(json::parse(c.Get("/api/drafts", withCookie())->body)["drafts"], json::array());
+  // And so does a DELETE.
+  c.Put("/api/draft?path=units%2Ftank.ini", withCookie({{"If-Match", "x"}}), "y", "text/plain");
+  auto dropped = c.Delete("/api/draft?path=units%2Ftank.ini", withCookie());
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->status, 200);
+  EXPECT_EQ(json::parse(c.Get("/api/drafts", withCookie())->body)["drafts"], json::array());
+}
+
+TEST_F(ServeServer, TheNextRunTakesTheLastPortAndTokenWhileThePortIsFree) {
+  int port = server->port();
+  server->stop();
+  thread.join();
+  server.reset();
+  ServeOptions options;
+  options.modFolder = mod.mod;
+  options.pageDir = page.path();
+  options.lsp.packageFile = UNITPACK_TEST_ARCHIVE;
+  options.lsp.log = &log;
+  options.stateDir = state.path();
+  {
+    WebServer again(options);
+    EXPECT_EQ(again.port(), port);
+    EXPECT_NE(again.address().find("token=" + kToken), std::string::npos);
+    // While it holds the port, a third run takes another one, with a token of its own.
+    WebServer third(options);
+    EXPECT_NE(third.port(), port);
+    EXPECT_EQ(third.address().find(kToken), std::string::npos);
+  }
+  server = std::make_unique<WebServer>(options);
+  thread = std::thread([this] { server->run(); });
 }
 
 // A WebSocket client of the server's /lsp.

@@ -13,6 +13,7 @@
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
 const {spawn} = require("node:child_process");
+const {once} = require("node:events");
 const fs = require("node:fs");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
@@ -34,14 +35,18 @@ function findChromium() {
   throw new Error("chromium is not on PATH (make deps installs it)");
 }
 
-// A fresh copy of the fixture mod and a server on it.
-async function startServer(name, options = []) {
+// A fresh copy of the fixture mod and a server on it, its state (the last
+// address, the drafts) in a folder of its own; `again` starts another run on
+// the mod and state a test already has.
+async function startServer(name, options = [], {again = false} = {}) {
   const work = path.join(env("WORK_DIR"), name);
-  fs.rmSync(work, {recursive: true, force: true});
-  fs.cpSync(env("FIXTURE_DIR"), path.join(work, "mod"), {recursive: true});
+  if (!again) {
+    fs.rmSync(work, {recursive: true, force: true});
+    fs.cpSync(env("FIXTURE_DIR"), path.join(work, "mod"), {recursive: true});
+  }
   const server = spawn(env("UNITPACK_BIN"),
-    ["--package", env("UNITPACK_ZIP"), "--prefs", path.join(work, "prefs.json"), "serve", "--port", "0", ...options, path.join(work, "mod")],
-    {stdio: ["ignore", "pipe", "pipe"]});
+    ["--package", env("UNITPACK_ZIP"), "--prefs", path.join(work, "prefs.json"), "serve", ...options, path.join(work, "mod")],
+    {stdio: ["ignore", "pipe", "pipe"], env: {...process.env, XDG_STATE_HOME: path.join(work, "state")}});
   let stderr = "", stdout = "";
   server.stderr.on("data", (d) => { stderr += d; });
   const address = await new Promise((resolve, reject) => {
@@ -52,7 +57,7 @@ async function startServer(name, options = []) {
     });
     server.on("exit", (code) => reject(new Error(`unitpack serve ended (${code}): ${stderr}`)));
   });
-  return {server, address, mod: path.join(work, "mod"), stderr: () => stderr, stdout: () => stdout};
+  return {server, address, mod: path.join(work, "mod"), state: path.join(work, "state"), stderr: () => stderr, stdout: () => stdout};
 }
 
 function stopServer(s) {
@@ -268,6 +273,10 @@ async function assertShows(page, s, file) {
   assert.equal(seen.under, file, "the pane under a tap is the active file's");
   assert.deepEqual(seen.boxed, [file], "no other editor takes room on the screen");
   assert.equal(seen.text, shownForm(readMod(s, file)), "the screen shows the active file's text");
+}
+
+async function assertShowsText(page, file, predicate) {
+  await waitForScreen(page, (seen) => seen.under === file && seen.boxed.length === 1 && predicate(seen.text));
 }
 
 async function saveKeys(page) {
@@ -800,3 +809,73 @@ test("phone: the layout fits the screen, with the keyboard up too, and every tar
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+// The drafts a server's state folder holds.
+function draftsOf(s) {
+  const serve = path.join(s.state, "unitpack", "serve");
+  if (!fs.existsSync(serve)) return [];
+  return fs.readdirSync(serve).flatMap((mod) => {
+    const dir = path.join(serve, mod, "drafts");
+    return fs.existsSync(dir) ? fs.readdirSync(dir).map((f) => JSON.parse(fs.readFileSync(path.join(dir, f), "utf8"))) : [];
+  });
+}
+
+for (const [profile, phone] of PROFILES) {
+  test(`${profile}: unsaved edits live through restarts of the server`, async () => {
+    const name = `restart-${profile}`;
+    const first = await startServer(name);
+    servers.push(first);
+    const {page, context, errors} = await openPage(first, phone);
+    let later;
+    await steps(page, name, async () => {
+      await openFromList(page, phone, "units/tank.ini");
+      await placeCursor(page, 3);
+      await page.keyboard.type("Draft");
+      await page.keyboard.press("Escape");
+      await waitUntil(() => draftsOf(first).some((d) => d.text.includes("name: tankDraft\n")));
+      assert.equal(await stopServer(first), 0);
+      await page.waitForSelector('body:not([data-lsp="connected"])');
+
+      // The next run takes the same port and token: the page reconnects by itself, says so, and saves.
+      const second = await startServer(name, [], {again: true});
+      servers.push(second);
+      assert.equal(second.address, first.address);
+      await page.waitForSelector('body[data-lsp="connected"]');
+      await waitForText(page, () => document.getElementById("toast").textContent.includes("服务器已重新启动"));
+      await waitForScreen(page, (seen) => seen.text.includes("name: tankDraft\n"));
+      await press(page, phone, "#save");
+      await waitForText(page, () => document.querySelector("#save").disabled);
+      assert.match(readMod(second, "units/tank.ini"), /^name: tankDraft$/m);
+      assert.deepEqual(draftsOf(second), [], "a save ends the draft");
+
+      // A run on a port given by hand gets a new token: the old page says where to go,
+      // and the page at the new address offers the unsaved edit.
+      await placeCursor(page, 3);
+      await page.keyboard.type("Again");
+      await page.keyboard.press("Escape");
+      await waitUntil(() => draftsOf(second).some((d) => d.text.includes("name: tankDraftAgain\n")));
+      assert.equal(await stopServer(second), 0);
+      const third = await startServer(name, ["--port", new URL(second.address).port], {again: true});
+      servers.push(third);
+      assert.notEqual(third.address, second.address);
+      await waitForText(page, () => document.getElementById("status").textContent.includes("新地址"));
+      later = await openPage(third, phone);
+    });
+    await steps(later.page, `${name}-new-address`, async () => {
+      const fresh = later.page;
+      await fresh.waitForSelector('#panel .draft[data-path="units/tank.ini"] .restore');
+      await screenshot(fresh, `drafts-${profile}`);
+      await press(fresh, phone, '#panel .draft[data-path="units/tank.ini"] .restore');
+      await assertShowsText(fresh, "units/tank.ini", (text) => text.includes("name: tankDraftAgain\n"));
+      await press(fresh, phone, "#save");
+      await waitForText(fresh, () => document.querySelector("#save").disabled);
+      assert.match(readMod(first, "units/tank.ini"), /^name: tankDraftAgain$/m);
+      assert.deepEqual(draftsOf(first), []);
+      assert.deepEqual(fs.readdirSync(path.join(first.mod, "units")).sort(), ["base.ini", "tank.ini", "tank.png"], "nothing of it in the mod");
+    });
+    assert.deepEqual(errors, []);
+    assert.deepEqual(later.errors, []);
+    await later.context.close();
+    await context.close();
+  });
+}

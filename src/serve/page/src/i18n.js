@@ -17,6 +17,9 @@ const words = {
     undoTitle: "撤销 (Ctrl-Z)", redoTitle: "重做 (Ctrl-Y)", searchTitle: "查找和替换 (Ctrl-F)", renameTitle: "在整个模组中改名 (F2)",
     renameGo: "改名", notText: "不是 UTF-8 文本，不能在这里编辑", notFound: "文件已不存在",
     unauthorized: "服务器已重新启动，这个页面的授权已失效", pictureFailed: "无法显示图片 {path}",
+    drafts: "未保存的修改", draftsFound: "上次编辑时有修改没有保存，已由服务器留存：",
+    restore: "恢复", discard: "丢弃", restarted: "服务器已重新启动，已重新连接；未保存的修改仍在页面中",
+    moved: "服务器已在新地址重新启动：请打开终端里打印的新地址，未保存的修改会在那里提供恢复",
     noMatch: "没有名称相符的文件", noFiles: "这里没有可以编辑的文件",
   },
   en: {
@@ -35,6 +38,9 @@ const words = {
     undoTitle: "Undo (Ctrl-Z)", redoTitle: "Redo (Ctrl-Y)", searchTitle: "Find and replace (Ctrl-F)", renameTitle: "Rename across the mod (F2)",
     renameGo: "Rename", notText: "not UTF-8 text, cannot be edited here", notFound: "the file is gone",
     unauthorized: "the server was restarted; this page is no longer let in", pictureFailed: "Cannot show the picture {path}",
+    drafts: "Unsaved changes", draftsFound: "Changes from the last session were not saved; the server kept them:",
+    restore: "Restore", discard: "Discard", restarted: "The server restarted and the page reconnected; unsaved changes are still here",
+    moved: "The server restarted at a new address: open the address printed in the terminal to restore unsaved changes there",
     noMatch: "No file has a matching name", noFiles: "No file to edit here",
   },
 };

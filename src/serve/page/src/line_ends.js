@@ -4,7 +4,7 @@
 // them back on save. A line break the user types takes the ending of the line
 // it is typed in; a replaced stretch (a translation, a fix) gives its new
 // breaks the endings of the ones it replaced, in order.
-import {StateField} from "@codemirror/state";
+import {StateEffect, StateField} from "@codemirror/state";
 
 const BOM = "\uFEFF";
 
@@ -33,11 +33,15 @@ function usualEnd(ends) {
   return best;
 }
 
+// Gives a document's line breaks the endings of a text put in its place (a draft restored).
+export const setEnds = StateEffect.define();
+
 // The endings of a document's line breaks: ends[i] ends line i + 1.
 export function lineEnds(initial) {
   return StateField.define({
     create: () => initial,
     update(ends, tr) {
+      for (const effect of tr.effects) if (effect.is(setEnds)) return effect.value;
       if (!tr.docChanged) return ends;
       const old = tr.startState.doc;
       let breaks = false;  // most edits neither add nor take a line break

@@ -18,7 +18,7 @@ import {lang, switchLanguage, t} from "./i18n.js";
 import {unitLanguage} from "./unit_language.js";
 import {applyWorkspaceEdit, createClient, keepConnected} from "./lsp.js";
 import {detailsAtCursor, hintsWanted, inlayHints, refreshHints, serverDiagnostics, toggleHints} from "./features.js";
-import {joinFile, lineEnds, splitFile} from "./line_ends.js";
+import {joinFile, lineEnds, setEnds, splitFile} from "./line_ends.js";
 import {fileKind, pictureOfValue, picturePreview, pictureTips} from "./pictures.js";
 
 const $ = (id) => document.getElementById(id);
@@ -56,6 +56,7 @@ const editsFromTheServer = {
 class App {
   constructor(info) {
     this.rootUri = info.rootUri;
+    this.run = info.run;
     this.name = info.name;
     this.paths = info.files.map((f) => f.path);
     this.sizes = new Map(info.files.map((f) => [f.path, f.size]));
@@ -231,6 +232,8 @@ class App {
     const tab = this.tabs.get(path);
     if (!tab) return;
     if (this.dirty(tab) && !confirm(t("closeUnsaved", {path}))) return;
+    clearTimeout(tab.draftTimer);
+    if (tab.drafted || this.dirty(tab)) this.dropDraft(tab);  // the user chose to lose the edits
     tab.view?.destroy();  // the workspace closes the file on the server
     tab.pane.remove();
     tab.element.remove();
@@ -246,6 +249,81 @@ class App {
     if (!tab) return;
     tab.element.classList.toggle("dirty", this.dirty(tab));
     this.updateSave();
+    clearTimeout(tab.draftTimer);
+    tab.draftTimer = setTimeout(() => this.keepDraft(tab), 400);
+  }
+
+  // --- drafts: the unsaved text of each file, kept by the server outside the
+  // mod, so that a restarted server (even on another address) offers it again.
+  async keepDraft(tab) {
+    if (this.tabs.get(tab.path) !== tab) return;
+    if (!this.dirty(tab)) { if (tab.drafted) await this.dropDraft(tab); return; }
+    try {
+      const res = await fetch("/api/draft?path=" + encodeURIComponent(tab.path),
+        {method: "PUT", headers: {"If-Match": tab.stamp ?? "\"\"", "Content-Type": "text/plain; charset=utf-8"}, body: this.fileText(tab)});
+      tab.drafted = res.ok;
+    } catch (_) { /* the server is away: the page still holds the text, and keeps it again on reconnecting */ }
+  }
+  async dropDraft(tab) {
+    tab.drafted = false;
+    await fetch("/api/draft?path=" + encodeURIComponent(tab.path), {method: "DELETE"}).catch(() => {});
+  }
+
+  // Offers the drafts a server kept from an earlier page or run.
+  async offerDrafts() {
+    const res = await fetch("/api/drafts", {cache: "no-store"}).catch(() => null);
+    if (!res?.ok) return;
+    const drafts = ((await res.json()).drafts ?? []).filter((d) => !this.dirty(this.tabs.get(d.path)));
+    if (!drafts.length) return;
+    const rows = drafts.map((draft) => {
+      const restore = element("button", {className: "restore", textContent: t("restore")});
+      const discard = element("button", {className: "discard", textContent: t("discard")});
+      const row = element("div", {className: "draft"}, element("span", {className: "where", textContent: draft.path}), restore, discard);
+      row.dataset.path = draft.path;
+      const done = () => { row.remove(); if (!$("panel-body").querySelector(".draft")) this.closePanel(); };
+      restore.onclick = action(this, async () => { if (await this.restoreDraft(draft)) done(); });
+      discard.onclick = action(this, async () => {
+        await fetch("/api/draft?path=" + encodeURIComponent(draft.path), {method: "DELETE"});
+        done();
+      });
+      return row;
+    });
+    this.openPanel("drafts", t("drafts"), [element("p", {textContent: t("draftsFound")}), ...rows]);
+  }
+
+  // Puts a draft's text in its file's tab; a save then names the text the
+  // draft was made on, so that a file changed on disk since is only
+  // overwritten when the user says so.
+  async restoreDraft(draft) {
+    const view = await this.open(draft.path);
+    const tab = this.tabs.get(draft.path);
+    if (!view || !tab) return false;
+    const {doc, ends, bom} = splitFile(draft.text);
+    tab.bom = bom;
+    tab.stamp = `"${draft.base}"`;
+    view.dispatch({changes: {from: 0, to: view.state.doc.length, insert: doc}, effects: setEnds.of(ends), userEvent: "input.restore"});
+    this.markDirty(view);
+    return true;
+  }
+
+  // The socket came back: after a restart of the server, the page says so
+  // and hands its unsaved texts to the new run.
+  async reconnected() {
+    const res = await fetch("/api/files", {cache: "no-store"}).catch(() => null);
+    const run = res?.ok ? (await res.json()).run : null;
+    if (run && run !== this.run) {
+      this.run = run;
+      this.toast(t("restarted"));
+      for (const tab of this.tabs.values()) if (this.dirty(tab)) this.keepDraft(tab);
+    }
+  }
+  // The socket is gone: either the server is away, or it runs again with another token.
+  async lost() {
+    const res = await fetch("/api/files", {cache: "no-store"}).catch(() => null);
+    const moved = res?.status === 401;
+    this.status(t(moved ? "moved" : "disconnected"));
+    if (moved && !this.movedShown) this.toast(t("moved"), 1);
+    this.movedShown ||= moved;
   }
   updateSave() {
     $("save").disabled = !this.dirty(this.tabs.get(this.active));
@@ -273,6 +351,7 @@ class App {
     if (!res.ok) { this.status(""); if (res.status !== 412) this.toast(t("saveFailed", {why: await this.whyNot(res)}), 1); return; }
     tab.stamp = res.headers.get("ETag");
     tab.saved = doc;
+    tab.drafted = false;  // the server dropped it
     this.markDirty(tab.view);
     this.client.notification("textDocument/didSave", {textDocument: {uri: tab.uri}});
     this.status(t("saved"));
@@ -624,10 +703,20 @@ async function start() {
   wire(app);
   document.title = `${app.name} · unitpack`;
   app.show(null, false);
+  let wasConnected = false;
   keepConnected(app, app.client, (state) => {
     document.body.dataset.lsp = state;
-    app.status(state === "connected" ? "" : t(state));
+    if (state === "connected") {
+      app.status("");
+      if (wasConnected) app.reconnected();
+      wasConnected = true;
+    } else if (state === "disconnected" && wasConnected) {
+      app.lost();
+    } else {
+      app.status(t(state));
+    }
   });
+  app.offerDrafts();
   const first = new URLSearchParams(location.search).get("open");
   if (first) app.open(first);
 }
