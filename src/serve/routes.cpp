@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "host/text.h"
+#include "model/graph.h"
+#include "model/mod.h"
+#include "model/table.h"
 #include "serve/url.h"
 
 namespace unitpack::serve {
@@ -190,6 +193,46 @@ Response draft(const Site& site, const Request& req, const std::string& path) {
   return jsonAnswer(req, http::status::ok, json::object());
 }
 
+// The mod the folder belongs to, as it is on disk now.
+model::Mod scannedMod(const Site& site) {
+  model::Mod mod(model::Mod::findRoot(site.folder.root()));
+  mod.scan();
+  return mod;
+}
+
+// The stat sheet of the mod (model/table.h), for the table page.
+Response tableAnswer(const Site& site, const Request& req) {
+  model::Mod mod = scannedMod(site);
+  json body = model::tableJson(mod, model::unitTable(mod));
+  body.erase("root");
+  return jsonAnswer(req, http::status::ok, body);
+}
+
+// The graph (model/graph.h) of the unit a file of the folder defines, or of the whole mod, as SVG.
+Response graphAnswer(const Site& site, const Request& req, const std::optional<std::string>& path) {
+  model::Mod mod = scannedMod(site);
+  std::string unit;
+  if (path) {
+    FileProblem problem;
+    if (!site.folder.locate(*path, problem)) return problemAnswer(req, problem);
+    const model::ModFile* f = mod.file((site.folder.root() / *path).lexically_normal());
+    if (!f) return jsonAnswer(req, http::status::not_found, {{"error", *path + ": not a unit or template file"}});
+    if (f->unitName.empty()) {
+      return jsonAnswer(req, http::status::not_found, {{"error", *path + ": defines no unit ([core] name)"}});
+    }
+    unit = f->unitName;
+  }
+  auto graph = model::modGraph(mod, unit);
+  if (!graph) return jsonAnswer(req, http::status::not_found, {{"error", "no unit " + unit}});
+  std::string error;
+  auto svg = model::dotToSvg(model::graphDot(*graph), error);
+  if (!svg) {
+    site.log << "unitpack serve: " << error << '\n';
+    return jsonAnswer(req, http::status::internal_server_error, {{"error", error}});
+  }
+  return withBody(req, http::status::ok, std::move(*svg), "image/svg+xml");
+}
+
 }  // namespace
 
 std::optional<Response> refuse(const Site& site, const Request& req) {
@@ -239,6 +282,11 @@ Response respond(const Site& site, const Request& req) {
     auto file = target->query.find("path");
     res = file == target->query.end() ? jsonAnswer(req, http::status::bad_request, {{"error", "no path given"}})
                                       : readPicture(site, req, file->second);
+  } else if (path == "/api/table" && get) {
+    res = tableAnswer(site, req);
+  } else if (path == "/api/graph" && get) {
+    auto file = target->query.find("path");
+    res = graphAnswer(site, req, file == target->query.end() ? std::nullopt : std::optional<std::string>(file->second));
   } else if (get && path.size() > 1 && path.find('/', 1) == std::string::npos) {
     res = pageFile(site, req, std::string_view(path).substr(1));
   } else {

@@ -21,6 +21,13 @@ const words = {
     restore: "恢复", discard: "丢弃", restarted: "服务器已重新启动，已重新连接；未保存的修改仍在页面中",
     moved: "服务器已在新地址重新启动：请打开终端里打印的新地址，未保存的修改会在那里提供恢复",
     noMatch: "没有名称相符的文件", noFiles: "这里没有可以编辑的文件",
+    unitTable: "单位表", graph: "本单位的关系图",
+    tableTitle: "单位表", unitsShown: "{n} / {all} 个单位", filterUnits: "筛选单位", loading: "正在读取…",
+    readFailed: "无法读取：{why}", valueFrom: "来自 {where}", noValue: "无法算出：{why}",
+    graphOf: "{path} 的关系图", modGraph: "整个模组的关系图", graphLegend: "红色虚线：缺失的文件或单位",
+    col_name: "名称", col_display_name: "显示名称", col_file: "文件", col_tech_level: "科技等级",
+    col_build_seconds: "建造时间（秒）", col_max_hp: "最大生命值", col_armour: "护甲", col_speed: "移动速度",
+    col_range: "射程", col_dps: "每秒伤害", col_builds: "可建造", col_built_by: "建造者", col_price: "价格 {resource}",
   },
   en: {
     files: "Files", save: "Save", saved: "Saved", saving: "Saving…", translate: "Translate",
@@ -42,6 +49,13 @@ const words = {
     restore: "Restore", discard: "Discard", restarted: "The server restarted and the page reconnected; unsaved changes are still here",
     moved: "The server restarted at a new address: open the address printed in the terminal to restore unsaved changes there",
     noMatch: "No file has a matching name", noFiles: "No file to edit here",
+    unitTable: "Unit table", graph: "Graph of this unit",
+    tableTitle: "Units", unitsShown: "{n} of {all} units", filterUnits: "Filter units", loading: "Reading…",
+    readFailed: "Cannot read: {why}", valueFrom: "from {where}", noValue: "Cannot be worked out: {why}",
+    graphOf: "Graph of {path}", modGraph: "Graph of the whole mod", graphLegend: "Red and dashed: a missing file or unit",
+    col_name: "name", col_display_name: "displayed name", col_file: "file", col_tech_level: "tech level",
+    col_build_seconds: "build time (s)", col_max_hp: "maxHp", col_armour: "armour", col_speed: "speed",
+    col_range: "range", col_dps: "damage per second", col_builds: "builds", col_built_by: "built by", col_price: "price {resource}",
   },
 };
 

@@ -328,7 +328,7 @@ class App {
   updateSave() {
     $("save").disabled = !this.dirty(this.tabs.get(this.active));
     const view = this.view;
-    for (const id of ["undo", "redo", "search", "details", "definition", "rename", "references", "merged", "translate-zh", "translate-en"]) {
+    for (const id of ["undo", "redo", "search", "details", "definition", "rename", "references", "merged", "translate-zh", "translate-en", "graph"]) {
       $(id).disabled = !view;
     }
   }
@@ -684,6 +684,11 @@ function wire(app) {
   $("merged").onclick = action(app, () => app.merged());
   $("problems").onclick = () => (app.panelKind === "problems" ? app.closePanel() : app.renderProblems());
   $("check").onclick = action(app, () => app.checkMod());
+  // The table of the mod's units and the graph of the open unit, each on a page of its own.
+  $("unit-table").onclick = () => window.open(`view.html?show=table&lang=${lang}`, "_blank");
+  $("graph").onclick = () => {
+    if (app.active) window.open(`view.html?show=graph&lang=${lang}&path=${encodeURIComponent(app.active)}`, "_blank");
+  };
   $("hints").setAttribute("aria-pressed", String(hintsWanted()));
   $("hints").onclick = () => $("hints").setAttribute("aria-pressed", String(toggleHints(app.views)));
   $("lang").onclick = switchLanguage;
