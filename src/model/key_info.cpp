@@ -148,7 +148,21 @@ struct Known {
   std::map<std::string, std::vector<std::string_view>, std::less<>> names;
   // The rows whose pattern is a text, a name and a text (mutator.+_ifUnitWithTags), by node: the two texts.
   std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> named;
+  // The families of each node (action_#_KEY): their prefix as RE2, and the node KEY is a key of.
+  struct Family {
+    std::shared_ptr<RE2> prefix;
+    std::string members;
+  };
+  std::map<std::string, std::vector<Family>, std::less<>> families;
 };
+
+// A family's prefix (action_#_ of action_#_KEY) as RE2 for the start of a key, # a number.
+std::string familyPrefix(std::string_view key) {
+  std::string out = "(";
+  for (char c : key.substr(0, key.size() - 3))
+    out += c == '#' ? std::string("[0-9]+") : RE2::QuoteMeta(std::string(1, c));
+  return out + ")(.+)";
+}
 
 // The two texts around the one name of a row's pattern (mutator.+_ifUnitWithTags); nullopt for any other pattern.
 std::optional<std::pair<std::string, std::string>> namedPattern(std::string_view pattern) {
@@ -208,6 +222,8 @@ const Known& known() {
         const package::NodeVocabulary* members =
             family.keysOf.empty() ? nullptr : package::findVocabulary(family.keysOf);
         if (!members) continue;
+        out.families[std::string(v->name)].push_back(
+            {std::make_shared<RE2>(familyPrefix(family.key)), std::string(family.keysOf)});
         auto add = [&](const void* entry) {
           out.byMember.emplace(std::pair(static_cast<const void*>(&family), entry),
                                memberInfo(family, out.byEntry.at(entry), v->name));
@@ -339,6 +355,16 @@ std::vector<std::string> nearestKeys(std::string_view node, std::string_view key
   auto n = names.find(node);
   if (n == names.end()) return {};
   auto out = nearestNames(n->second, key, most);
+  // A family's member one slip away (action_1_iconExtraImagee): the prefix as written, the member's key.
+  if (const auto families = known().families.find(node); families != known().families.end()) {
+    for (const auto& family : families->second) {
+      std::string prefix, member;
+      if (!RE2::FullMatch(key, *family.prefix, &prefix, &member)) continue;
+      for (const auto& near : nearestKeys(family.members, member, most)) {
+        if (out.size() < most) out.push_back(prefix + near);
+      }
+    }
+  }
   // A named key one slip away after its name (mutator1_addResourcesAreaHitt): the same name, the right text.
   const auto named = known().named.find(node);
   if (out.size() >= most || named == known().named.end()) return out;

@@ -50,17 +50,14 @@ std::vector<Finding> check(const std::string& part, const std::string& modInfo =
 }
 
 // The findings that claim a fault: errors and warnings.
-std::vector<const Finding*> faults(const std::vector<Finding>& found) {
-  std::vector<const Finding*> out;
-  for (const auto& f : found) {
-    if (f.severity != Severity::Note) out.push_back(&f);
-  }
-  return out;
+std::vector<Finding> faults(std::vector<Finding> found) {
+  std::erase_if(found, [](const Finding& f) { return f.severity == Severity::Note; });
+  return found;
 }
 
-std::string described(const std::vector<const Finding*>& found) {
+std::string described(const std::vector<Finding>& found) {
   std::string out;
-  for (const auto* f : found) out += std::string(f->code) + ": " + f->en + "\n";
+  for (const auto& f : found) out += std::string(f.code) + ": " + f.en + "\n";
   return out;
 }
 
@@ -115,7 +112,7 @@ TEST(WrittenForms, TheRealFormStaysSilentAndTheNearMissIsFound) {
     const auto real = faults(check(form.real));
     EXPECT_TRUE(real.empty()) << described(real);
     const auto near = faults(check(form.nearMiss));
-    EXPECT_TRUE(std::any_of(near.begin(), near.end(), [&](const Finding* f) { return f->code == form.code; }))
+    EXPECT_TRUE(std::any_of(near.begin(), near.end(), [&](const Finding& f) { return f.code == form.code; }))
         << described(near);
   }
 }
@@ -129,25 +126,25 @@ TEST(WrittenForms, AnUnreadVariantSaysWhy) {
   for (const auto& [part, says] : cases) {
     const auto found = faults(check(part));
     ASSERT_EQ(found.size(), 1u) << described(found);
-    EXPECT_NE(found[0]->en.find(says), std::string::npos) << found[0]->en;
-    EXPECT_EQ(found[0]->en.find("did you mean"), std::string::npos) << found[0]->en;
-    EXPECT_TRUE(found[0]->fixes.empty());
+    EXPECT_NE(found[0].en.find(says), std::string::npos) << found[0].en;
+    EXPECT_EQ(found[0].en.find("did you mean"), std::string::npos) << found[0].en;
+    EXPECT_TRUE(found[0].fixes.empty());
   }
   // A code in capitals is one letter case away from a code: that is the fix.
   const auto upper = faults(check("[core]\ndisplayText_ZH: x\n"));
   ASSERT_EQ(upper.size(), 1u) << described(upper);
-  ASSERT_EQ(upper[0]->fixes.size(), 1u);
-  EXPECT_EQ(upper[0]->fixes[0].text, "displayText_zh");
+  ASSERT_EQ(upper[0].fixes.size(), 1u);
+  EXPECT_EQ(upper[0].fixes[0].text, "displayText_zh");
 }
 
 // A named key one slip away after its name keeps the name in its suggestion.
 TEST(WrittenForms, ANamedKeyOneSlipAwayIsSuggestedWithItsName) {
   const auto found = faults(check("[projectile_1]\nmutatorDaze_addResourcesAreaHitt: credits=1\n"));
   ASSERT_EQ(found.size(), 1u) << described(found);
-  EXPECT_NE(found[0]->en.find("did you mean mutatorDaze_addResourcesAreaHit?"), std::string::npos) << found[0]->en;
+  EXPECT_NE(found[0].en.find("did you mean mutatorDaze_addResourcesAreaHit?"), std::string::npos) << found[0].en;
   const auto unnamed = faults(check("[projectile_1]\nmutator_addResourcesAreaHitt: credits=1\n"));
   ASSERT_EQ(unnamed.size(), 1u) << described(unnamed);
-  EXPECT_EQ(unnamed[0]->en.find("did you mean"), std::string::npos) << unnamed[0]->en;
+  EXPECT_EQ(unnamed[0].en.find("did you mean"), std::string::npos) << unnamed[0].en;
 }
 
 // The old numbered actions are old forms that name their section's key.
@@ -157,6 +154,11 @@ TEST(WrittenForms, AnOldNumberedActionIsAnOldForm) {
   EXPECT_EQ(found[0].code, "old-form");
   EXPECT_EQ(found[0].severity, Severity::Note);
   EXPECT_NE(found[0].en.find("[action_NAME] iconExtraImage"), std::string::npos) << found[0].en;
+  // One slip in the action's key: the fix keeps the number written.
+  const auto slip = faults(check("[core]\naction_2_isVisibel: true\n"));
+  ASSERT_EQ(slip.size(), 1u) << described(slip);
+  ASSERT_EQ(slip[0].fixes.size(), 1u) << slip[0].en;
+  EXPECT_EQ(slip[0].fixes[0].text, "action_2_isVisible");
 }
 
 // Where what the game does is not known, the finding says so and is a warning.
