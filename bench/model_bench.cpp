@@ -9,7 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "model/graph.h"
 #include "model/report.h"
+#include "model/table.h"
 
 namespace unitpack {
 namespace {
@@ -77,6 +79,43 @@ void BM_ModCheckCorpus(benchmark::State& state) {
   state.counters["findings"] = static_cast<double>(findings);
 }
 BENCHMARK(BM_ModCheckCorpus)->Unit(benchmark::kMillisecond);
+
+// What `unitpack table` and `unitpack graph` do for each mod beside the check:
+// scan it, then merge every loaded unit for its row, or draw its web as DOT.
+void BM_ModTableCorpus(benchmark::State& state) {
+  auto mods = corpusMods();
+  if (mods.empty()) return state.SkipWithError("no corpus (set UNITPACK_CORPUS)");
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    for (const auto& root : mods) {
+      model::Mod mod(root);
+      mod.scan();
+      rows += model::unitTable(mod).rows.size();
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ModTableCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_ModGraphCorpus(benchmark::State& state) {
+  auto mods = corpusMods();
+  if (mods.empty()) return state.SkipWithError("no corpus (set UNITPACK_CORPUS)");
+  size_t edges = 0;
+  for (auto _ : state) {
+    edges = 0;
+    for (const auto& root : mods) {
+      model::Mod mod(root);
+      mod.scan();
+      auto graph = model::modGraph(mod);
+      edges += graph->edges.size();
+      benchmark::DoNotOptimize(model::graphDot(*graph));
+    }
+  }
+  state.counters["edges"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_ModGraphCorpus)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace unitpack
