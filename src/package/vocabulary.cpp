@@ -5,8 +5,6 @@
 // time; this file gives the tables their place behind vocabulary.h.
 #include "package/vocabulary.h"
 
-#include "package/nodes/language.h"
-
 #include <re2/re2.h>
 
 #include <array>
@@ -14,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "package/nodes/language.h"
 
 namespace unitpack::package {
 
