@@ -176,9 +176,11 @@ async function pressInList(page, phone, file) {
   await press(page, phone, `#file-list .file[data-path="${file}"]`);
 }
 
+// (Waiting with waitForFunction, not waitForSelector: an element's handle
+// would keep the element, and so its editor, alive.)
 async function openFromList(page, phone, file) {
   await pressInList(page, phone, file);
-  await page.waitForSelector(`.pane[data-path="${file}"]:not([hidden])`);
+  await page.waitForFunction((f) => !!document.querySelector(`.pane[data-path="${f}"]:not([hidden])`), WAIT, file);
 }
 
 // What the screen shows where the editors stand: the pane under a tap in its
@@ -820,6 +822,53 @@ for (const [profile, phone] of PROFILES) {
     assert.deepEqual(errors, []);
     assert.deepEqual(later.errors, []);
     await later.context.close();
+    await context.close();
+  });
+}
+
+// The server's resident memory, in MB.
+function residentMB(s) {
+  const status = fs.readFileSync(`/proc/${s.server.pid}/status`, "utf8");
+  return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) / 1024;
+}
+
+for (const [profile, phone] of PROFILES) {
+  test(`${profile}: a closed file's memory is given back, over 20 opens of a 5 MB file`, async () => {
+    const s = await startServer(`memory-${profile}`);
+    servers.push(s);
+    const section = (i) => `[turret_${i}]\nx: ${i}\ny: -4\nimage: tank.png\ndelay: 0.5\n\n`;
+    let big = "[core]\nname: big\n";
+    for (let i = 0; big.length < 5 << 20; i++) big += section(i);
+    fs.writeFileSync(path.join(s.mod, "units/big.ini"), big);
+    const {page, context, errors} = await openPage(s, phone);
+    const cdp = await page.createCDPSession();
+    const heapMB = async () => {
+      await cdp.send("HeapProfiler.collectGarbage");
+      return (await cdp.send("Runtime.getHeapUsage")).usedSize / (1 << 20);
+    };
+    const server = [], heap = {};
+    await steps(page, `memory-${profile}`, async () => {
+      for (let cycle = 1; cycle <= 20; cycle++) {
+        await openFromList(page, phone, "units/big.ini");
+        await page.waitForFunction(() => !!document.querySelector('.pane[data-path="units/big.ini"] .cm-line'));
+        await press(page, phone, '.tab[data-path="units/big.ini"] .close');
+        await page.waitForFunction(() => !document.querySelector('.pane[data-path="units/big.ini"]'));
+        await new Promise((r) => setTimeout(r, 300));  // the server's didClose and the checks it had under way
+        server.push(residentMB(s));
+        if (cycle === 5 || cycle === 20) heap[cycle] = await heapMB();
+      }
+    });
+    // The server's resident memory moves with the work under way and its
+    // allocator's arenas (it grows over the first cycles, then stays): the
+    // mean of cycles 4-8 against that of 16-20. One file kept a cycle would be
+    // 20 MB of the page's heap and more on the server, 12 times over.
+    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+    const early = mean(server.slice(3, 8)), late = mean(server.slice(15, 20));
+    console.log(`# ${profile}: 20 cycles of a 5 MB file: page heap ${heap[5].toFixed(1)} -> ${heap[20].toFixed(1)} MB ` +
+      `(after cycles 5 and 20), server ${early.toFixed(0)} -> ${late.toFixed(0)} MB resident (cycles 4-8, 16-20)`);
+    assert.ok(heap[20] - heap[5] < 5, `the page's heap grew by ${(heap[20] - heap[5]).toFixed(1)} MB`);
+    assert.ok(late - early < 20, `the server grew by ${(late - early).toFixed(1)} MB`);
+    assert.deepEqual(errors, []);
     await context.close();
   });
 }

@@ -469,6 +469,8 @@ class App {
   }
 
   showFileProblems(uri, items) {
+    // (The fixes of a file may come in after its tab closed: they are no longer wanted.)
+    if (![...this.tabs.values()].some((tab) => tab.uri === uri)) return;
     this.fileProblems.set(uri, items);
     if (this.panelKind === "problems") this.renderProblems();
   }
