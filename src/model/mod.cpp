@@ -109,6 +109,24 @@ std::pair<std::string, int> minVersionOf(const fs::path& modInfo) {
 
 }  // namespace
 
+namespace {
+
+// True when `path` (absolute and normal) is `folder` (the same) or below it, links aside.
+bool lexicallyWithin(const std::string& path, const std::string& folder) {
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+// True when `path` is inside `folder` (canonical) both as written and with its links resolved.
+bool within(const fs::path& folder, const fs::path& path) {
+  if (!lexicallyWithin(path.lexically_normal().native(), folder.native())) return false;
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(path, ec);
+  return !ec && lexicallyWithin(real.native(), folder.native());
+}
+
+}  // namespace
+
 FileReader defaultReader() {
   return [](const fs::path& path, std::string& error) { return host::readUserText(path, error); };
 }
@@ -240,6 +258,23 @@ Mod::Mod(const fs::path& root, FileReader reader, ModOptions options)
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   root_ = r;
 }
+
+void Mod::confine(const fs::path& folder) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(fs::absolute(folder), ec);
+  std::string f = (ec ? fs::absolute(folder).lexically_normal() : real).native();
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  confinedTo_ = f;
+  reader_ = [read = std::move(reader_), inside = confinedTo_](const fs::path& path, std::string& error) {
+    if (!within(inside, path)) {
+      error = path.string() + ": outside the mod folder " + inside.string() + ", not read";
+      return std::optional<std::string>();
+    }
+    return read(path, error);
+  };
+}
+
+bool Mod::mayRead(const fs::path& path) const { return confinedTo_.empty() || within(confinedTo_, normal(path)); }
 Mod::~Mod() = default;
 Mod::Mod(Mod&&) noexcept = default;
 Mod& Mod::operator=(Mod&&) noexcept = default;
@@ -273,6 +308,7 @@ void Mod::scan(unsigned threads) {
     }
     if (!it->is_regular_file(ec)) continue;
     const fs::path& p = it->path();
+    if (!confinedTo_.empty() && it->is_symlink(ec) && !mayRead(p)) continue;  // a link out
     if (isModFile(p)) {
       paths.push_back(p.lexically_normal().native());
     } else if (isAssetExtension(p)) {
@@ -400,12 +436,11 @@ bool Mod::isGameSound(std::string_view name) {
 }
 
 std::optional<fs::path> Mod::resolvePath(const ModFile& from, const PathRef& ref) const {
-  switch (ref.root) {
-    case PathRoot::Game: return std::nullopt;
-    case PathRoot::ModRoot: return (root_ / ref.path).lexically_normal();
-    case PathRoot::Relative: break;
-  }
-  return (from.path().parent_path() / ref.path).lexically_normal();
+  if (ref.root == PathRoot::Game) return std::nullopt;
+  fs::path to =
+      (ref.root == PathRoot::ModRoot ? root_ / ref.path : from.path().parent_path() / ref.path).lexically_normal();
+  if (!confinedTo_.empty() && !lexicallyWithin(to.native(), confinedTo_.native())) return std::nullopt;
+  return to;
 }
 
 std::vector<const ModFile*> Mod::allUnitsTemplates(const ModFile& file) const {
@@ -456,6 +491,7 @@ std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
 bool Mod::assetExists(const fs::path& path) const {
   fs::path p = path.lexically_normal();
   if (index_->assets.count(p.native()) > 0) return true;
+  if (!mayRead(p)) return false;
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }

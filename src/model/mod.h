@@ -190,7 +190,8 @@ class Mod {
   static bool isGameSound(std::string_view name);
 
   // Where a written path leads from `from` (a file of this mod): the absolute
-  // normal path, or nullopt for the game's own files (CORE:, SHARED:…).
+  // normal path, or nullopt for the game's own files (CORE:, SHARED:…) and,
+  // when the mod is confined, for a path outside its folder.
   std::optional<fs::path> resolvePath(const ModFile& from, const PathRef& ref) const;
   // The all-units.template files that apply to `file`: from the mod root down
   // to the file's folder, in that order (the one nearest the file last).
@@ -211,6 +212,16 @@ class Mod {
   int minVersionLine() const { return minVersionLine_; }
   const ModOptions& options() const { return options_; }
 
+  // Confines the mod to a folder (unitpack serve: the one it edits): from then
+  // on a written path that leads out of it resolves to nothing, and a file
+  // whose path or links lead out is never read, by a scan or a reload.
+  void confine(const fs::path& folder);
+  // The folder the mod is confined to (canonical); empty: none.
+  const fs::path& confinedTo() const { return confinedTo_; }
+  // True when the mod may read `path`: always, unless it is confined; then
+  // only a path inside the folder, links resolved.
+  bool mayRead(const fs::path& path) const;
+
  private:
   struct Index;
   fs::path root_;
@@ -221,6 +232,7 @@ class Mod {
   std::string minVersion_;
   int minVersionLine_ = 0;
   ModOptions options_;
+  fs::path confinedTo_;
 
   fs::path normal(const fs::path& p) const;
 };

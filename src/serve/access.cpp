@@ -37,8 +37,7 @@ bool Access::matches(std::string_view candidate) const {
   return sodium_memcmp(candidate.data(), token_.data(), token_.size()) == 0;
 }
 
-bool Access::allows(const std::optional<std::string>& queryToken, std::string_view cookieHeader) const {
-  if (queryToken) return matches(*queryToken);
+bool Access::allows(std::string_view cookieHeader) const {
   auto cookie = cookieValue(cookieHeader, cookieName_);
   return cookie && matches(*cookie);
 }

@@ -1,7 +1,9 @@
 // Who may use a running `unitpack serve`: whoever holds the random token of
-// this run, given once in the address (`?token=`) and then kept by the browser
-// as a cookie (HttpOnly, SameSite=Strict). The cookie's name carries the port,
-// so two servers on one machine do not take each other's token.
+// this run. The printed address carries it after '#', which a browser never
+// sends nor keeps once the page has replaced its history entry; the page trades
+// it (POST /api/session) for a cookie (HttpOnly, SameSite=Strict) that every
+// later request carries. The cookie's name carries the port, so two servers on
+// one machine do not take each other's token.
 #pragma once
 
 #include <optional>
@@ -22,12 +24,12 @@ class Access {
   // The Set-Cookie value that hands the token to the browser.
   std::string setCookie() const;
 
-  // True when the query's token or the Cookie header's token is this run's;
-  // compared in constant time.
-  bool allows(const std::optional<std::string>& queryToken, std::string_view cookieHeader) const;
+  // True when the Cookie header carries this run's token; compared in constant time.
+  bool allows(std::string_view cookieHeader) const;
+  // True when `candidate` is this run's token; in constant time.
+  bool matches(std::string_view candidate) const;
 
  private:
-  bool matches(std::string_view candidate) const;
   std::string token_;
   std::string cookieName_;
 };

@@ -1,11 +1,16 @@
 #include "serve/lsp_socket.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <condition_variable>
 #include <deque>
 #include <ostream>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace unitpack::serve {
 
@@ -52,10 +57,15 @@ class Inbox {
 // Everything but the inbox is touched only on the network thread.
 class LspSocket : public std::enable_shared_from_this<LspSocket> {
  public:
-  static constexpr size_t kMaxMessage = 64u << 20;
-  static constexpr size_t kMaxQueued = 256u << 20;  // bytes waiting to be written
+  // A message may hold a whole file the mod folder serves (8 MiB), escaped as JSON.
+  static constexpr size_t kMaxMessage = 32u << 20;
+  static constexpr size_t kMaxQueued = 64u << 20;  // bytes waiting to be written
 
-  LspSocket(net::ip::tcp::socket socket, LspSockets& owner) : ws_(std::move(socket)), owner_(owner) {}
+  LspSocket(net::ip::tcp::socket socket, LspSockets& owner) : ws_(std::move(socket)), owner_(owner) { ++owner_.live_; }
+  ~LspSocket() {
+    --owner_.live_;
+    releaseFreedMemory();
+  }
 
   void accept(const beast::http::request<beast::http::string_body>& request) {
     // Pings keep a quiet editor's socket open; a phone that went away is noticed within a minute.
@@ -115,6 +125,9 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
         inbox_.push({Message::Kind::BadJson, nullptr, "the message is not valid JSON"});
       } else {
         pinToModFolder(value);
+        if (value.is_object() && value.value("method", json()) == "textDocument/didClose") {
+          owner_.trimSoon(ws_.get_executor());
+        }
         inbox_.push({Message::Kind::Ok, std::move(value), {}});
       }
     }
@@ -222,6 +235,21 @@ void LspSockets::launch(std::shared_ptr<LspSocket> socket) {
     *done = true;
   });
   running_.push_back({socket, std::move(thread), done});
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+void LspSockets::trimSoon(const net::any_io_executor& executor) {
+  if (trimPending_.exchange(true)) return;
+  auto timer = std::make_shared<net::steady_timer>(executor, std::chrono::seconds(2));
+  timer->async_wait([this, timer](beast::error_code ec) {
+    trimPending_ = false;
+    if (!ec) releaseFreedMemory();
+  });
 }
 
 void LspSockets::reap() {

@@ -2,14 +2,19 @@
 // server's messages in both directions. The socket lives on the network
 // thread; its lsp::Server runs on a thread of its own and reaches the socket
 // through a channel whose reads wait for frames and whose sends are posted to
-// the network thread.
+// the network thread. A server's memory goes back to the system when its
+// socket closes, and after the page closes a document (malloc_trim, where the
+// allocator would keep the freed pages).
 #pragma once
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http.hpp>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "lsp/server/server.h"
 
@@ -31,11 +36,16 @@ class LspSockets {
   // Ends every language server (their sockets see the end of input) and
   // waits for their threads. Call once the network thread has stopped.
   void endAll();
+  // The sockets started and not yet gone, their handshake under way included.
+  size_t live() const { return live_; }
 
  private:
   friend class LspSocket;
   void launch(std::shared_ptr<LspSocket> socket);
   void reap();  // joins the threads of servers that have ended
+  // Gives freed memory back to the system a little later, once the servers
+  // have handled what the sockets just read (a closed document).
+  void trimSoon(const boost::asio::any_io_executor& executor);
 
   lsp::ServerOptions options_;
   std::string rootUri_, rootName_;
@@ -46,6 +56,11 @@ class LspSockets {
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::vector<Running> running_;
+  std::atomic<size_t> live_{0};
+  std::atomic<bool> trimPending_{false};
 };
+
+// Returns the freed pages of every heap arena to the system (glibc); elsewhere nothing.
+void releaseFreedMemory();
 
 }  // namespace unitpack::serve

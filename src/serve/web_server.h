@@ -7,6 +7,12 @@
 // One thread runs the network (Boost.Beast on one io_context); each socket's
 // language server runs on a thread of its own and hands its messages to the
 // network thread.
+//
+// Bounded: at most maxConnections HTTP connections (a new one closes the one
+// that has waited longest for a request when the server is full), each waiting
+// at most idleSeconds for a request's header; at most maxSessions language
+// servers; an accept that finds no free descriptor waits, closing an idle
+// connection, instead of trying again at once.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +35,9 @@ struct ServeOptions {
   // Where the last address and the drafts are kept (ServeState); empty: nowhere.
   // serveCommand fills in defaultStateDir().
   std::filesystem::path stateDir;
+  size_t maxConnections = 0;  // 0: from the descriptors the process may open (RLIMIT_NOFILE), at most 1024
+  size_t maxSessions = 8;     // language servers at once
+  int idleSeconds = 15;       // the wait for a request's header, the first one or the next one
 };
 
 class WebServer {
@@ -41,8 +50,9 @@ class WebServer {
   WebServer& operator=(const WebServer&) = delete;
 
   int port() const;
-  // What to open: http://ADDRESS:PORT/?token=TOKEN, ADDRESS the one a phone
-  // can reach when listening on every address.
+  // What to open: http://ADDRESS:PORT/#token=TOKEN, ADDRESS the one a phone
+  // can reach when listening on every address. The token stands after '#',
+  // which the browser never sends; the page trades it for the cookie.
   std::string address() const;
 
   // Serves until stop(); every language server has ended when it returns.

@@ -2,6 +2,7 @@
 // mod folder's path rules and saves, and the language server on a WebSocket.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/beast/core.hpp>
@@ -12,9 +13,11 @@
 #include <thread>
 
 #include "serve/access.h"
+#include "serve/compress.h"
 #include "serve/mod_folder.h"
 #include "serve/url.h"
 #include "serve/web_server.h"
+#include "support/loopback.h"
 #include "support/scratch_dir.h"
 
 namespace unitpack::serve {
@@ -28,6 +31,35 @@ using testing::ScratchDir;
 
 const std::string kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 const std::string kUnit = "[core]\nname: tank\nmaxHp: 100\n";
+const std::string kIndex =
+    "<!doctype html><title>unitpack</title><link rel=\"icon\" href=\"icon.svg\">"
+    "<script type=\"module\" src=\"app.js\"></script>";
+
+std::string appJs() {
+  std::string js;
+  for (int i = 0; i < 200; ++i) js += "console.log(" + std::to_string(i) + ");\n";
+  return js;
+}
+
+// The bytes of a gzip stream, unpacked.
+std::string gunzip(const std::string& packed) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+  std::string out;
+  char chunk[1 << 16];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - z.avail_out);
+  }
+  inflateEnd(&z);
+  EXPECT_EQ(status, Z_STREAM_END);
+  return out;
+}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -138,23 +170,48 @@ TEST(ServeUrl, TargetsDecodeAndMalformedEscapesAreRefused) {
 
 TEST(ServeAccess, OnlyThisRunsTokenOpensIt) {
   Access access(8080, kToken);
-  EXPECT_TRUE(access.allows(kToken, ""));
-  EXPECT_TRUE(access.allows(std::nullopt, "a=b; unitpack-8080=" + kToken + "; c=d"));
-  EXPECT_FALSE(access.allows(std::nullopt, ""));
-  EXPECT_FALSE(access.allows(std::string("wrong"), "unitpack-8080=" + kToken));  // a wrong token in the address
-  EXPECT_FALSE(access.allows(std::nullopt, "unitpack-8081=" + kToken));          // another server's cookie
-  EXPECT_FALSE(access.allows(kToken.substr(0, 63), ""));
-  EXPECT_FALSE(access.allows(std::string(), ""));
+  EXPECT_TRUE(access.matches(kToken));
+  EXPECT_TRUE(access.allows("a=b; unitpack-8080=" + kToken + "; c=d"));
+  EXPECT_FALSE(access.allows(""));
+  EXPECT_FALSE(access.allows("unitpack-8081=" + kToken));  // another server's cookie
+  EXPECT_FALSE(access.allows("unitpack-8080=" + kToken.substr(0, 63)));
+  EXPECT_FALSE(access.matches(kToken.substr(0, 63)));
+  EXPECT_FALSE(access.matches(""));
   EXPECT_NE(Access(1).token(), Access(1).token());
   EXPECT_EQ(Access(1).token().size(), 64u);
+}
+
+TEST(ServeCompress, GzipReadsBackAndAcceptEncodingIsRead) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "[core]\nname: tank" + std::to_string(i) + "\n";
+  std::string packed = gzip(text);
+  EXPECT_LT(packed.size(), text.size() / 4);
+  EXPECT_EQ(gunzip(packed), text);
+  const struct {
+    std::string header;
+    bool gzip;
+  } cases[] = {
+      {"gzip", true},
+      {"gzip, deflate, br", true},
+      {"deflate, GZip;q=0.5", true},
+      {"*", true},
+      {"", false},
+      {"deflate, br", false},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"*;q=0, br", false},
+      {"gzipx", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(acceptsGzip(c.header), c.gzip) << c.header;
 }
 
 // A running server on the loopback address with a fixed token.
 class ServeServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    page.write("index.html", "<!doctype html><title>unitpack</title>");
-    page.write("app.js", "console.log(1)");
+    page.write("index.html", kIndex);
+    page.write("app.js", appJs());
+    page.write("icon.svg", "<svg/>");
     ServeOptions options;
     options.modFolder = mod.mod;
     options.pageDir = page.path();
@@ -175,6 +232,7 @@ class ServeServer : public ::testing::Test {
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", server->port());
     c.set_follow_location(false);
+    c.set_decompress(false);  // the tests ask for gzip themselves and read it as it comes
     return c;
   }
   httplib::Headers withCookie(httplib::Headers h = {}) const {
@@ -190,10 +248,10 @@ class ServeServer : public ::testing::Test {
   std::thread thread;
 };
 
-TEST_F(ServeServer, WithoutTheTokenEveryRequestGetsAnEmpty401) {
+TEST_F(ServeServer, WithoutTheCookieOnlyThePageIsServedAndTheRestGetsAnEmpty401) {
   auto c = client();
   const std::string wrong = std::string(64, 'f');
-  for (const std::string target : {"/", "/app.js", "/api/files", "/api/file?path=units/tank.ini", "/lsp", "/nothing"}) {
+  for (const std::string target : {"/api/files", "/api/file?path=units/tank.ini", "/lsp", "/nothing"}) {
     for (const httplib::Headers& h :
          {httplib::Headers{}, httplib::Headers{{"Cookie", "unitpack-1=" + kToken}},
           httplib::Headers{{"Cookie", "unitpack-" + std::to_string(server->port()) + "=" + wrong}}}) {
@@ -202,39 +260,156 @@ TEST_F(ServeServer, WithoutTheTokenEveryRequestGetsAnEmpty401) {
       EXPECT_EQ(res->status, 401) << target;
       EXPECT_EQ(res->body, "") << target;
     }
+    // A token in the address opens nothing: it would stay in the history and the logs.
     std::string sep = target.find('?') == std::string::npos ? "?" : "&";
-    auto res = c.Get(target + sep + "token=" + wrong);
+    auto res = c.Get(target + sep + "token=" + kToken);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401) << target;
-    EXPECT_EQ(res->body, "");
+    EXPECT_FALSE(res->has_header("Set-Cookie"));
   }
   auto put = c.Put("/api/file?path=units/tank.ini", {{"If-Match", "*"}}, "lost", "text/plain");
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 401);
   EXPECT_EQ(slurp(mod.mod / "units/tank.ini"), kUnit);
+  // The page holds nothing of the mod.
+  for (const std::string target : {"/", "/app.js", "/icon.svg"}) {
+    auto res = c.Get(target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << target;
+  }
 }
 
-TEST_F(ServeServer, TheTokenInTheAddressBecomesAStrictCookie) {
+TEST_F(ServeServer, TheTokenAfterTheHashIsTradedForAStrictCookie) {
+  std::string address = server->address();
+  EXPECT_EQ(address, "http://127.0.0.1:" + std::to_string(server->port()) + "/#token=" + kToken);
   auto c = client();
-  auto res = c.Get("/?token=" + kToken);
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 303);
-  EXPECT_EQ(res->get_header_value("Location"), "/");
-  std::string set = res->get_header_value("Set-Cookie");
-  EXPECT_EQ(set, cookie() + "; Path=/; HttpOnly; SameSite=Strict");
-  auto index = c.Get("/", withCookie());
-  ASSERT_TRUE(index);
-  EXPECT_EQ(index->status, 200);
-  EXPECT_NE(index->body.find("unitpack"), std::string::npos);
-  EXPECT_NE(index->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
-  auto js = c.Get("/app.js", withCookie());
-  ASSERT_TRUE(js);
-  EXPECT_EQ(js->status, 200);
-  EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
-  // Only plain names of the page folder are served.
-  auto up = c.Get("/%2E%2E%2Fprefs.json", withCookie());
+  const struct {
+    std::string token;
+    httplib::Headers headers;
+    int status;
+  } cases[] = {
+      {std::string(64, '0'), {}, 401},
+      {kToken.substr(1), {}, 401},
+      {"", {}, 401},
+      {kToken, {{"Origin", "http://evil.example"}}, 403},  // another site's page cannot take a cookie
+      {kToken, {{"Origin", "http://127.0.0.1:" + std::to_string(server->port())}}, 204},
+      {kToken + "\n", {}, 204},
+  };
+  for (const auto& t : cases) {
+    auto res = c.Post("/api/session", t.headers, t.token, "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, t.status) << t.token;
+    if (t.status == 204) {
+      EXPECT_EQ(res->get_header_value("Set-Cookie"), cookie() + "; Path=/; HttpOnly; SameSite=Strict");
+    } else {
+      EXPECT_FALSE(res->has_header("Set-Cookie")) << t.token;
+    }
+  }
+  auto tooLong = c.Post("/api/session", std::string(4096, 'a'), "text/plain");
+  ASSERT_TRUE(tooLong);
+  EXPECT_EQ(tooLong->status, 413);
+  auto files = c.Get("/api/files", withCookie());
+  ASSERT_TRUE(files);
+  EXPECT_EQ(files->status, 200);
+  auto up = c.Get("/%2E%2E%2Fprefs.json", withCookie());  // only plain names of the page folder are served
   ASSERT_TRUE(up);
   EXPECT_EQ(up->status, 404);
+}
+
+TEST_F(ServeServer, AHostHeaderThatNamesAnotherServerIsRefused) {
+  auto c = client();
+  std::string port = std::to_string(server->port());
+  const struct {
+    std::string host;
+    int status;
+  } cases[] = {
+      {"127.0.0.1:" + port, 200},    {"localhost:" + port, 200},
+      {"LocalHost:" + port, 200},    {"evil.example", 421},
+      {"evil.example:" + port, 421}, {"127.0.0.1", 421},
+      {"127.0.0.1:1", 421},          {"127.0.0.2:" + port, 421},
+      {"[::1]:" + port, 421},        {"localhost.evil.example:" + port, 421},
+  };
+  for (const auto& h : cases) {
+    for (const std::string target : {"/", "/api/files"}) {
+      auto res = c.Get(target, withCookie({{"Host", h.host}}));
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, h.status) << h.host << " " << target;
+      if (h.status != 200) {
+        EXPECT_EQ(res->body, "");
+      }
+    }
+  }
+}
+
+TEST_F(ServeServer, TextIsGzippedAndThePageCachedByHashedNamesAndETags) {
+  auto c = client();
+  const httplib::Headers gz = {{"Accept-Encoding", "gzip, deflate, br"}};
+  auto index = c.Get("/", gz);
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->status, 200);
+  EXPECT_EQ(index->get_header_value("Cache-Control"), "private, no-cache");
+  EXPECT_NE(index->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+  std::string html = index->get_header_value("Content-Encoding") == "gzip" ? gunzip(index->body) : index->body;
+  // The page names its files by names that change with their bytes.
+  size_t at = html.find("src=\"app.");
+  ASSERT_NE(at, std::string::npos) << html;
+  std::string hashed = html.substr(at + 5, html.find('"', at + 5) - at - 5);
+  EXPECT_TRUE(hashed.ends_with(".js") && hashed != "app.js") << hashed;
+  EXPECT_EQ(html.find("\"app.js\""), std::string::npos);
+  EXPECT_EQ(html.find("\"icon.svg\""), std::string::npos);
+
+  auto js = c.Get("/" + hashed, gz);
+  ASSERT_TRUE(js);
+  ASSERT_EQ(js->status, 200);
+  EXPECT_EQ(js->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(js->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(js->get_header_value("Vary"), "Accept-Encoding");
+  EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_LT(js->body.size(), appJs().size() / 2);
+  EXPECT_EQ(gunzip(js->body), appJs());
+  auto plainJs = c.Get("/" + hashed);  // a browser that takes no gzip gets the bytes as they are
+  ASSERT_TRUE(plainJs);
+  EXPECT_EQ(plainJs->body, appJs());
+  EXPECT_FALSE(plainJs->has_header("Content-Encoding"));
+
+  // What is asked again by its ETag: 304 without a body while it is current.
+  for (const std::string target : {"/", "/app.js", "/api/files", "/api/file?path=units/tank.ini"}) {
+    auto first = c.Get(target, withCookie(gz));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200) << target;
+    std::string etag = first->get_header_value("ETag");
+    ASSERT_FALSE(etag.empty()) << target;
+    auto again = c.Get(target, withCookie({{"If-None-Match", etag}, {"Accept-Encoding", "gzip"}}));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304) << target;
+    EXPECT_EQ(again->body, "");
+    EXPECT_EQ(again->get_header_value("ETag"), etag);
+    auto other = c.Get(target, withCookie({{"If-None-Match", "\"something else\""}}));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200) << target;
+  }
+
+  // The file list, gzipped; and a file, gzipped, whose ETag still names the version a save replaces.
+  for (int i = 0; i < 100; ++i) mod.dir.write("mod/units/tank_" + std::to_string(i) + ".ini", kUnit);
+  auto list = c.Get("/api/files", withCookie(gz));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(json::parse(gunzip(list->body))["files"].size(), 102u);
+  std::string big;
+  while (big.size() < 4096) big += kUnit;
+  mod.dir.write("mod/units/big.ini", big);
+  auto read = c.Get("/api/file?path=units/big.ini", withCookie(gz));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(gunzip(read->body), big);
+  auto saved = c.Put("/api/file?path=units/big.ini", withCookie({{"If-Match", read->get_header_value("ETag")}}),
+                     "[core]\n", "text/plain");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200);
+  // Errors are never kept.
+  auto missing = c.Get("/api/file?path=none.ini", withCookie(gz));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->get_header_value("Cache-Control"), "no-store");
 }
 
 TEST_F(ServeServer, FilesAreReadAndSavedOnlyInsideTheFolderAndOnlyAsOpened) {
@@ -477,6 +652,104 @@ TEST_F(ServeServer, TheSocketSpeaksToTheLanguageServerOneMessageAFrame) {
   EXPECT_EQ(bad["error"]["code"], -32700);
   lsp.send({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "shutdown"}});
   EXPECT_TRUE(lsp.answer(3).contains("result"));
+}
+
+// An initialized language server on the socket, and requests by number.
+class LspSession {
+ public:
+  LspSession(int port, const std::string& cookie, const json& initializationOptions = json::object())
+      : client_(port, cookie) {
+    json options = initializationOptions;
+    options["diagnosticsDelay"] = 0;
+    client_.send({{"jsonrpc", "2.0"},
+                  {"id", 0},
+                  {"method", "initialize"},
+                  {"params", {{"capabilities", json::object()}, {"initializationOptions", options}}}});
+    EXPECT_TRUE(client_.answer(0).contains("result"));
+    client_.send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+  }
+  json request(const std::string& method, const json& params) {
+    int id = ++next_;
+    client_.send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    return client_.answer(id);
+  }
+  void notify(const std::string& method, const json& params) {
+    client_.send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+  void open(const std::string& uri, const std::string& text) {
+    notify("textDocument/didOpen",
+           {{"textDocument", {{"uri", uri}, {"languageId", "ini"}, {"version", 1}, {"text", text}}}});
+  }
+
+ private:
+  LspClient client_;
+  int next_ = 0;
+};
+
+// A page that holds the token asks the language server for what lies outside
+// the mod folder: a document outside it, copyFrom paths that climb out, are
+// absolute, or go through a link out; the merged view, definition, links and
+// the workspace's symbols give nothing of it.
+TEST_F(ServeServer, TheLanguageServerReadsNothingOutsideTheFolder) {
+  mod.dir.write("outside-dir/mod-info.txt", "[mod]\ntitle: theirs\n");
+  mod.dir.write("outside-dir/secret.ini", "[core]\nname: outsider\nsecretKey: 42\n");
+  fs::create_symlink(mod.dir / "outside-dir/secret.ini", mod.mod / "units/linked.ini");
+  std::string outside = fs::canonical(mod.dir / "outside-dir").string();
+  std::string root = fileUri(fs::canonical(mod.mod).string());
+  LspSession lsp(server->port(), cookie());
+  const struct {
+    std::string uri, copyFrom;
+  } cases[] = {
+      {root + "/units/probe1.ini", outside + "/secret.ini"},
+      {root + "/units/probe2.ini", "../../outside-dir/secret.ini"},
+      {root + "/units/probe3.ini", "ROOT:../outside-dir/secret.ini"},
+      {root + "/units/probe4.ini", "linked.ini"},
+      {fileUri(outside) + "/probe5.ini", "secret.ini"},  // a document outside the folder
+      {fileUri(outside) + "/../mod/units/probe6.ini", "../../outside-dir/secret.ini"},
+      {"untitled:probe7", outside + "/secret.ini"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "[core]\ncopyFrom: " + c.copyFrom + "\nname: probe\n";
+    lsp.open(c.uri, text);
+    json merged = lsp.request("workspace/executeCommand", {{"command", "unitpack.showMerged"}, {"arguments", {c.uri}}});
+    EXPECT_EQ(merged.dump().find("secretKey"), std::string::npos) << c.copyFrom << ": " << merged.dump();
+    json definition = lsp.request("textDocument/definition",
+                                  {{"textDocument", {{"uri", c.uri}}}, {"position", {{"line", 1}, {"character", 12}}}});
+    EXPECT_EQ(definition.dump().find("secret"), std::string::npos) << c.copyFrom << ": " << definition.dump();
+    json links = lsp.request("textDocument/documentLink", {{"textDocument", {{"uri", c.uri}}}});
+    EXPECT_EQ(links.dump().find("outside-dir"), std::string::npos) << c.copyFrom << ": " << links.dump();
+  }
+  json symbols = lsp.request("workspace/symbol", {{"query", "outsider"}});
+  EXPECT_EQ(symbols["result"], json::array()) << symbols.dump();
+
+  // Inside the folder the same requests read on: the merged view has what the unit copies.
+  std::string inside = root + "/units/copies.ini";
+  lsp.open(inside, "[core]\ncopyFrom: tank.ini\n");
+  json merged = lsp.request("workspace/executeCommand", {{"command", "unitpack.showMerged"}, {"arguments", {inside}}});
+  EXPECT_NE(merged.dump().find("maxHp"), std::string::npos) << merged.dump();
+  json definition = lsp.request("textDocument/definition",
+                                {{"textDocument", {{"uri", inside}}}, {"position", {{"line", 1}, {"character", 12}}}});
+  EXPECT_NE(definition.dump().find("tank.ini"), std::string::npos) << definition.dump();
+  json tank = lsp.request("workspace/symbol", {{"query", "tank"}});
+  EXPECT_FALSE(tank["result"].empty()) << tank.dump();
+}
+
+// The page's settings cannot make the server fetch an address or trust a key.
+TEST_F(ServeServer, ThePageChoosesNoNoticeAddressNorKey) {
+  std::atomic<int> asked{0};
+  testing::HttpServer repo;
+  repo.server().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++asked;
+    res.set_content("{}", "application/json");
+  });
+  repo.start();
+  json notices = {{"baseAddress", repo.base()}, {"publisherKey", std::string(44, 'A')}};
+  LspSession lsp(server->port(), cookie(), {{"notices", notices}});
+  // A new version code reloads the package, which asks for the notice again.
+  lsp.notify("workspace/didChangeConfiguration", {{"settings", {{"notices", notices}, {"versionCode", 61}}}});
+  EXPECT_TRUE(lsp.request("shutdown", nullptr).contains("result"));
+  repo.stop();
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ void entryOf(const Context& ctx, const OpenDocument& d, Entry& e) {
   e.file = e.mod ? ctx.workspace->fileOf(d.uri) : nullptr;
   if (e.file) return;
   e.alone = std::make_unique<model::Mod>(model::fs::path("/untitled"));
+  if (!ctx.workspace->confinedTo().empty()) e.alone->confine(ctx.workspace->confinedTo());
   e.mod = e.alone.get();
   e.file = &e.alone->update("/untitled/document.ini", d.text());
 }

@@ -120,6 +120,7 @@ class Server::ClientSink : public host::UiSink {
 Server::Server(ServerOptions options, Channel& channel)
     : options_(std::move(options)), transport_(channel), sink_(std::make_unique<ClientSink>(*this)) {
   settings_.versionCode = options_.versionCode;
+  if (!options_.confinedTo.empty()) workspace_.confine(options_.confinedTo);
   auto withDoc = [this](auto feature) {
     return [this, feature](const json& params) -> json {
       OpenDocument* d = document(params);
@@ -454,6 +455,7 @@ json Server::initialize(const json& params) {
   caps_ = ClientCapabilities::from(params.value("capabilities", json::object()));
   workspace_.setConfiguredChecks(options_.checks);
   if (params.contains("initializationOptions")) settings_.update(params["initializationOptions"]);
+  if (!options_.editorNotices) settings_.notices = json::object();
   workspace_.setFolders(workspaceFolders(params));
   if (options_.noticeSettings) options_.noticeSettings(settings_.notices);
   try {
@@ -504,6 +506,7 @@ void Server::loadPackage(int versionCode) {
 void Server::changeConfiguration(const json& settings) {
   Settings before = settings_;
   settings_.update(settings);
+  if (!options_.editorNotices) settings_.notices = json::object();
   if (settings_.notices != before.notices && options_.noticeSettings) options_.noticeSettings(settings_.notices);
   if (settings_.versionCode != package_->versionCode()) {
     try {

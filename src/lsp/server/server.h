@@ -36,6 +36,13 @@ struct ServerOptions {
   NoticeSettingsHook noticeSettings;  // empty: the editor's notice settings are only applied
   std::ostream* log = nullptr;        // where the server's own troubles go (stderr)
   model::CheckSettings checks;        // the configured [checks]; each mod's unitpack.toml goes on top
+  // unitpack serve: the folder the server reads within (Workspace::confine);
+  // empty: anywhere the editor's documents lead.
+  std::filesystem::path confinedTo;
+  // False: the editor's notice settings (an address to fetch, a key to trust)
+  // are ignored and only the configured ones apply (unitpack serve, whose page
+  // is not trusted with them).
+  bool editorNotices = true;
 };
 
 class Server {

@@ -65,8 +65,31 @@ std::string uriOfPath(const fs::path& path) {
   return out;
 }
 
+void Workspace::confine(const fs::path& folder) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(fs::absolute(folder), ec);
+  confinedTo_ = ec ? fs::absolute(folder).lexically_normal() : real;
+  setFolders(std::move(folders_));
+}
+
+void Workspace::setFolders(std::vector<fs::path> folders) {
+  std::erase_if(folders, [this](const fs::path& f) { return !allowed(f); });
+  folders_ = std::move(folders);
+}
+
+bool Workspace::allowed(const fs::path& path) const {
+  const fs::path& folder = confinedTo_;
+  if (folder.empty()) return true;
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(path, ec);
+  return isInside(path.lexically_normal(), folder) && !ec && isInside(real, folder);
+}
+
 fs::path Workspace::rootOf(const fs::path& file) const {
   fs::path root = model::Mod::findRoot(file);
+  const fs::path& confined = confinedTo_;
+  // A mod-info.txt above the folder the workspace is confined to is not looked at.
+  if (!confined.empty() && !isInside(root, confined)) return confined;
   std::error_code ec;
   if (fs::exists(root / "mod-info.txt", ec)) return root;
   // The innermost workspace folder that holds the file.
@@ -83,6 +106,7 @@ Workspace::Entry& Workspace::entryFor(const fs::path& root, bool scannable) {
   auto& e = mods_[root];
   if (!e.mod) {
     e.mod = std::make_unique<model::Mod>(root);
+    if (!confinedTo_.empty()) e.mod->confine(confinedTo_);
     e.scannable = scannable;
   }
   return e;
@@ -130,7 +154,10 @@ model::Mod* Workspace::folderMod() {
   if (folders_.empty()) return nullptr;
   fs::path root = model::Mod::findRoot(folders_.front());
   std::error_code ec;
-  if (!fs::exists(root / "mod-info.txt", ec)) root = folders_.front();
+  const fs::path& confined = confinedTo_;
+  if (!fs::exists(root / "mod-info.txt", ec) || (!confined.empty() && !isInside(root, confined))) {
+    root = folders_.front();
+  }
   Entry& e = entryFor(root, true);
   if (!e.scanned) {
     e.mod->scan();
@@ -174,7 +201,7 @@ const model::CheckSettings& Workspace::checksOf(const model::Mod* mod) {
 
 model::Mod* Workspace::modOf(const std::string& uri) {
   auto path = pathOfUri(uri);
-  if (!path) return nullptr;
+  if (!path || !allowed(*path)) return nullptr;
   if (documents_.find(uri) && !openPaths_.count(uri)) touched(uri);
   fs::path root = rootOf(*path);
   std::error_code ec;
@@ -221,7 +248,7 @@ std::vector<model::Mod*> Workspace::mods() {
 
 void Workspace::touched(const std::string& uri) {
   auto path = pathOfUri(uri);
-  if (!path) return;
+  if (!path || !allowed(*path)) return;  // outside the folder the workspace is confined to: no mod's file
   openPaths_[uri] = *path;
   openUris_[*path] = uri;
   dirty_.insert(uri);

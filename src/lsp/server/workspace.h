@@ -38,8 +38,15 @@ class Workspace {
  public:
   explicit Workspace(DocumentStore& documents) : documents_(documents) {}
 
-  // The editor's workspace folders (initialize's workspaceFolders or rootUri).
-  void setFolders(std::vector<fs::path> folders) { folders_ = std::move(folders); }
+  // The editor's workspace folders (initialize's workspaceFolders or rootUri);
+  // when confined, only those inside the folder.
+  void setFolders(std::vector<fs::path> folders);
+  // Confines the workspace to a folder (unitpack serve: the mod folder it
+  // edits): a document outside it belongs to no mod, a mod's root is never
+  // above it, and no mod reads a file outside it (model::Mod::confine).
+  void confine(const fs::path& folder);
+  // That folder (canonical); empty: none.
+  const fs::path& confinedTo() const { return confinedTo_; }
 
   // An open document changed (or was opened): its file is parsed again when next read.
   void touched(const std::string& uri);
@@ -77,6 +84,7 @@ class Workspace {
     bool scannable = false;  // a root of its own: read the whole tree
   };
   fs::path rootOf(const fs::path& file) const;
+  bool allowed(const fs::path& path) const;
   Entry& entryFor(const fs::path& root, bool scannable);
   void sync();
   // How a document's text differs from the model's copy of it, when that copy
@@ -93,6 +101,7 @@ class Workspace {
   std::set<std::string> dirty_;
   // The mod and the file each open document was last read into.
   std::map<std::string, std::pair<const model::Mod*, const model::ModFile*>> readAs_;
+  fs::path confinedTo_;
   model::CheckSettings configuredChecks_;
   std::map<const model::Mod*, model::CheckSettings> checks_;
 };

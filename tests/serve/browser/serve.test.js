@@ -138,8 +138,9 @@ async function openPage(s, phone) {
   page.on("pageerror", (e) => errors.push(String(e)));
   const response = await page.goto(s.address, {waitUntil: "load"});
   assert.equal(response.status(), 200);
-  assert.equal(new URL(page.url()).search, "", "the token leaves the address bar");
   await page.waitForSelector('body[data-lsp="connected"]');
+  assert.equal(await page.evaluate(() => location.hash + location.search), "",
+               "the token leaves the address bar and the history");
   return {page, context, errors};
 }
 
@@ -231,27 +232,32 @@ async function saveKeys(page) {
   await page.keyboard.up("Control");
 }
 
+// The page's trade of the address's token for the cookie.
+function tradeToken(s) {
+  const url = new URL(s.address);
+  return fetch(url.origin + "/api/session", {method: "POST", body: url.hash.slice("#token=".length)});
+}
+
 test("the address is the first line of output", async () => {
   const s = await startServer("address");
   servers.push(s);
-  assert.match(s.address, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64}$/);
+  assert.match(s.address, /^http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]{64}$/);
   const origin = new URL(s.address).origin;
-  const refused = await fetch(origin + "/", {redirect: "manual"});
+  const refused = await fetch(origin + "/api/files", {redirect: "manual"});
   assert.equal(refused.status, 401);
   assert.equal(await refused.text(), "");
-  const letIn = await fetch(s.address, {redirect: "manual"});
-  assert.equal(letIn.status, 303);
+  assert.equal((await tradeToken(s)).status, 204);
 });
 
 test("open to the network, the address is also drawn as a QR code", async () => {
   // Another loopback address stands for the network here: no traffic leaves the machine.
   const s = await startServer("network", ["--host", "127.0.0.2"]);
   servers.push(s);
-  assert.match(s.address, /^http:\/\/127\.0\.0\.2:\d+\/\?token=[0-9a-f]{64}$/);
+  assert.match(s.address, /^http:\/\/127\.0\.0\.2:\d+\/#token=[0-9a-f]{64}$/);
   await waitUntil(() => s.stdout().includes("\x1b[0m\n"));
   const rows = s.stdout().split("\n").slice(1).filter((l) => l.includes("\u2580"));
   assert.ok(rows.length >= 10, "a QR code of half blocks");
-  assert.equal((await fetch(s.address, {redirect: "manual"})).status, 303);
+  assert.equal((await tradeToken(s)).status, 204);
 });
 
 test("desktop: complete, hover, quick fix, definition, translate, save", async () => {

@@ -702,7 +702,18 @@ function wire(app) {
   characterRow(app);
 }
 
+// The printed address carries the token after '#', which the browser never
+// sends: it leaves the address bar and the history at once (?open=, ?line= and
+// ?lang= stay), and is traded for the server's cookie.
+async function tradeToken() {
+  const token = new URLSearchParams(location.hash.slice(1)).get("token");
+  if (!token) return;
+  window.history.replaceState(window.history.state, "", location.pathname + location.search);
+  await fetch("/api/session", {method: "POST", body: token, headers: {"Content-Type": "text/plain"}});
+}
+
 async function start() {
+  await tradeToken();
   const res = await fetch("/api/files", {cache: "no-store"});
   if (!res.ok) { document.body.textContent = "unitpack: " + res.status; return; }
   const app = new App(await res.json());
