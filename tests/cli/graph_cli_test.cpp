@@ -3,7 +3,7 @@
 // what concerns one unit, and the SVG that Graphviz draws holds every edge.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -23,25 +23,60 @@ struct Parsed {
   std::set<std::string> nodes, dangling;
 };
 
+// A quoted DOT string at `at` (escapes undone), moving `at` past it; nullopt when none starts there.
+std::optional<std::string> quotedAt(const std::string& line, size_t& at) {
+  if (at >= line.size() || line[at] != '"') return std::nullopt;
+  std::string out;
+  for (++at; at < line.size(); ++at) {
+    if (line[at] == '\\' && at + 1 < line.size()) {
+      out += line[++at];
+    } else if (line[at] == '"') {
+      ++at;
+      return out;
+    } else {
+      out += line[at];
+    }
+  }
+  return std::nullopt;
+}
+
+// The value of an attribute written name="value" in a statement's brackets.
+std::string attribute(const std::string& attrs, const std::string& name) {
+  size_t at = attrs.find(name + "=\"");
+  if (at == std::string::npos || (at > 0 && attrs[at - 1] != ' ' && attrs[at - 1] != '[')) return {};
+  at += name.size() + 1;
+  return quotedAt(attrs, at).value_or("");
+}
+
 // Reads the statements of the DOT back: a node is `"ID" [attributes];`, an edge `"A" -> "B" [attributes];`.
 Parsed parse(const std::string& dot) {
-  static const std::regex edge(R"re(^  "((?:[^"\\]|\\.)*)" -> "((?:[^"\\]|\\.)*)" \[(.*)\];$)re");
-  static const std::regex node(R"re(^  "((?:[^"\\]|\\.)*)" \[(.*)\];$)re");
-  static const std::regex kind(R"re(\bkind="([^"]*)")re");
   Parsed p;
   std::istringstream in(dot);
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "digraph mod {");
   while (std::getline(in, line)) {
-    std::smatch m, k;
-    if (std::regex_match(line, m, edge)) {
-      std::string attrs = m[3];
-      EXPECT_TRUE(std::regex_search(attrs, k, kind)) << line;
-      p.edges.emplace(m[1], m[2], k[1], attrs.find("dangling=\"true\"") != std::string::npos);
-    } else if (std::regex_match(line, m, node)) {
-      p.nodes.insert(m[1]);
-      if (std::string(m[2]).find("dangling=\"true\"") != std::string::npos) p.dangling.insert(m[1]);
+    if (line.rfind("  \"", 0) != 0) continue;
+    size_t at = 2;
+    auto first = quotedAt(line, at);
+    EXPECT_TRUE(first) << line;
+    std::optional<std::string> second;
+    if (line.compare(at, 4, " -> ") == 0) {
+      at += 4;
+      second = quotedAt(line, at);
+      EXPECT_TRUE(second) << line;
+    }
+    EXPECT_EQ(line.compare(at, 2, " ["), 0) << line;
+    EXPECT_EQ(line.substr(line.size() - 2), "];") << line;
+    std::string attrs = line.substr(at + 2, line.size() - at - 4);
+    bool dangling = attribute(attrs, "dangling") == "true";
+    if (second) {
+      std::string kind = attribute(attrs, "kind");
+      EXPECT_FALSE(kind.empty()) << line;
+      p.edges.emplace(*first, *second, kind, dangling);
+    } else {
+      p.nodes.insert(*first);
+      if (dangling) p.dangling.insert(*first);
     }
   }
   return p;

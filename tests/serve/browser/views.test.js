@@ -6,12 +6,14 @@
 // Environment: as serve.test.js, FIXTURE_DIR being the armoury mod.
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
 const path = require("node:path");
 const {WAIT, env, launchBrowser, startServer, stopServer} = require("./support.js");
 
 let browser, server;
 
 before(async () => {
+  fs.mkdirSync(env("SCREENSHOT_DIR"), {recursive: true});
   browser = await launchBrowser();
   server = await startServer("views");
 });
