@@ -705,8 +705,8 @@ class FileChecker : public SectionChecks {
   // sections), and what the repeats of a name are told, made at its first
   // repeat: a file of many sections, each named once, holds one slot a name.
   struct Told {
-    std::string zh, en;                            // the repeats that write a key of the first again
-    std::string unsureZh, unsureEn;                // those that write none of its keys
+    std::string zh, en;                            // the repeats that write a key of an earlier header again
+    std::string unsureZh, unsureEn;                // those that write none of their keys
     std::set<std::string_view, std::less<>> keys;  // those of the headers of the name so far
   };
   struct FirstHeaders {
