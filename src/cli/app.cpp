@@ -186,6 +186,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   addRootOption(checkCmd, checkArgs.root);
   checkCmd->add_flag("--sarif", checkArgs.sarif, "print SARIF 2.1.0, as code-scanning services read it");
   checkCmd->add_option("--lang", checkArgs.lang, "language of the messages: zh (default) or en");
+  checkCmd->add_option("--severity", checkArgs.severity,
+                       "the lowest severity shown: error, warning (default) or note; --json and --sarif hold all");
+  checkCmd->add_flag("--notes", checkArgs.notes, "show the notes too (the same as --severity note)");
+  checkCmd->add_option("--color,--colour", checkArgs.color, "colour the text: auto (on a terminal), always or never");
   NavigationArgs definitionArgs, referencesArgs;
   auto* definitionCmd = app.add_subcommand("definition", "show where the name at a position of a unit file is defined");
   auto* referencesCmd =

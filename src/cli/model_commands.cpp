@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/check_text.h"
 #include "host/ini.h"
 #include "host/settings.h"
 #include "model/checks.h"
@@ -102,8 +103,8 @@ struct Target {
 
 class Workspace {
  public:
-  Workspace(std::string root, std::ostream& err, bool progress)
-      : root_(std::move(root)), err_(err), progress_(progress) {}
+  Workspace(std::string root, std::ostream& err, bool progress, bool english)
+      : root_(std::move(root)), err_(err), progress_(progress), english_(english) {}
 
   void add(const std::string& path) {
     std::error_code ec;
@@ -129,7 +130,7 @@ class Workspace {
     std::mutex screen;  // the progress line and the findings written under it
     auto report = [&](size_t done) {
       std::lock_guard lock(screen);
-      err_ << "\rchecking " << done << "/" << picked_.size() << " files" << std::flush;
+      err_ << '\r' << checkingProgress(done, picked_.size(), english_) << std::flush;
     };
     auto give = [&](size_t index, std::vector<model::Finding>&& found) {
       std::lock_guard lock(screen);
@@ -149,6 +150,7 @@ class Workspace {
   std::string root_;
   std::ostream& err_;
   bool progress_;
+  bool english_;  // the progress line's language
   std::map<fs::path, std::unique_ptr<model::Mod>> mods_;
   std::vector<std::pair<const model::Mod*, const model::ModFile*>> picked_;
   std::set<const model::ModFile*> seen_;
@@ -288,10 +290,37 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
   return missing->empty() ? 0 : 1;
 }
 
+// The messages' language: --lang, else the settings file's lang, else Chinese.
+bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostream& err) {
+  if (!lang.empty()) {
+    if (lang != "zh" && lang != "en") throw UsageError{"--lang takes zh or en, not " + lang};
+    return lang == "en";
+  }
+  std::string problem;
+  std::optional<fs::path> file;
+  if (!o.configFile.empty()) file = fs::path(o.configFile);
+  auto configured = host::loadLanguage(file, problem);
+  if (!problem.empty()) {
+    if (file) throw UsageError{problem};
+    err << "unitpack: warning: " << problem << '\n';
+  }
+  return configured == "en";
+}
+
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err) {
-  if (a.lang != "zh" && a.lang != "en") throw UsageError{"--lang: " + a.lang + " is neither zh nor en"};
-  bool en = a.lang == "en";
-  Workspace ws(a.root, err, a.progress && ::isatty(STDERR_FILENO));
+  bool en = englishMessages(o, a.lang, err);
+  std::optional<model::Severity> lowest = model::severityNamed(a.severity.empty() ? "warning" : a.severity);
+  if (!lowest) throw UsageError{"--severity takes error, warning or note, not " + a.severity};
+  if (a.notes) {
+    if (!a.severity.empty() && *lowest != model::Severity::Note) {
+      throw UsageError{"--notes shows every severity; give either --notes or --severity " + a.severity};
+    }
+    lowest = model::Severity::Note;
+  }
+  if (a.color != "auto" && a.color != "always" && a.color != "never") {
+    throw UsageError{"--color takes auto, always or never, not " + a.color};
+  }
+  Workspace ws(a.root, err, a.progress && isTerminal(err), en);
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
   // Each file's findings are written a batch at a time, as soon as the files
@@ -319,13 +348,9 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
     each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
     report.finish();
   } else {
-    each([&](const std::string& path, const std::vector<model::Finding>& found) {
-      for (const auto& f : found) {
-        model::Place at = model::placeOf(f);
-        out << path << ':' << at.line << ':' << at.column << ": " << model::severityName(f.severity) << ": "
-            << (en ? f.en : f.zh) << " [" << f.code << "]\n";
-      }
-    });
+    CheckText report(out, {en, *lowest, colourFor(a.color, out)});
+    each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
+    report.finish(ws.fileCount());
   }
   return error ? 1 : 0;
 }

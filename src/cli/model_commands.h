@@ -25,8 +25,11 @@ struct CheckArgs {
   std::vector<std::string> paths;
   std::string root;
   bool sarif = false;
-  std::string lang = "zh";  // zh or en
-  bool progress = true;     // a progress line when stderr is a terminal
+  std::string lang;            // zh or en; empty: the settings file's lang, else zh
+  std::string severity;        // the lowest severity the text shows: error, warning (empty: the default) or note
+  bool notes = false;          // the same as --severity note
+  std::string color = "auto";  // auto, always or never
+  bool progress = true;        // a progress line when stderr is a terminal
 };
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err);
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <string_view>
 
@@ -71,6 +72,12 @@ host::NoticeSettings noticeSettings(const CommonOptions& options, std::ostream& 
     err << "unitpack: warning: " << problem << '\n';
   }
   return settings;
+}
+
+bool isTerminal(const std::ostream& stream) {
+  if (&stream == &std::cout) return ::isatty(STDOUT_FILENO) == 1;
+  if (&stream == &std::cerr) return ::isatty(STDERR_FILENO) == 1;
+  return false;
 }
 
 size_t terminalColumns() {

@@ -67,6 +67,10 @@ void printJson(std::ostream& out, const nlohmann::ordered_json& value);
 // as `input`, it must not have changed since. `force` replaces it anyway.
 void writeOutputFile(const std::string& path, const host::Producer& produce, const InputFile* input, bool force);
 
+// Whether `stream` is the process's standard output or error and that shows
+// on a terminal (any other stream, such as a test's, is none).
+bool isTerminal(const std::ostream& stream);
+
 // The width of the terminal that standard output shows on: COLUMNS when set,
 // else the terminal's own; 0 when output goes elsewhere.
 size_t terminalColumns();

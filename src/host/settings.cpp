@@ -229,21 +229,43 @@ std::optional<std::string> processEnvironment(const char* name) {
   return std::string(v);
 }
 
-NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& file, std::string& problem,
-                                  const EnvLookup& env) {
-  NoticeSettings s;
+namespace {
+
+// The values of the config file (`file`, none: the default one, which may be
+// absent); nullopt when it is absent or with `problem` set ("FILE: …",
+// "FILE:3: …") when it cannot be read or parsed.
+std::optional<std::map<std::string, TomlValue>> readConfig(const std::optional<std::filesystem::path>& file,
+                                                           std::filesystem::path& path, std::string& problem) {
   problem.clear();
-  std::filesystem::path path = file ? *file : defaultConfigFile();
+  path = file ? *file : defaultConfigFile();
   ReadOptions options;
   options.maxBytes = kMaxConfigBytes;
   options.kind = "config file";
   ReadResult read = readUserFile(path, options);
   if (read.failure == ReadResult::Failure::Missing) {
     if (file) problem = path.string() + ": config file not found";
-  } else if (!read.ok()) {
+    return std::nullopt;
+  }
+  if (!read.ok()) {
     problem = read.message;
-  } else if (auto values = parseToml(read.bytes, problem)) {
-    problem.clear();
+    return std::nullopt;
+  }
+  auto values = parseToml(read.bytes, problem);
+  if (!values) {
+    problem = path.string() + ": " + problem;
+    return std::nullopt;
+  }
+  problem.clear();
+  return values;
+}
+
+}  // namespace
+
+NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& file, std::string& problem,
+                                  const EnvLookup& env) {
+  NoticeSettings s;
+  std::filesystem::path path;
+  if (auto values = readConfig(file, path, problem)) {
     NoticeSettings fromFile;
     if (takeString(*values, "notice.base_address", fromFile.baseAddress, problem) &&
         takeString(*values, "notice.publisher_key", fromFile.publisherKey, problem)) {
@@ -251,14 +273,29 @@ NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& fi
     } else {
       problem = path.string() + ":" + problem;
     }
-  } else {
-    problem = path.string() + ": " + problem;
   }
   if (auto v = env("UNITPACK_NOTICE_BASE")) s.baseAddress = *v;
   if (auto v = env("UNITPACK_PUBLISHER_KEY")) s.publisherKey = *v;
   if (s.baseAddress && s.baseAddress->empty()) s.baseAddress.reset();
   if (s.publisherKey && s.publisherKey->empty()) s.publisherKey.reset();
   return s;
+}
+
+std::optional<std::string> loadLanguage(const std::optional<std::filesystem::path>& file, std::string& problem) {
+  std::filesystem::path path;
+  auto values = readConfig(file, path, problem);
+  if (!values) return std::nullopt;
+  std::optional<std::string> lang;
+  if (!takeString(*values, "lang", lang, problem)) {
+    problem = path.string() + ":" + problem;
+    return std::nullopt;
+  }
+  if (lang && *lang != "zh" && *lang != "en") {
+    problem = path.string() + ":" + std::to_string(values->at("lang").line) + ": lang takes \"zh\" or \"en\", not \"" +
+              *lang + "\"";
+    return std::nullopt;
+  }
+  return lang;
 }
 
 }  // namespace unitpack::host

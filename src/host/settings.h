@@ -1,5 +1,6 @@
 // Settings of the system that are not preferences of the host: where notices
-// come from and whose signature they must carry.
+// come from and whose signature they must carry, and the language of the
+// command line's messages.
 //
 // They are read from a small TOML file ($XDG_CONFIG_HOME/unitpack/config.toml,
 // or ~/.config/unitpack/config.toml) and then overridden by the environment:
@@ -9,7 +10,9 @@
 //   publisher_key = "base64 of the Ed25519 public key"
 //
 // UNITPACK_NOTICE_BASE and UNITPACK_PUBLISHER_KEY, when set, replace the file's
-// values; set to an empty text they switch the setting off.
+// values; set to an empty text they switch the setting off. The same file says
+// in which language the command line gives its messages (`lang = "en"`, before
+// any table; zh by default).
 #pragma once
 
 #include <filesystem>
@@ -55,5 +58,10 @@ std::optional<std::string> processEnvironment(const char* name);
 // an explicitly named file that is missing is one too.
 NoticeSettings loadNoticeSettings(const std::optional<std::filesystem::path>& file, std::string& problem,
                                   const EnvLookup& env = processEnvironment);
+
+// The language of the command line's messages, `lang = "zh"` or `"en"` at the
+// top of the same file; nullopt when it does not say, or with `problem` set
+// as above (also for another value).
+std::optional<std::string> loadLanguage(const std::optional<std::filesystem::path>& file, std::string& problem);
 
 }  // namespace unitpack::host

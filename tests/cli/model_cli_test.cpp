@@ -64,7 +64,7 @@ TEST_F(ModCli, CheckPrintsCompilerLinesAndExitsByWhatItFound) {
   EXPECT_EQ(r.out.find("good.ini"), std::string::npos);
   auto clean = run({"check", (dir_.path() / "units" / "good.ini").string()});
   EXPECT_EQ(clean.code, 0) << clean.out;
-  EXPECT_TRUE(clean.out.empty());
+  EXPECT_EQ(clean.out, "检查了 1 个文件：0 个错误、0 个警告\n");
   EXPECT_EQ(run({"check", (dir_.path() / "nothere").string()}).code, 2);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ModCli, CheckJsonSarifAndSettings) {
   write("unitpack.toml", "[checks]\nunknown-key = \"off\"\n");
   auto off = run({"check", units});
   EXPECT_EQ(off.code, 0);
-  EXPECT_TRUE(off.out.empty());
+  EXPECT_EQ(off.out, "检查了 1 个文件：0 个错误、0 个警告\n");
 }
 
 TEST_F(ModCli, ANamedFileIsReadPastTheLimitOfAScannedOne) {
