@@ -305,6 +305,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       lspOptions.notices = noticeSettings(options, err);
       lspOptions.log = &err;
       lspOptions.checks = configuredChecks(options, err);
+      lspOptions.english = englishMessages(options, {}, err);
       return lsp::serveStdio(std::move(lspOptions), out);
     }
     if (*mcpCmd) return mcpCommand(options, mcpFolder, out, err);

@@ -290,7 +290,6 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
   return missing->empty() ? 0 : 1;
 }
 
-// The messages' language: --lang, else the settings file's lang, else Chinese.
 bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostream& err) {
   if (!lang.empty()) {
     if (lang != "zh" && lang != "en") throw UsageError{"--lang takes zh or en, not " + lang};

@@ -59,6 +59,10 @@ model::fs::path modRoot(const std::string& path, const std::string& root);
 // A path as the commands print it: relative to the working folder when inside it.
 std::string shownPath(const model::fs::path& p);
 
+// The messages' language, English or else Chinese: `lang` (--lang, zh or en;
+// throws UsageError for another), else the settings file's lang, else Chinese.
+bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostream& err);
+
 // The [checks] of the settings file (--config, else the default one).
 model::CheckSettings configuredChecks(const CommonOptions& o, std::ostream& err);
 

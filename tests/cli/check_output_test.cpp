@@ -1,7 +1,7 @@
 // What `unitpack check` prints, run as a user runs it: the text on a terminal
 // and through a pipe, the colours and when they are off, the notes left out
-// and summed up, the closing line and its language, the exit code; and the
-// other commands' refusal of an empty path.
+// and summed up, the closing line and its language (the language server's
+// too), the exit code; and the other commands' refusal of an empty path.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -52,7 +52,7 @@ class CheckOutput : public ::testing::Test {
     };
     if (!named("NO_COLOR")) env.push_back("NO_COLOR");
     if (!named("TERM")) env.push_back("TERM=xterm");
-    return testing::runUnitpack({all, env, terminal, dir_.path().string()});
+    return testing::runUnitpack({all, env, terminal, dir_.path().string(), {}});
   }
   testing::ScratchDir dir_{"unitpack-checkout"};
   std::string config_;
@@ -176,6 +176,40 @@ TEST_F(CheckOutput, TheLanguageFromTheSettingsFileAndTheProgressLineInIt) {
   auto bad = run({"check", "units"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.err, "unitpack: " + config_ + ":1: lang takes \"zh\" or \"en\", not \"fr\"\n");
+}
+
+// The settings file's lang is the language server's too, until the editor gives one.
+TEST_F(CheckOutput, TheSettingsFileLanguageIsTheLanguageServersToo) {
+  auto frame = [](const nlohmann::json& m) {
+    std::string body = m.dump();
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  std::string uri = "file://" + (dir_ / "units" / "a.ini").string();
+  std::string input =
+      frame({{"jsonrpc", "2.0"},
+             {"id", 1},
+             {"method", "initialize"},
+             {"params", {{"capabilities", nlohmann::json::object()}}}}) +
+      frame({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", nlohmann::json::object()}}) +
+      frame({{"jsonrpc", "2.0"},
+             {"method", "textDocument/didOpen"},
+             {"params",
+              {{"textDocument",
+                {{"uri", uri}, {"languageId", "ini"}, {"version", 1}, {"text", "[core]\nmaxHP: 1\n"}}}}}}) +
+      frame({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}}) + frame({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  auto lsp = [&] {
+    std::vector<std::string> args = {"--package", UNITPACK_TEST_ARCHIVE, "--prefs", (dir_ / "prefs.json").string()};
+    if (!config_.empty()) args.insert(args.end(), {"--config", config_});
+    args.push_back("lsp");
+    return testing::runUnitpack({args, {}, false, dir_.path().string(), input});
+  };
+  auto zh = lsp();
+  EXPECT_EQ(zh.code, 0) << zh.err;
+  EXPECT_NE(zh.out.find("[core] 中没有参数 maxHP"), std::string::npos) << zh.out;
+  config_ = write("config.toml", "lang = \"en\"\n");
+  auto en = lsp();
+  EXPECT_EQ(en.code, 0) << en.err;
+  EXPECT_NE(en.out.find("[core] has no key maxHP"), std::string::npos) << en.out;
 }
 
 // JSON and SARIF hold every finding, notes included, whatever the text shows.

@@ -99,27 +99,32 @@ ProgramResult runProgram(const std::string& path, const ProgramRun& run) {
     result.out.erase(std::remove(result.out.begin(), result.out.end(), '\r'), result.out.end());
     return result;
   }
-  int out[2], err[2];
-  if (::pipe(out) != 0) return result;
-  if (::pipe(err) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0) return result;
+  if (::pipe(out) != 0 || ::pipe(err) != 0) {
+    for (int fd : {in[0], in[1]}) ::close(fd);
     return result;
   }
   pid_t pid = ::fork();
   if (pid == 0) {
+    ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
-    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     program.run();
   }
-  ::close(out[1]);
-  ::close(err[1]);
+  for (int fd : {in[0], out[1], err[1]}) ::close(fd);
   if (pid < 0) {
-    ::close(out[0]);
-    ::close(err[0]);
+    for (int fd : {in[1], out[0], err[0]}) ::close(fd);
     return result;
   }
+  // The input fits in the pipe, so writing it whole never waits for the program.
+  for (size_t at = 0; at < run.input.size();) {
+    ssize_t n = ::write(in[1], run.input.data() + at, run.input.size() - at);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) at += static_cast<size_t>(n);
+  }
+  ::close(in[1]);
   drain({{out[0], &result.out}, {err[0], &result.err}});
   result.code = waitFor(pid);
   return result;

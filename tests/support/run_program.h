@@ -19,6 +19,7 @@ struct ProgramRun {
   std::vector<std::string> env;  // NAME=VALUE sets, NAME alone unsets; the rest is this process's environment
   bool terminal = false;         // standard output and error on one terminal, else each on a pipe
   std::string workingFolder;     // empty: this process's
+  std::string input;             // standard input, on a pipe (up to 64 KiB), when not on a terminal
 };
 
 // Runs the program at `path`; the exit code is -1 when it did not exit.

@@ -120,6 +120,7 @@ class Server::ClientSink : public host::UiSink {
 Server::Server(ServerOptions options, Channel& channel)
     : options_(std::move(options)), transport_(channel), sink_(std::make_unique<ClientSink>(*this)) {
   settings_.versionCode = options_.versionCode;
+  settings_.english = options_.english;
   if (!options_.confinedTo.empty()) workspace_.confine(options_.confinedTo);
   auto withDoc = [this](auto feature) {
     return [this, feature](const json& params) -> json {

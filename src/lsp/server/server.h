@@ -36,6 +36,7 @@ struct ServerOptions {
   NoticeSettingsHook noticeSettings;  // empty: the editor's notice settings are only applied
   std::ostream* log = nullptr;        // where the server's own troubles go (stderr)
   model::CheckSettings checks;        // the configured [checks]; each mod's unitpack.toml goes on top
+  bool english = false;               // the configured lang: the checks' language until the editor gives one
   // unitpack serve: the folder the server reads within (Workspace::confine);
   // empty: anywhere the editor's documents lead.
   std::filesystem::path confinedTo;
