@@ -257,20 +257,39 @@ namespace {
 // diagnosis asks only whether the sections and keys a unit needs are there, so
 // the merge holds those alone (MergeScope::Required) and a large unit's merge
 // is never written out whole. The mod read for the merge is gone when it
-// returns: the later phases hold the text alone.
-std::string diagnosedText(const DiagnoseArgs& a) {
+// returns: the later phases hold the text alone. Without --literal, a file
+// whose completeness the checks do not judge (not loaded as a unit, or
+// inheriting what cannot be seen) is not diagnosed: `judged` says why.
+std::string diagnosedText(const DiagnoseArgs& a, model::Completeness& judged) {
+  judged = model::Completeness::Judged;
   if (a.literal) {
     modRoot(a.file, a.root);  // a root that is no folder is refused either way
     return std::move(readInput(a.file, "unit file", kMaxNamedFileBytes).text);
   }
   LoadedFile loaded = loadFile(a.file, a.root, model::KeptReferences::Inheritance);
-  return unitText(model::merge(loaded.mod, *loaded.file, model::MergeScope::Required));
+  model::MergedUnit merged = model::merge(loaded.mod, *loaded.file, model::MergeScope::Required);
+  judged = model::completenessOf(*loaded.file, merged);
+  return judged == model::Completeness::Judged ? unitText(merged) : std::string();
 }
 
 }  // namespace
 
 int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream& out, std::ostream& err) {
-  Session session(o, out, err, a.file, diagnosedText(a));
+  model::Completeness judged{};
+  std::string text = diagnosedText(a, judged);
+  if (judged != model::Completeness::Judged) {
+    auto [zh, en] = model::notJudgedReason(judged);
+    if (o.json) {
+      out << nlohmann::ordered_json{{"events", nlohmann::json::array()}, {"not_judged", {{"zh", zh}, {"en", en}}}}.dump(
+                 2)
+          << '\n';
+    } else {
+      out << a.file << ": " << zh << "（--literal 只看文件本身的文本）\n"
+          << a.file << ": " << en << " (--literal judges the file's text alone)\n";
+    }
+    return 0;
+  }
+  Session session(o, out, err, a.file, std::move(text));
   Session::Shown before = session.shown();
   session.callPackageFunction("diagnosis");
   session.finish();

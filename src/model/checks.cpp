@@ -239,10 +239,10 @@ class SectionChecks {
     const auto& odd = f_.source.oddities;
     auto from = std::lower_bound(odd.begin(), odd.end(), sec.headerLine,
                                  [](const Oddity& o, int line) { return o.span.line < line; });
-    bool ignored = sec.name.substr(0, 8) == "comment_";  // never read
-    for (auto o = from; o != odd.end() && o->span.line <= sec.lastLine; ++o) {
-      if (!ignored || o->kind == Oddity::Kind::UnopenedHeader) oddity(*o);
-    }
+    // A comment section's lines are notes the game never reads, whatever they
+    // look like: "注意：", "a=b", "turret_1]" or "[draft" in them are prose.
+    if (isCommentSection(sec.name)) return;
+    for (auto o = from; o != odd.end() && o->span.line <= sec.lastLine; ++o) oddity(*o);
     for (const auto& k : sec.keys) keyLine(k);
   }
 
@@ -256,6 +256,7 @@ class SectionChecks {
 
   // --- keys written twice in one section; true when there are any
   bool repeatedKeys(const Section& sec) {
+    if (isCommentSection(sec.name)) return false;
     std::unordered_map<std::string_view, KeyLine> keys;
     bool any = false;
     for (const auto& k : sec.keys) {
@@ -605,9 +606,7 @@ class FileChecker : public SectionChecks {
     resolveProblems();
     unreadMinVersion();
     resolved_ = whole();
-    // A file that inherits from the game's own files, or from one that cannot be
-    // found, may be given anything: completeness is not judged then.
-    if (unit_ && !merged_.inheritsFromGame && !inheritsFromMissing()) completeness();
+    if (completenessOf(f_, merged_) == Completeness::Judged) completeness();
     completed_ = whole();
     const auto& sections = f_.source.sections;
     preamble();
@@ -681,11 +680,6 @@ class FileChecker : public SectionChecks {
     });
     if (!out_.empty()) (*sink_)(std::move(out_));
     out_.clear();
-  }
-
-  bool inheritsFromMissing() const {
-    return std::any_of(merged_.problems.begin(), merged_.problems.end(),
-                       [](const ResolveProblem& p) { return p.kind == ResolveProblem::Kind::MissingFile; });
   }
 
   bool strictness() const {
@@ -871,8 +865,12 @@ class FileChecker : public SectionChecks {
 
   void sectionRef(const Reference& r) {
     if (hasSection(prefixText(r.prefix), r.name())) return;
-    // Legs and arms share one vocabulary: a leg reference may name an arm.
-    if (r.kind == RefKind::Leg && hasSection("arm_", r.name())) return;
+    // Legs and arms share one vocabulary: a leg reference may name an arm, but
+    // a leg's own copyFrom names another leg.
+    if (r.kind == RefKind::Leg && r.prefix == TargetPrefix::Leg && r.sectionName(f_.source).substr(0, 4) != "leg_" &&
+        hasSection("arm_", r.name())) {
+      return;
+    }
     std::string target = r.target();
     missingTarget(r, "[" + target + "]", "[" + target + "]");
   }
@@ -935,8 +933,30 @@ class FileChecker : public SectionChecks {
     if (!mod_.isWhole()) return;
     if (r.name().empty() || lower(r.name()) == "none" || Mod::isGameUnit(r.name())) return;
     if (mod_.hasUnitNamed(r.name())) return;
-    add("unknown-unit", r.span, "单位 " + r.name() + " 在这个模组和游戏自带单位里都找不到",
-        "no unit named " + r.name() + " in this mod or among the game's own units");
+    // The list of the game's own units is not known to be whole: a name the
+    // mod lacks may be one of them, unless it is close to a name the mod
+    // gives a unit (which it then most likely misspells) or is no name the
+    // game gives its units, which are all written in ASCII letters.
+    auto near = mod_.unitNamesNear(r.name(), 3);
+    if (near.empty()) {
+      if (std::all_of(r.name().begin(), r.name().end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return;
+      }
+      add("unknown-unit", r.span, "模组里没有单位 " + r.name() + "（游戏自带单位的名字都是英文，也不会是它）",
+          "no unit named " + r.name() + " in this mod (and the game's own units all have English names)");
+      return;
+    }
+    std::string zh, en;
+    for (const auto& n : near) {
+      zh += (zh.empty() ? "" : "、") + n;
+      en += (en.empty() ? "" : ", ") + n;
+    }
+    auto& f =
+        add("unknown-unit", r.span,
+            "模组里没有单位 " + r.name() + "，已知的游戏自带单位里也没有；模组有相近的单位 " + zh + "，是不是写错了？",
+            "no unit named " + r.name() + " in this mod or among the game's known units; the mod has " + en +
+                ": a misspelling?");
+    if (near.size() == 1) f.fixes.push_back({"改成 " + near[0], "change to " + near[0], r.span, near[0]});
   }
 
   void asset(const Reference& r) {
@@ -973,6 +993,23 @@ class FileChecker : public SectionChecks {
       for (const auto& key : req.keys) {
         if (s->find(key)) continue;
         Span at = own ? own->nameSpan() : firstLine();
+        // Written with a separator the game misses: the line's own finding
+        // says how to write it, this one that the unit lacks the key.
+        if (auto missed = own ? missedKey(*own, key) : std::nullopt) {
+          std::string line = std::to_string(missed->keySpan.line + 1);
+          std::string zh = missed->separator == Separator::Equals ? "等号“=”" : "全角冒号“：”";
+          std::string en = missed->separator == Separator::Equals ? "\"=\"" : "a full-width colon";
+          auto& f =
+              add("missing-key", at,
+                  package::message({header, key}) + "：第 " + line + " 行的 " + key + " 用了" + zh + "，游戏读不到它",
+                  header + " lacks " + key + ": line " + line + " writes it with " + en +
+                      ", which the game does not read");
+          f.relatedFile = &f_;
+          f.related = missed->keySpan;
+          f.relatedZh = "游戏读不到的写法";
+          f.relatedEn = "written so the game misses it";
+          continue;
+        }
         auto& f = add("missing-key", at, package::message({header, key}),
                       header + " lacks " + key + " (nor does any file it inherits give it)");
         std::string example = exampleValue(req.section, key);
@@ -987,6 +1024,14 @@ class FileChecker : public SectionChecks {
     }
   }
 
+  // The key line of `section` that writes `key` with a separator the game misses.
+  static std::optional<KeyLine> missedKey(const Section& section, std::string_view key) {
+    for (const auto& k : section.keys) {
+      if (k.key == key && k.separator != Separator::Colon) return k;
+    }
+    return std::nullopt;
+  }
+
   Span firstLine() const {
     if (!f_.source.sections.empty()) return f_.source.sections.front().nameSpan();
     return {0, 0, 0};
@@ -994,6 +1039,39 @@ class FileChecker : public SectionChecks {
 };
 
 }  // namespace
+
+Completeness completenessOf(const ModFile& file, const MergedUnit& merged) {
+  if (!file.readError.empty()) return Completeness::Unreadable;
+  if (file.kind == FileKind::Template) return Completeness::Template;
+  if (file.dontLoad) return Completeness::Base;
+  if (merged.inheritsFromGame) return Completeness::FromGame;
+  bool missing = std::any_of(merged.problems.begin(), merged.problems.end(),
+                             [](const ResolveProblem& p) { return p.kind == ResolveProblem::Kind::MissingFile; });
+  return missing ? Completeness::FromMissingFile : Completeness::Judged;
+}
+
+std::pair<std::string, std::string> notJudgedReason(Completeness c) {
+  switch (c) {
+    case Completeness::Judged: return {};
+    case Completeness::Template:
+      return {"这是 .template 文件，游戏只通过 copyFrom 读它，不把它当作单位加载：完整性在读它的单位里判断",
+              "a .template file, which the game reads only through copyFrom and never loads as a unit: its "
+              "completeness is judged in the units that read it"};
+    case Completeness::Base:
+      return {"这是写了 dont_load: true 的基础文件，游戏不把它当作单位加载：完整性在复制它的单位里判断",
+              "a base that says dont_load: true, which the game does not load as a unit: its completeness is "
+              "judged in the units that copy it"};
+    case Completeness::FromGame:
+      return {"它通过 copyFrom 继承游戏自带的文件，那些文件可能补上任何参数：不判断完整性",
+              "it inherits a file of the game itself through copyFrom, which may give it anything: completeness "
+              "is not judged"};
+    case Completeness::FromMissingFile:
+      return {"它 copyFrom 的文件不存在，那个文件可能补上任何参数：不判断完整性",
+              "a file it copies from does not exist and might give it anything: completeness is not judged"};
+    case Completeness::Unreadable: return {"文件无法读取", "the file cannot be read"};
+  }
+  return {};
+}
 
 const char* severityName(Severity s) {
   switch (s) {
@@ -1042,7 +1120,9 @@ const std::vector<CheckInfo>& checkTable() {
       {"missing-section-ref", E, "@copyFromSection 的节不存在", "an @copyFromSection section that does not exist"},
       {"missing-target", E, "指向的炮塔、抛射体、效果、动画、行为或腿不存在",
        "a turret, projectile, effect, animation, action or leg that does not exist"},
-      {"unknown-unit", W, "模组和游戏里都没有的单位名", "a unit name neither the mod nor the game has"},
+      {"unknown-unit", W, "模组和游戏里都没有的单位名：与模组的某个单位名相近（多半是写错了），或不是英文名",
+       "a unit name neither the mod nor the game has: close to one the mod gives (a likely misspelling), or not "
+       "an English name"},
       {"missing-image", E, "图片文件不存在", "an image file that does not exist"},
       {"missing-sound", E, "音频文件不存在", "a sound file that does not exist"},
       {"unknown-sound", W, "游戏没有的自带音效名", "a built-in sound name the game does not have"},

@@ -9,7 +9,8 @@
 // gets wrong is reported when that file itself is checked. Completeness is
 // judged on the merged unit, and never for a file the game does not load as
 // a unit (dont_load: true, a .template) or one that inherits from a file of
-// the game itself (CORE:…), which may supply anything.
+// the game itself (CORE:…) or a missing one, which may supply anything
+// (completenessOf, which diagnose follows too).
 #pragma once
 
 #include <functional>
@@ -57,6 +58,17 @@ struct CheckInfo {
 };
 const std::vector<CheckInfo>& checkTable();
 const CheckInfo* findCheck(std::string_view code);
+
+// Whether a file's completeness is judged: only on a unit the game loads
+// (not a .template, nor a dont_load: true base, which are complete only in
+// the units that read them) that inherits nothing unseen (a file of the game
+// itself or a missing one may give it anything). `check` and `diagnose`
+// follow this one rule.
+enum class Completeness { Judged, Template, Base, FromGame, FromMissingFile, Unreadable };
+// `merged`: the file's merged unit (read only for a file the game loads as a unit).
+Completeness completenessOf(const ModFile& file, const MergedUnit& merged);
+// Why completeness is not judged, as a sentence in Chinese and in English ("" for Judged).
+std::pair<std::string, std::string> notJudgedReason(Completeness c);
 
 // Codes turned off or given another severity.
 struct CheckSettings {

@@ -311,8 +311,10 @@ bool cancelsInherited(std::string_view value) {
 }
 
 bool isFreeSection(std::string_view section) {
-  return section.substr(0, 9) == "template_" || section.substr(0, 8) == "comment_";
+  return section.substr(0, 9) == "template_" || isCommentSection(section);
 }
+
+bool isCommentSection(std::string_view section) { return section.substr(0, 8) == "comment_"; }
 
 // The edit labels read as types with the package's facts on top, made once;
 // the key is found as the game reads it (package::findWrittenKey).

@@ -63,6 +63,8 @@ bool cancelsInherited(std::string_view value);
 std::optional<std::string> nodeOfSection(std::string_view section);
 // True for the game's sections that belong to no node: template_* and comment_*.
 bool isFreeSection(std::string_view section);
+// True for [comment_*]: notes, of which the game reads no line.
+bool isCommentSection(std::string_view section);
 
 // What is known about a key in a node; nullptr when the game does not read it
 // there. The result lives as long as the program.

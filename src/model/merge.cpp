@@ -142,6 +142,7 @@ class Merger {
       if (skip && consume) out_.setKeys(m, {});
       for (auto it = s.keys.begin(); it != s.keys.end(); ++it) {
         const KeyLine k = *it;
+        if (consume && k.separator != Separator::Colon) continue;  // key=value, key：value: the game misses the key
         if (consume && s.name == "core" && k.key == "copyFrom") continue;
         if (s.name == "core" && k.key == "dont_load" && !own) continue;
         if (consume && k.key == kSkipSection) continue;

@@ -11,7 +11,8 @@
 // sections (later names over earlier ones; the section's own keys over all),
 // and ${NAME} / ${section.key} are replaced by their values (@define is local
 // to its section, @global holds in every section). dont_load is never
-// inherited. copyFrom targets of the game itself (CORE:…) are not on disk:
+// inherited, and a key the game misses (key=value, key：value) is no part of
+// the unit. copyFrom targets of the game itself (CORE:…) are not on disk:
 // the unit is then marked as inheriting from the game, which may supply
 // anything. Cycles and missing targets are reported and never followed.
 #pragma once

@@ -166,8 +166,14 @@ ModFile readModFile(std::string path, std::string text, ModFile* previous, const
   f.source = parseSource(std::move(text), previous ? &previous->source : nullptr, englishName, known);
   if (const auto* core = f.source.find("core")) {
     for (const auto& k : core->keys) {
+      if (k.separator != Separator::Colon) continue;  // the game misses the key
       if (k.key == "name") f.unitName = k.value;
       if (k.key == "dont_load") f.dontLoad = isTrue(k.value);
+      if (k.key == "altNames" || k.key == "overrideAndReplace") {
+        for (const auto& item : splitItems(k.value)) {
+          if (lowerCase(item.text) != "none") f.otherNames.emplace_back(item.text);
+        }
+      }
     }
   }
   f.kept = kept;
@@ -221,6 +227,7 @@ struct Mod::Index {
   // Counts `f` in (by 1) or out (by -1).
   void count(const ModFile& f, int by) {
     if (!f.unitName.empty()) units.add(lowerCase(f.unitName), by);
+    for (const auto& name : f.otherNames) units.add(lowerCase(name), by);
     for (const auto& s : f.source.sections) {
       if (auto name = resourceDefinedBy(s.name)) resources.add(host::asciiLower(*name), by);
     }
@@ -400,6 +407,18 @@ std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {
 }
 
 bool Mod::hasUnitNamed(std::string_view name) const { return !name.empty() && index_->units.has(lowerCase(name)); }
+
+std::vector<std::string> Mod::unitNamesNear(std::string_view name, size_t most) const {
+  // Asked only of a name the mod lacks, which is rare: the files are looked through.
+  std::vector<std::string_view> names;
+  for (const auto& f : index_->files) {
+    if (!f->unitName.empty()) names.push_back(f->unitName);
+    for (const auto& other : f->otherNames) names.push_back(other);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return nearestNames(names, name, most);
+}
 
 bool Mod::definesResource(std::string_view name) const { return index_->resources.has(host::asciiLower(name)); }
 

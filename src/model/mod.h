@@ -41,7 +41,7 @@ enum class RefKind {
   Effect,      // CUSTOM:NAME: [effect_NAME]
   Animation,   // [animation_NAME]
   Action,      // [action_NAME] or [hiddenAction_NAME]
-  Leg,         // [leg_NAME] (also arm_NAME for leg/arm refs)
+  Leg,         // [leg_NAME] (also arm_NAME for leg/arm refs), or [arm_NAME] for an arm's copyFrom
   Unit,        // a unit's [core] name: in the mod or one of the game's own
   Image,       // an image file
   Sound,       // a sound file or one of the game's own sounds
@@ -52,7 +52,7 @@ enum class RefKind {
 
 // How a reference's target is made from the name it writes: a turret's
 // section is [turret_NAME] for `turret: NAME`.
-enum class TargetPrefix : uint8_t { None, Turret, Projectile, Animation, Leg, Effect };
+enum class TargetPrefix : uint8_t { None, Turret, Projectile, Animation, Leg, Arm, Effect };
 std::string_view prefixText(TargetPrefix p);  // "", "turret_", "projectile_"…
 
 // One reference as written: a single item of a value (lists give several). It
@@ -103,7 +103,11 @@ struct ModFile {
   std::string pathName;
   FileKind kind = FileKind::Unit;
   SourceFile source;
-  std::string unitName;                     // [core] name as written in this file ("" when it has none)
+  std::string unitName;  // [core] name as written in this file ("" when it has none)
+  // The other names [core] altNames and overrideAndReplace give the unit, as
+  // written: the game finds the unit by them too (a unit it replaces is
+  // built and placed as this one).
+  std::vector<std::string> otherNames;
   bool dontLoad = false;                    // this file's own [core] dont_load: true
   std::string readError;                    // set when the file could not be read: source is then empty
   std::vector<Reference> references;        // in the order written: those `kept` says
@@ -171,8 +175,12 @@ class Mod {
   size_t size() const;
   // The files whose [core] name is `name` (several when a name is repeated).
   std::vector<const ModFile*> unitsNamed(std::string_view name) const;
-  // True when a file of the mod names its unit so (letter case aside, as the game finds units).
+  // True when a file of the mod names its unit so (letter case aside, as the
+  // game finds units), by its [core] name, altNames or overrideAndReplace.
   bool hasUnitNamed(std::string_view name) const;
+  // The names the mod gives its units that are close to `name` (a likely
+  // misspelling of one of them), nearest first, at most `most`.
+  std::vector<std::string> unitNamesNear(std::string_view name, size_t most) const;
   // True when a file of the mod defines the resource: a [resource_NAME] or
   // [global_resource_NAME] section (letter case aside).
   bool definesResource(std::string_view name) const;

@@ -77,6 +77,35 @@ std::optional<Span> unitNameSpan(const ModFile& f) {
   return std::nullopt;
 }
 
+// The other names a file's unit declares by [core] altNames, each where it is written.
+std::vector<std::pair<std::string_view, Span>> altNamesOf(const ModFile& f) {
+  std::vector<std::pair<std::string_view, Span>> out;
+  if (f.otherNames.empty()) return out;
+  const Section* core = f.source.find("core");
+  if (!core) return out;
+  for (const auto& k : core->keys) {
+    if (k.key != "altNames" || k.separator != Separator::Colon || k.valueSpan.line != k.lastLine) continue;
+    for (const auto& item : splitItems(k.value)) {
+      if (lowerCase(item.text) == "none") continue;
+      int begin = k.valueColumn(item.begin);
+      out.emplace_back(item.text, Span{k.valueSpan.line, begin, begin + static_cast<int>(item.text.size())});
+    }
+  }
+  return out;
+}
+
+// Where a file's unit declares a name: its [core] name and its altNames.
+std::vector<Span> unitDeclarations(const ModFile& f, std::string_view name) {
+  std::vector<Span> out;
+  if (auto span = unitNameSpan(f); span && !name.empty() && lowerCase(f.unitName) == lowerCase(name)) {
+    out.push_back(*span);
+  }
+  for (const auto& [alt, span] : altNamesOf(f)) {
+    if (lowerCase(alt) == lowerCase(name)) out.push_back(span);
+  }
+  return out;
+}
+
 // A name declared by a key: @define NAME, @global NAME, @memory NAME.
 struct Declared {
   std::string name;
@@ -368,8 +397,7 @@ std::vector<Location> definitionsOf(const Mod& mod, const ModFile& f, const Refe
       break;
     case RefKind::Unit:
       for (const ModFile* unit : mod.files()) {
-        if (!sameUnit(unit->unitName, r.target())) continue;
-        if (auto span = unitNameSpan(*unit)) out.push_back({unit->path(), *span});
+        for (const Span& span : unitDeclarations(*unit, r.target())) out.push_back({unit->path(), span});
       }
       break;
     case RefKind::Define:
@@ -421,6 +449,9 @@ std::optional<Symbol> symbolAt(const Mod& mod, const ModFile& f, int line, int b
   }
   if (const Section* s = sectionWithHeader(f, line)) return Symbol{Kind::Section, std::string(s->name)};
   if (auto span = unitNameSpan(f); span && holds(*span, line, byte)) return Symbol{Kind::Unit, f.unitName};
+  for (const auto& [alt, span] : altNamesOf(f)) {
+    if (holds(span, line, byte)) return Symbol{Kind::Unit, std::string(alt)};
+  }
   for (const auto& d : declarationsOf(f)) {
     if (holds(d.span, line, byte)) return Symbol{d.memory ? Kind::Memory : Kind::Define, d.name};
   }
@@ -448,9 +479,7 @@ std::vector<Occurrence> occurrencesOf(const Mod& mod, const ModFile& f, const Sy
       break;
     case Kind::Unit:
       for (const ModFile* g : mod.files()) {
-        if (sameUnit(g->unitName, sym.name)) {
-          if (auto span = unitNameSpan(*g)) out.push_back({g, *span, true, std::nullopt});
-        }
+        for (const Span& span : unitDeclarations(*g, sym.name)) out.push_back({g, span, true, std::nullopt});
         for (const auto& r : g->references) {
           if (r.kind == RefKind::Unit && sameUnit(r.target(), sym.name)) out.push_back({g, r.span, false, r});
         }
@@ -595,6 +624,7 @@ std::vector<ModSymbol> modSymbols(const Mod& mod, std::string_view query, size_t
   };
   for (const ModFile* f : mod.files()) {
     if (auto span = unitNameSpan(*f)) add(ModSymbol::Kind::Unit, f->unitName, f, *span);
+    for (const auto& [alt, span] : altNamesOf(*f)) add(ModSymbol::Kind::Unit, std::string(alt), f, span);
     for (const auto& s : f->source.sections) add(ModSymbol::Kind::Section, std::string(s.name), f, s.nameSpan());
     if (out.size() >= most) break;
   }

@@ -213,8 +213,8 @@ struct Collector {
 };
 
 template <typename Out>
-void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const std::optional<std::string>& node,
-                   Out& out) {
+void keyReferences(const KeyLine& k, int32_t section, std::string_view sectionName, uint32_t keyIndex,
+                   const std::optional<std::string>& node, Out& out) {
   Collector<Out> c{k, section, keyIndex, out};
   if (k.valueSpan.line == k.lastLine) {
     c.defines();
@@ -229,10 +229,13 @@ void keyReferences(const KeyLine& k, int32_t section, uint32_t keyIndex, const s
   switch (info->type) {
     case ValueType::Files: return c.sectionRefs(RefKind::File, TargetPrefix::None);
     case ValueType::TurretRef: return c.sectionRefs(RefKind::Turret, TargetPrefix::Turret);
-    case ValueType::ProjectileRef: return c.sectionRefs(RefKind::Projectile, TargetPrefix::Projectile);
+    // A projectile list repeats an item as NAME*N and gives it options: NAME*N(offsetX=2).
+    case ValueType::ProjectileRef: return c.sectionRefs(RefKind::Projectile, TargetPrefix::Projectile, "*(");
     case ValueType::AnimationRef: return c.sectionRefs(RefKind::Animation, TargetPrefix::Animation);
     case ValueType::ActionRefs: return c.sectionRefs(RefKind::Action, TargetPrefix::None);
-    case ValueType::LegRef: return c.sectionRefs(RefKind::Leg, TargetPrefix::Leg);
+    case ValueType::LegRef:
+      // In a leg or arm section (copyFrom: 1) it names another section of its own type: [arm_1] in an arm.
+      return c.sectionRefs(RefKind::Leg, sectionName.substr(0, 4) == "arm_" ? TargetPrefix::Arm : TargetPrefix::Leg);
     case ValueType::UnitRefs:
       if (unitReferenceStart(k.value)) return;  // unitRef EXPR: a unit of the world, no unit's name
       return c.sectionRefs(RefKind::Unit, TargetPrefix::None, "*(");
@@ -250,13 +253,16 @@ template <typename Out>
 void sectionKeyReferences(const SourceFile& file, int32_t section, Out& out) {
   if (section < 0) {
     for (size_t k = 0; k < file.preamble.size(); ++k) {
-      keyReferences(file.preamble[k], -1, static_cast<uint32_t>(k), std::nullopt, out);
+      keyReferences(file.preamble[k], -1, {}, static_cast<uint32_t>(k), std::nullopt, out);
     }
     return;
   }
   const Section& s = file.sections[static_cast<size_t>(section)];
+  if (isCommentSection(s.name)) return;  // notes: the game reads nothing in them
   auto node = nodeOfSection(s.name);
-  for (size_t k = 0; k < s.keys.size(); ++k) keyReferences(s.keys[k], section, static_cast<uint32_t>(k), node, out);
+  for (size_t k = 0; k < s.keys.size(); ++k) {
+    keyReferences(s.keys[k], section, s.name, static_cast<uint32_t>(k), node, out);
+  }
 }
 
 // Passes on the references of files alone: what the inheritance reads.
@@ -340,6 +346,7 @@ std::string_view prefixText(TargetPrefix p) {
     case TargetPrefix::Projectile: return "projectile_";
     case TargetPrefix::Animation: return "animation_";
     case TargetPrefix::Leg: return "leg_";
+    case TargetPrefix::Arm: return "arm_";
     case TargetPrefix::Effect: return "effect_";
   }
   return "";

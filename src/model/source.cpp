@@ -204,13 +204,22 @@ class Parser {
 
   std::string_view made(const std::string& text) { return store_.keep(text); }
 
+  // True when the section being read is a [comment_*] one.
+  bool inComment() const { return open_ && f_.sections.back().name.substr(0, 8) == "comment_"; }
+
   // True when the line is a header where the parse stops.
   bool readLine(const std::function<bool(int)>& resume) {
     std::string_view line = f_.line(line_);
     Span all = trimmedSpan(line, line_, 0, line.size());
     std::string_view t = line.substr(static_cast<size_t>(all.begin), static_cast<size_t>(all.end - all.begin));
     if (t.empty() || t[0] == '#') return false;
-    if (t[0] == '[') return readHeader(line, all, resume);
+    if (t[0] == '[') {
+      // The game takes a line for a header when it is "[…]" whole. Elsewhere a
+      // line that opens a bracket is read as the header it was likely meant to
+      // be; in a comment section's prose ("[1] first note", "[draft") it is a note.
+      if (inComment() && t.back() != ']') return false;
+      return readHeader(line, all, resume);
+    }
     if (isMergeMarker(t)) {
       f_.oddities.push_back({Oddity::Kind::MergeMarker, all});
     } else if (t.back() == ']' && t.find(':') == std::string_view::npos) {

@@ -97,7 +97,7 @@ TEST(GraphCli, DotHoldsEveryInheritanceAndReferenceEdge) {
       {"file:units/factory.ini", "unit:factory", "defines", false},
       {"file:units/factory.ini", "unit:tank", "reference", false},
       {"file:units/factory.ini", "unit:heavytank", "reference", false},
-      {"file:units/factory.ini", "unit:ghost", "reference", true},
+      {"file:units/factory.ini", "unit:heavytnak", "reference", true},
       {"file:units/heavy.ini", all, "all-units.template", false},
       {"file:units/heavy.ini", base, "copyFrom", false},
       {"file:units/heavy.ini", "file:units/weapons.template", "template", false},
@@ -111,7 +111,7 @@ TEST(GraphCli, DotHoldsEveryInheritanceAndReferenceEdge) {
       {"file:units/tank.ini", "unit:tank", "defines", false},
   };
   EXPECT_EQ(p.edges, expected);
-  EXPECT_EQ(p.dangling, (std::set<std::string>{"file:units/nothere.ini", "unit:ghost"}));
+  EXPECT_EQ(p.dangling, (std::set<std::string>{"file:units/nothere.ini", "unit:heavytnak"}));
   EXPECT_EQ(p.nodes.size(), 17u);
   // A reference's label says its key under its kind.
   EXPECT_NE(r.out.find(R"(label="reference\n[core] builtFrom_1_name")"), std::string::npos);

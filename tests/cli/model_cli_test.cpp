@@ -156,5 +156,35 @@ TEST_F(ModCli, DiagnoseJudgesTheMergedUnitOrTheLiteralText) {
   EXPECT_EQ(nlohmann::json::parse(literal.out)["events"][0]["kind"], "dialog");
 }
 
+// diagnose judges what the game loads as a unit, as check does: a dont_load
+// base or a template is said to be none and passes; --literal judges the text.
+TEST_F(ModCli, DiagnoseSaysWhenTheGameLoadsNoUnitFromTheFile) {
+  const std::string partial = "[core]\nname: half\nprice: 1\n";
+  struct NotAUnit {
+    std::string file, text, said;
+  } cases[] = {
+      {"units/base.ini", "[core]\ndont_load: true\n" + partial.substr(7), "a base that says dont_load: true"},
+      {"units/common.template", partial, "a .template file"},
+      {"units/game.ini", "[core]\ncopyFrom: CORE:tank.ini\n" + partial.substr(7), "a file of the game itself"},
+      {"units/lost.ini", "[core]\ncopyFrom: gone.ini\n" + partial.substr(7), "does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto path = write(c.file, c.text);
+    auto text = run({"diagnose", path});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out.find(path + ": "), 0u) << text.out;  // in Chinese, then in English
+    EXPECT_NE(text.out.find("\n" + path + ": "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(c.said), std::string::npos) << text.out;
+    auto json = nlohmann::json::parse(run({"--json", "diagnose", path}).out);
+    EXPECT_EQ(json["events"], nlohmann::json::array());
+    EXPECT_NE(json["not_judged"]["en"].get<std::string>().find(c.said), std::string::npos);
+    EXPECT_FALSE(json["not_judged"]["zh"].get<std::string>().empty());
+    auto literal = run({"--json", "diagnose", path, "--literal"});
+    EXPECT_EQ(literal.code, 1);
+    EXPECT_EQ(nlohmann::json::parse(literal.out)["events"][0]["kind"], "dialog");
+  }
+}
+
 }  // namespace
 }  // namespace unitpack::cli

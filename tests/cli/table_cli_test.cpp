@@ -17,22 +17,23 @@ TEST(TableCli, CsvHoldsTheValuesTheGameLoads) {
   auto r = testing::runCli({"table", kMod});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string game = " (it may come from the game's own file the unit copies)";
-  EXPECT_EQ(r.out,
-            "name,displayText,file,techLevel,price credits,price gold,build time (s),maxHp,armour,moveSpeed,"
-            "maxAttackRange,damage per second,builds,built by\n"
-            // canBuild both ways: scout says it is built from the factory.
-            "factory,Factory,units/factory.ini,1,1000,,0,3000,2,n/a: no moveSpeed in [movement],"
-            "n/a: no maxAttackRange in [attack],n/a: no turret fires a projectile,\"tank, heavyTank, ghost, scout\",\n"
-            // (40 + 10) × 60 / (60 × 2) on each of two turrets, the second copying the first.
-            "heavyTank,Heavy tank,units/heavy.ini,2,800,20,25,400,2,1.2,180,50,,factory\n"
-            "scout,n/a: no displayText in [core]" +
-                game +
-                ",units/scout.ini,1,120,,n/a: buildSpeed is not a number: quick,"
-                "n/a: no maxHp in [core]" +
-                game + ",2,n/a: no moveSpeed in [movement]" + game + ",n/a: no maxAttackRange in [attack]" + game +
-                ",\"n/a: [turret_gun] fires dart, but the unit has no [projectile_dart]\",,factory\n"
-                // 1 / (60 × 0.001) s to build; (20 + 10) × 60 / 30 a second.
-                "tank,Tank,units/tank.ini,1,300,,16.67,500,2,1.2,180,60,,factory\n");
+  EXPECT_EQ(
+      r.out,
+      "name,displayText,file,techLevel,price credits,price gold,build time (s),maxHp,armour,moveSpeed,"
+      "maxAttackRange,damage per second,builds,built by\n"
+      // canBuild both ways: scout says it is built from the factory.
+      "factory,Factory,units/factory.ini,1,1000,,0,3000,2,n/a: no moveSpeed in [movement],"
+      "n/a: no maxAttackRange in [attack],n/a: no turret fires a projectile,\"tank, heavyTank, heavyTnak, scout\",\n"
+      // (40 + 10) × 60 / (60 × 2) on each of two turrets, the second copying the first.
+      "heavyTank,Heavy tank,units/heavy.ini,2,800,20,25,400,2,1.2,180,50,,factory\n"
+      "scout,n/a: no displayText in [core]" +
+          game +
+          ",units/scout.ini,1,120,,n/a: buildSpeed is not a number: quick,"
+          "n/a: no maxHp in [core]" +
+          game + ",2,n/a: no moveSpeed in [movement]" + game + ",n/a: no maxAttackRange in [attack]" + game +
+          ",\"n/a: [turret_gun] fires dart, but the unit has no [projectile_dart]\",,factory\n"
+          // 1 / (60 × 0.001) s to build; (20 + 10) × 60 / 30 a second.
+          "tank,Tank,units/tank.ini,1,300,,16.67,500,2,1.2,180,60,,factory\n");
 }
 
 TEST(TableCli, JsonSaysWhereEachValueComesFrom) {

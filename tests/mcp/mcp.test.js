@@ -99,7 +99,8 @@ test('unitpack mcp through the SDK client', async (t) => {
     assert.deepEqual(all.summary.map((s) => s.code).sort(),
       ['invalid-value', 'missing-target', 'unknown-resource', 'unknown-unit']);
     assert.equal(all.findings[0],
-      "units/factory.ini:23:7: warning: no unit named ghost in this mod or among the game's own units [unknown-unit]");
+      "units/factory.ini:23:7: warning: no unit named heavyTnak in this mod or among the game's known units; " +
+      'the mod has heavyTank: a misspelling? [unknown-unit]');
     const errors = await call(client, 'check', { paths: ['units/scout.ini'], severity: 'error', lang: 'zh' });
     assert.equal(errors.files, 1);
     assert.deepEqual(errors.summary.map((s) => [s.code, s.count]), [['invalid-value', 1], ['missing-target', 1]]);

@@ -58,6 +58,16 @@ const Case kCases[] = {
     {"missing-section-ref", "[turret_1]\n@copyFromSection: template_none\n",
      "[template_t]\nx: 1\n[turret_1]\n@copyFromSection: template_t\n"},
     {"missing-target", "[turret_1]\nprojectile: 9\n", "[turret_1]\nprojectile: 1(offsetX=2)\n[projectile_1]\n"},
+    {"missing-target", "[projectile_1]\nspawnProjectilesOnExplode: missingProj*2\n",
+     "[projectile_1]\nspawnProjectilesOnExplode: 1*2, 1*3(offsetX=2)\n[turret_1]\nprojectile: 1*2\n"},
+    {"missing-target", "[leg_1]\n[arm_9]\n[leg_2]\ncopyFrom: 9\n",
+     "[leg_1]\n[leg_2]\ncopyFrom: 1\n[arm_1]\n[arm_2]\ncopyFrom: 1\n"},
+    {"missing-key",
+     "![core]\nname: a\nprice: 1\nmaxHp: 1\nmass\xEF\xBC\x9A"
+     "1\nradius: 1\n[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n",
+     "![core]\nname: a\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n[graphics]\nimage: NONE\n[attack]\ncanAttack: "
+     "false\n[movement]\nmovementType: LAND\n[comment_x]\nmass\xEF\xBC\x9A"
+     "2\n"},
     {"unknown-sound", "[turret_1]\nshoot_sound: no_such_sound\n",
      "[turret_1]\nshoot_sound: missile_hit:0.6, ROOT:a.ogg\n"},
     {"full-width-colon",
@@ -70,6 +80,18 @@ const Case kCases[] = {
     {"merge-conflict", "<<<<<<< HEAD\n", "[comment_a]\n"},
     {"unclosed-header", "[turret_1\n", "[turret_1]\n"},
     {"unreadable-line", "just words\n", "[comment_a]\njust words\n"},
+    // A comment section's prose is never read, however like a header or a key a line of it looks.
+    {"unknown-section", "[1] first note\n", "[comment_notes]\n[1] first note, see turret_1\nsecond note\n"},
+    {"unreadable-line", "[1] first note\nsecond note\n", "[comment_notes]\n[1] first note\nsecond note\n"},
+    {"unclosed-header", "hiddenAction_off]\n", "[comment_off]\nhiddenAction_off]\n[draft\n"},
+    {"full-width-colon",
+     "[turret_1]\nx\xEF\xBC\x9A"
+     "1\n",
+     "[comment_a]\n注意\xEF\xBC\x9A"
+     "价格要改\n"},
+    {"equals-separator", "[turret_1]\nx=1\n", "[comment_a]\nprice=100 would be better\n"},
+    {"duplicate-key", "[turret_1]\nx: 1\nx: 2\n", "[comment_a]\nnote: 1\nnote: 2\n"},
+    {"undefined-name", "[turret_1]\nx: ${nothing}\n", "[comment_a]\nuse ${nothing} in turrets: x\n"},
     {"key-outside-section", "!name: a\n" + kComplete, "!# name: a\n" + kComplete},
     {"old-form", "![core]\ncanBuild_1_name: tank\n", "[canBuild_1]\nname: tank\n"},
     {"no-longer-read", "[leg_1]\nresetAngle: 5\n", "[leg_1]\nx: 5\n"},
@@ -172,61 +194,82 @@ TEST(Checks, ReferencesThatLeaveTheFile) {
 
   ModFixture units;
   units.write("other.ini", "[core]\nname: Scout2\n");
-  auto named = checkUnit(
-      units,
-      kComplete + "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: nobody\n[canBuild_c]\nname: tank, setRally\n");
+  auto named =
+      checkUnit(units, kComplete +
+                           "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: Scuot2\n[canBuild_c]\nname: tank, "
+                           "setRally, nobody\n");
   ASSERT_EQ(count(named, "unknown-unit"), 1u);
   auto it = std::find_if(named.begin(), named.end(), [](const Finding& f) { return f.code == "unknown-unit"; });
   EXPECT_EQ(it->span.line, 15);
 }
 
-// Names of things outside the file are judged only where the mod shows them
-// all: unit and resource names in a whole mod (mod-info.txt at its root),
-// pictures and sounds where the tree holds any (else it is a copy of the text
-// files); a built-in sound's name always.
-TEST(Checks, WhatLiesOutsideTheFileIsJudgedOnlyWhereTheModShowsIt) {
-  struct Gate {
-    bool modInfo, assets;
-    size_t unit, resource, image, sound, builtInSound;
+// The game's list of its own units is not known to be whole, and a unit has
+// other names than its [core] name: a name the mod lacks is unknown only when
+// it is close to one the mod gives (then named, with the fix when there is
+// one) or is no English name, as every unit of the game has.
+TEST(Checks, UnitNamesFromEverySourceAndTheMisspeltOnes) {
+  ModFixture m;
+  m.write("turret.ini", "[core]\nname: c_turretT1Flame\naltNames: turretT1Flame, flameTurret\n");
+  m.write("crab.ini", "[core]\nname: c_robotCrab\noverrideAndReplace: robotCrab, NONE\n");
+  m.write("chain.ini", "[core]\nname: 闪电\n");
+  struct Named {
+    std::string names;
+    size_t found;
+    std::string near;  // the mod's names the finding gives
+    bool fix;          // whether it offers the one near name as a fix
+  } cases[] = {
+      {"turretT1Flame, FLAMETURRET, robotCrab, c_robotCrab, 闪电", 0, "", false},  // other names, any case
+      {"damagingBorder(techLevel=2), zonemarker, commandCenter", 0, "", false},    // the game's, with no file
+      {"spyDrone, mixedFactory2", 0, "", false},  // near none of the mod's names: maybe the game's
+      {"flameTurett", 1, "flameTurret", true},
+      {"robotCarb*2(spawnChance=0.5)", 1, "robotCrab", true},
+      {"turretT1Flam", 1, "turretT1Flame、c_turretT1Flame", false},  // nearest first
+      {"闪电链", 1, "", false},
   };
-  const Gate cases[] = {
-      {true, true, 1, 1, 1, 1, 1},
-      {true, false, 1, 1, 0, 0, 1},
-      {false, true, 0, 0, 1, 1, 1},
-      {false, false, 0, 0, 0, 0, 1},
-  };
-  const std::string faults = kComplete +
-                             "[action_a]\nconvertTo: nobody\nprice: gold=5\n"
-                             "[turret_1]\nimage: gone.png\nshoot_sound: gone.ogg, no_such_sound\n";
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.modInfo ? "mod-info.txt" : "no mod-info.txt") + (c.assets ? ", pictures" : ""));
-    ModFixture m;
-    if (!c.modInfo) std::filesystem::remove(m.root() / "mod-info.txt");
-    if (c.assets) m.write("pic.png", "");
-    auto found = checkUnit(m, faults);
-    EXPECT_EQ(count(found, "unknown-unit"), c.unit);
-    EXPECT_EQ(count(found, "unknown-resource"), c.resource);
-    EXPECT_EQ(count(found, "missing-image"), c.image);
-    EXPECT_EQ(count(found, "missing-sound"), c.sound);
-    EXPECT_EQ(count(found, "unknown-sound"), c.builtInSound);
+    SCOPED_TRACE(c.names);
+    auto found = checkUnit(m, kComplete + "[action_a]\nspawnUnits: " + c.names + "\n");
+    ASSERT_EQ(count(found, "unknown-unit"), c.found);
+    if (!c.found) continue;
+    auto f = std::find_if(found.begin(), found.end(), [](const Finding& x) { return x.code == "unknown-unit"; });
+    if (!c.near.empty()) {
+      EXPECT_NE(f->zh.find("模组有相近的单位 " + c.near + "，"), std::string::npos) << f->zh;
+    }
+    ASSERT_EQ(f->fixes.size(), c.fix ? 1u : 0u);
+    if (c.fix) {
+      EXPECT_EQ(f->fixes[0].text, c.near);
+    }
   }
 }
 
-TEST(Checks, AUnitOfTheWorldIsAnExpressionNoUnitName) {
-  ModFixture m;
-  auto found =
-      checkUnit(m,
-                kComplete +
-                    "[action_a]\nsetCustomTarget1: self.parent\nsendMessageTo: nearestUnit(withinRange=200)\n"
-                    "textAddUnitName: unitRef self.attachment(slot='a')\n"
-                    "[action_b]\nsetCustomTarget2: self.parnt\ndescriptionAddFromUnit: unitref self.hp(lesThan=1)\n");
-  EXPECT_EQ(count(found, "unknown-unit"), 0u);
-  ASSERT_EQ(count(found, "unknown-function"), 1u);
-  ASSERT_EQ(count(found, "unknown-argument"), 1u);
-  auto argument =
-      std::find_if(found.begin(), found.end(), [](const Finding& f) { return f.code == "unknown-argument"; });
-  EXPECT_EQ(argument->span.line, 18);
-  EXPECT_EQ(argument->span.begin, static_cast<int>(std::string("descriptionAddFromUnit: unitref self.hp(").size()));
+// "mass：100" and "mass=100" give the game no mass: the line's finding says
+// how to write it, the completeness that the unit lacks the key, pointing at
+// the line; what the unit inherits stays.
+TEST(Checks, AKeyTheGameMissesLeavesTheUnitWithoutIt) {
+  for (std::string separator : {"\xEF\xBC\x9A", "="}) {
+    SCOPED_TRACE(separator);
+    const std::string unit = "[core]\ncopyFrom: base.ini\nname: a\nprice: 1\nmaxHp: 1\nmass" + separator +
+                             "100\nradius: 1\n[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n"
+                             "[movement]\nmovementType: LAND\n";
+    ModFixture m;
+    m.write("base.ini", "[core]\ndont_load: true\n");
+    auto found = checkUnit(m, unit);
+    EXPECT_EQ(count(found, separator == "=" ? "equals-separator" : "full-width-colon"), 1u);
+    ASSERT_EQ(count(found, "missing-key"), 1u);
+    auto f = std::find_if(found.begin(), found.end(), [](const Finding& x) { return x.code == "missing-key"; });
+    EXPECT_EQ(f->zh.substr(0, f->zh.find("：")), "[core] 节点缺少 mass 参数");
+    EXPECT_NE(f->zh.find("第 6 行"), std::string::npos) << f->zh;
+    EXPECT_NE(f->en.find("line 6"), std::string::npos) << f->en;
+    ASSERT_TRUE(f->related);
+    EXPECT_EQ(f->related->line, 5);
+    EXPECT_TRUE(f->fixes.empty()) << "the key is there to correct, not to insert";
+
+    ModFixture inherits;
+    inherits.write("base.ini", "[core]\ndont_load: true\nmass: 50\n");
+    EXPECT_EQ(count(checkUnit(inherits, unit), "missing-key"), 0u);
+    Mod mod = inherits.scan();
+    EXPECT_EQ(merge(mod, *mod.file(inherits.root() / "u.ini")).find("core", "mass")->value, "50");
+  }
 }
 
 TEST(Checks, CompletenessCountsWhatIsInheritedAndNeverJudgesBases) {

@@ -17,6 +17,7 @@ namespace {
 
 using testing::Annotations;
 using testing::ModFixture;
+using testing::TextPosition;
 
 // A template that declares and writes the memories, a unit that reads them,
 // and an unrelated unit with a memory of the same name.
@@ -232,6 +233,52 @@ TEST(NavigationRename, ATranslatedHeaderKeepsItsChineseWords) {
   ASSERT_FALSE(r.problem) << r.problem.en;
   EXPECT_EQ(applyEdits(text, r.edits[path]),
             "[核心]\nname: t\n[炮塔_a]\n炮塔抛射体: big_2\n[抛射体_big_2]\ndirectDamage: 1\n[effect_spare]\n");
+}
+
+// A projectile list repeats and tunes an item (NAME*N, NAME*N(options)): a
+// rename changes the name and keeps the rest.
+TEST(NavigationRename, AProjectileListKeepsItsCountsAndOptions) {
+  ModFixture m;
+  std::string text =
+      "[core]\nname: t\n[projectile_shard]\ndirectDamage: 1\n[projectile_main]\n"
+      "spawnProjectilesOnExplode: shard*3(offsetX=2), shard, shard*2\n";
+  auto path = m.write("t.ini", text);
+  Mod mod = m.scan();
+  ASSERT_EQ(definitionsAt(mod, *mod.file(path), 5, 28).size(), 1u);
+  Rename r = renameAt(mod, *mod.file(path), 2, 13, "projectile_splinter");
+  ASSERT_FALSE(r.problem) << r.problem.en;
+  EXPECT_EQ(applyEdits(text, r.edits[path]),
+            "[core]\nname: t\n[projectile_splinter]\ndirectDamage: 1\n[projectile_main]\n"
+            "spawnProjectilesOnExplode: splinter*3(offsetX=2), splinter, splinter*2\n");
+}
+
+// A unit's altNames are names of it: a use leads to them, and they are
+// renamed with the name they declare.
+TEST(NavigationUnits, AltNamesDeclareTheUnitAndRenameWithIt) {
+  ModFixture m;
+  Annotations turret{"[core]\nname: c_flame\naltNames: $alt[[flameTurret]], other\n"};
+  std::string builder = "[core]\nname: builder2\n[canBuild_1]\nname: flameTurret, c_flame\n";
+  auto turretPath = m.write("turret.ini", turret.code());
+  auto builderPath = m.write("builder.ini", builder);
+  Mod mod = m.scan();
+  const ModFile& b = *mod.file(builderPath);
+  auto to = definitionsAt(mod, b, 3, 8);
+  ASSERT_EQ(to.size(), 1u);
+  EXPECT_EQ(to[0].path, turretPath);
+  const TextPosition alt = turret.range("alt").begin;
+  EXPECT_EQ(to[0].span.line, alt.line);
+  EXPECT_EQ(to[0].span.begin, static_cast<int>(alt.byte));
+  auto sym = symbolAt(mod, *mod.file(turretPath), alt.line, static_cast<int>(alt.byte));
+  ASSERT_TRUE(sym);
+  EXPECT_EQ(sym->kind, Symbol::Kind::Unit);
+  EXPECT_EQ(occurrencesOf(mod, b, *sym).size(), 2u);  // the declaration and the build entry
+  Rename r = renameAt(mod, b, 3, 8, "fireTurret");
+  ASSERT_FALSE(r.problem) << r.problem.en;
+  EXPECT_EQ(applyEdits(builder, r.edits[builderPath]),
+            "[core]\nname: builder2\n[canBuild_1]\nname: fireTurret, c_flame\n");
+  EXPECT_EQ(applyEdits(turret.code(), r.edits[turretPath]), "[core]\nname: c_flame\naltNames: fireTurret, other\n");
+  // Another unit's name, or one of its other names, is taken.
+  EXPECT_TRUE(renameAt(mod, b, 3, 8, "other").problem);
 }
 
 TEST(NavigationRename, EditsKeepLineEndsAndTheByteOrderMarkAndRefuseAChangedText) {

@@ -93,7 +93,8 @@ const Form kForms[] = {
      "[core]\naction_2_iconExtraColor: teal-ish\n", "invalid-value"},
     {"IGNORE cancels an inherited number", "[core]\nbuiltFrom_1_pos: IGNORE\n[effect_e]\nframeIndex: IGNORE\n",
      "[effect_e]\nframeIndex: IGNOREX\n", "invalid-value"},
-    {"IGNORE names no unit", "[core]\nbuiltFrom_1_name: IGNORE\n", "[core]\nbuiltFrom_1_name: IGNOREX\n",
+    // An unknown unit is one near a name the mod gives (tank, the unit's own).
+    {"IGNORE names no unit", "[core]\nbuiltFrom_1_name: IGNORE\n", "[core]\nbuiltFrom_1_name: IGNORE, tnak\n",
      "unknown-unit"},
     {"IGNORE names no sound", "[action_a]\nplaySoundAtUnit: IGNORE\n", "[action_a]\nplaySoundAtUnit: IGNORED\n",
      "unknown-sound"},
