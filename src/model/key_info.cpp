@@ -3,7 +3,9 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -277,21 +279,60 @@ const std::vector<HeaderRule>& headerRules() {
 
 }  // namespace
 
-size_t editDistance(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+namespace {
+
+char lowerAscii(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// The edit distance of a and b when it is at most `limit`, else limit + 1.
+// Rows of the table are kept three at a time (a swap looks two rows back) in
+// buffers reused by the thread, and a row past the limit ends the search.
+size_t distanceWithin(std::string_view a, std::string_view b, size_t limit) {
+  thread_local std::vector<size_t> rows;
+  const size_t width = b.size() + 1;
+  rows.resize(3 * width);
+  size_t* before = rows.data();   // row i - 2
+  size_t* last = before + width;  // row i - 1
+  size_t* row = last + width;     // row i
+  for (size_t j = 0; j < width; ++j) last[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
+    row[0] = i;
+    size_t least = i;
+    const char ai = lowerAscii(a[i - 1]);
+    for (size_t j = 1; j < width; ++j) {
+      const char bj = lowerAscii(b[j - 1]);
+      size_t d = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (ai == bj ? 0 : 1)});
+      if (i > 1 && j > 1 && ai == lowerAscii(b[j - 2]) && lowerAscii(a[i - 2]) == bj)
+        d = std::min(d, before[j - 2] + 1);
+      row[j] = d;
+      least = std::min(least, d);
     }
+    if (least > limit) return limit + 1;
+    std::swap(before, last);
+    std::swap(last, row);
   }
-  return d[a.size()][b.size()];
+  return std::min(last[b.size()], limit + 1);
+}
+
+// How many letters of each kind a word has (case folded, kinds folded to 32).
+using LetterCounts = std::array<uint16_t, 32>;
+LetterCounts lettersOf(std::string_view w) {
+  LetterCounts c{};
+  for (char ch : w) ++c[static_cast<unsigned char>(lowerAscii(ch)) & 31];
+  return c;
+}
+
+// A bound below the edit distance: an edit changes the letters' counts by at
+// most two (a swap by none).
+size_t lettersApart(const LetterCounts& a, const LetterCounts& b) {
+  size_t apart = 0;
+  for (size_t i = 0; i < a.size(); ++i) apart += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+  return (apart + 1) / 2;
+}
+
+}  // namespace
+
+size_t editDistance(std::string_view a, std::string_view b) {
+  return distanceWithin(a, b, std::max(a.size(), b.size()));
 }
 
 std::optional<std::string> nodeOfSection(std::string_view section) {
@@ -337,9 +378,11 @@ std::vector<std::string> nearestNames(const std::vector<std::string_view>& names
   // Close means: at most one edit in four letters (and at least one allowed).
   size_t limit = std::max<size_t>(1, word.size() / 4);
   std::vector<std::pair<size_t, std::string>> found;
+  const LetterCounts letters = lettersOf(word);
   for (std::string_view name : names) {
     if (name.size() + limit < word.size() || word.size() + limit < name.size()) continue;
-    size_t d = editDistance(word, name);
+    if (lettersApart(letters, lettersOf(name)) > limit) continue;
+    const size_t d = distanceWithin(word, name, limit);
     if (d > limit) continue;
     found.emplace_back(d, std::string(name));
   }
