@@ -352,7 +352,7 @@ class SectionChecks {
 
   void unknownKey(const Section& sec, const std::string& node, const KeyLine& k) {
     if (unreadVariant(sec, node, k)) return;
-    auto near = nearestKeys(node, k.key, 2);
+    auto near = nearestKeys(node, k.key, 3);
     std::string zh = "[" + sec.name + "] 中没有参数 " + k.key + "，游戏不会读它";
     std::string en = "[" + sec.name + "] has no key " + k.key + "; the game does not read it";
     if (!near.empty()) {
@@ -360,7 +360,7 @@ class SectionChecks {
       en += "; did you mean " + near[0] + "?";
     }
     auto& f = add("unknown-key", k.keySpan, zh, en);
-    if (near.size() == 1) f.fixes.push_back({"改成 " + near[0], "change to " + near[0], k.keySpan, near[0]});
+    for (const auto& n : near) f.fixes.push_back({"改成 " + n, "change to " + n, k.keySpan, n, near.size() == 1});
   }
 
   // KEY_CODE that the game does not read as a language variant: a code that
@@ -1018,7 +1018,8 @@ class FileChecker : public SectionChecks {
           f.fixes.push_back({"插入 " + key + ": " + example,
                              "insert " + key + ": " + example,
                              {line, 0, 0},
-                             key + ": " + example + "\n"});
+                             key + ": " + example + "\n",
+                             false});  // the value is only an example
         }
       }
     }

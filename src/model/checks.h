@@ -30,11 +30,13 @@ const char* severityName(Severity s);  // "error", "warning", "note"
 std::optional<Severity> severityNamed(std::string_view name);
 
 // A replacement of one stretch of a line (an insertion when begin == end;
-// line == lineCount() appends a line).
+// line == lineCount() appends a line). A finding's fixes stand nearest
+// first; one that is not certain (one of several near keys) is only offered.
 struct Fix {
   std::string zh, en;  // what the fix does
   Span range;
   std::string text;
+  bool certain = true;
 };
 
 struct Finding {

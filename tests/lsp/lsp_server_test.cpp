@@ -1088,6 +1088,42 @@ TEST_F(LspMod, QuickFixesMergedUnitsAndTheWorkspaceCheck) {
   EXPECT_EQ(published[0]["params"]["diagnostics"][0]["message"], all["diagnostics"][0]["message"]);
 }
 
+TEST_F(LspMod, SeveralNearKeysEachGetAQuickFixAndFixAllAppliesOnlyTheCertainOnes) {
+  // Line 3 has several near keys; line 4 one (certain); line 5 a full-width colon (certain).
+  const std::string text =
+      std::string(kUnit).replace(std::string(kUnit).find("maxHP: 5"), 8,
+                                 "explodeOnDeathGroundCollosion: true\nmaxHP: 5\nmass\xEF\xBC\x9A 3");
+  auto actions = [&](int id, int line, json only) {
+    return request(id, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uri("units/u.ini")}}},
+                    {"range",
+                     {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line}, {"character", 0}}}}},
+                    {"context", {{"diagnostics", json::array()}, {"only", std::move(only)}}}});
+  };
+  Served r = run({didOpen(text, uri("units/u.ini")), actions(1, 3, {"quickfix"}), actions(2, 3, {"source.fixAll"}),
+                  actions(3, 3, {"refactor"})},
+                 {{"diagnosticsDelay", 0}, {"language", "en"}});
+  const json& near = r.response(1)["result"];
+  ASSERT_GE(near.size(), 2u) << near.dump();
+  EXPECT_EQ(near[0]["isPreferred"], true);
+  for (size_t i = 1; i < near.size(); ++i) EXPECT_EQ(near[i]["isPreferred"], false);
+  std::vector<std::string> titles;
+  for (const auto& a : near) titles.push_back(a["title"]);
+  EXPECT_EQ(titles[0], "change to explodeOnDeathGroundCollision");
+
+  const json& all = r.response(2)["result"];
+  ASSERT_EQ(all.size(), 1u) << all.dump();
+  EXPECT_EQ(all[0]["kind"], "source.fixAll");
+  const json& edits = all[0]["edit"]["changes"][uri("units/u.ini")];
+  ASSERT_EQ(edits.size(), 2u) << edits.dump();  // not the uncertain one of line 3
+  EXPECT_EQ(edits[0]["range"]["start"]["line"], 4);
+  EXPECT_EQ(edits[0]["newText"], "maxHp");
+  EXPECT_EQ(edits[1]["range"]["start"]["line"], 5);
+  EXPECT_EQ(edits[1]["newText"], ":");
+  for (const auto& a : r.response(3)["result"])
+    EXPECT_EQ(a["kind"], "refactor.rewrite.unitpack") << "fixes only when asked";
+}
+
 }  // namespace
 }  // namespace unitpack::lsp
 

@@ -56,6 +56,9 @@ json codeActions(const Context& ctx, const OpenDocument& d, const json& params) 
   if (last < first) std::swap(first, last);
   json lines = {{"first", first}, {"last", last}};
   json out = wanted(only, "quickfix") ? quickFixes(ctx, d, first, last) : json::array();
+  if (wanted(only, "source.fixAll")) {
+    for (auto& action : fixAll(ctx, d)) out.push_back(std::move(action));
+  }
   auto add = [&](const std::string& title, const std::string& kind, const std::string& command, json args) {
     if (!wanted(only, kind)) return;
     out.push_back(

@@ -4,6 +4,7 @@
 #include "lsp/features/features.h"
 #include "lsp/server/workspace.h"
 #include "model/checks.h"
+#include "model/fixes.h"
 #include "model/merged_view.h"
 #include "model/report.h"
 
@@ -106,11 +107,26 @@ json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) 
                          {"message", ctx.settings.english ? f.en : f.zh}};
       out.push_back({{"title", ctx.settings.english ? fix.en : fix.zh},
                      {"kind", "quickfix"},
-                     {"isPreferred", f.fixes.size() == 1},
+                     {"isPreferred", &fix == &f.fixes.front()},  // the nearest
                      {"diagnostics", json::array({diagnostic})},
                      {"edit", {{"changes", {{d.uri, json::array({edit})}}}}}});
     }
   }
+  return out;
+}
+
+json fixAll(const Context& ctx, const OpenDocument& d) {
+  json out = json::array();
+  if (!ctx.workspace) return out;
+  Entry e;
+  const auto found = findingsOf(ctx, d, e);
+  json edits = json::array();
+  for (const auto& fix : model::certainFixes(*e.file, found)) {
+    edits.push_back(TextEdit{rangeOf(*e.file, fix.range), fix.text});
+  }
+  if (edits.empty()) return out;
+  const std::string title = ctx.settings.english ? "Fix every certain problem" : "修复所有确定的问题";
+  out.push_back({{"title", title}, {"kind", "source.fixAll"}, {"edit", {{"changes", {{d.uri, edits}}}}}});
   return out;
 }
 

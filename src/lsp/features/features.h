@@ -69,6 +69,9 @@ json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte
 std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d);
 // The certain fixes of the findings on lines first..last, as quick-fix code actions.
 json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last);
+// source.fixAll: one code action applying every certain fix of the document
+// (model::certainFixes); none when there is nothing to fix.
+json fixAll(const Context& ctx, const OpenDocument& d);
 // unitpack.showMerged: {"text", "json"} of the document's merged unit.
 json showMerged(const Context& ctx, const OpenDocument& d);
 // unitpack.checkWorkspace: what `unitpack check --json` gives for the workspace folder.
