@@ -103,6 +103,59 @@ say("Linear growth (MB/s at 100 MB against 10 MB): " + ", ".join(
     if (c, '100mb', m) in rates and (c, '10mb', m) in rates) + ".")
 say("")
 
+
+
+def cpu(cmd, runs):
+    """The least CPU time (user and system) of `runs` runs of a process, in seconds,
+    and its peak memory in MB; (None, exit status) when it fails."""
+    spent, peak = [], 0
+    for _ in range(runs):
+        with open(os.path.join(os.path.dirname(PREFS), "out"), "wb") as sink:
+            child = subprocess.Popen(cmd, stdout=sink, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(child.pid, 0)
+            spent.append(usage.ru_utime + usage.ru_stime)
+            peak = max(peak, usage.ru_maxrss / 1024)
+        if os.waitstatus_to_exitcode(status) not in (0, 1):
+            return None, os.waitstatus_to_exitcode(status)
+    return min(spent), peak
+
+
+# The corpus's whole mods, once and as 20 copies (made under a scratch folder now, linked, not copied byte by byte).
+corpus_mods = sorted(os.path.join(CORPUS, "mods", n) for n in os.listdir(os.path.join(CORPUS, "mods"))) \
+    if os.path.isdir(os.path.join(CORPUS, "mods")) else []
+if corpus_mods:
+    import shutil
+    import tempfile
+    sweep_dir = tempfile.mkdtemp(prefix="unitpack-sweep-")
+    try:
+        sweep = []
+        for i in range(20):
+            for m in corpus_mods:
+                to = os.path.join(sweep_dir, f"copy{i}", os.path.basename(m))
+                shutil.copytree(m, to, copy_function=os.link)
+                sweep.append(to)
+        say("## Checking whole mods beside a floor that reads and splits their files into lines")
+        say("")
+        say("| input | `check` CPU | floor CPU | check / floor | `check` peak memory |")
+        say("|---|---|---|---|---|")
+        memory = {}
+        for label, mods in ((f"the corpus's {len(corpus_mods)} mods", corpus_mods),
+                            (f"20 copies of them ({len(sweep)} mods)", sweep)):
+            t, peak = cpu(product("check", *mods), 5)
+            floor, _ = cpu([os.path.join(FLOOR, "floor_lines")] + mods, 5)
+            if t is None or floor is None:
+                say(f"| {label} | fails | | | |")
+                continue
+            memory[label] = peak
+            say(f"| {label} | {t * 1e3:.0f} ms | {floor * 1e3:.0f} ms | {t / floor:.2f}× | {peak:.0f} MB |")
+        if len(memory) == 2:
+            one, many = memory.values()
+            say("")
+            say(f"A sweep of 20 copies in one command peaks at {many / one:.2f}× the memory of checking one copy.")
+        say("")
+    finally:
+        shutil.rmtree(sweep_dir, ignore_errors=True)
+
 say("## One-shot start-up beside a program that only opens the archive")
 say("")
 small = os.path.join(INPUTS, "lines-1000.ini")

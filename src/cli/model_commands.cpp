@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -95,12 +97,11 @@ model::CheckSettings checkSettings(const CommonOptions& o, const fs::path& root,
   return settings;
 }
 
-// The files that a PATH names: a file, or every unit and template file under a folder.
-struct Target {
-  std::shared_ptr<model::Mod> mod;
-  std::vector<const model::ModFile*> files;
-};
-
+// The mods that the PATHs name, checked one after another: a few mods' folders
+// are scanned at once ahead of the one being checked (a folder is walked on
+// one thread, so one mod alone leaves most cores idle), and each mod is let go
+// once its files are checked, so that a sweep of many mods holds a few at a
+// time. The files come mod by mod, in the order their mods were first named.
 class Workspace {
  public:
   Workspace(std::string root, std::ostream& err, bool progress, bool english)
@@ -111,69 +112,117 @@ class Workspace {
     if (!fs::exists(path, ec)) throw UsageError{path + ": no such file or folder"};
     fs::path abs = fs::absolute(path).lexically_normal();
     bool folder = fs::is_directory(abs, ec);
-    auto& mod = modFor(folder ? abs : abs.parent_path(), path);
-    if (!folder) {
-      pick(mod, &namedFile(mod, path));
-      return;
-    }
-    for (const auto* f : mod.files()) {
-      fs::path rel = f->path().lexically_relative(abs);
-      if (!rel.empty() && *rel.begin() != "..") pick(mod, f);
-    }
+    groupFor(folder ? abs : abs.parent_path(), path).named.push_back({std::move(abs), folder, path});
+  }
+
+  // Scans every mod before any is checked (what a report that begins with the
+  // number of files needs) and picks the files: fileCount() is known then.
+  void scanAll() {
+    for (size_t i = 0; i < groups_.size(); ++i) ready(i);
   }
 
   // Checks every file on every core; `take` gets each file's findings in file
   // order, a batch at a time, as soon as they are known (on one thread at a time).
   void check(const model::CheckSettings& settings,
              const std::function<void(const model::ModFile&, std::vector<model::Finding>&&)>& take) {
-    bool shown = progress_ && picked_.size() >= 50;
-    std::mutex screen;  // the progress line and the findings written under it
-    auto report = [&](size_t done) {
-      std::lock_guard lock(screen);
-      err_ << '\r' << checkingProgress(done, picked_.size(), english_) << std::flush;
-    };
-    auto give = [&](size_t index, std::vector<model::Finding>&& found) {
-      std::lock_guard lock(screen);
-      if (shown && !found.empty()) err_ << "\r\033[K" << std::flush;
-      take(*picked_[index].second, std::move(found));
-    };
-    // One check of each file, never another parse: the sections' memos would be held for nothing.
-    model::checkFiles(picked_, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr,
-                      model::SectionMemos::Drop);
-    if (shown) err_ << "\r\033[K" << std::flush;
+    for (size_t i = 0; i < groups_.size(); ++i) {
+      Group& g = ready(i);
+      bool shown = progress_ && g.picked.size() >= 50;
+      std::mutex screen;  // the progress line and the findings written under it
+      auto report = [&](size_t done) {
+        std::lock_guard lock(screen);
+        err_ << '\r' << checkingProgress(done, g.picked.size(), english_) << std::flush;
+      };
+      auto give = [&](size_t index, std::vector<model::Finding>&& found) {
+        std::lock_guard lock(screen);
+        if (shown && !found.empty()) err_ << "\r\033[K" << std::flush;
+        take(*g.picked[index].second, std::move(found));
+      };
+      // One check of each file, never another parse: the sections' memos would be held for nothing.
+      model::checkFiles(g.picked, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr,
+                        model::SectionMemos::Drop);
+      if (shown) err_ << "\r\033[K" << std::flush;
+      g.picked = {};
+      g.mod.reset();  // its findings are written: the mod is let go
+    }
   }
 
-  size_t fileCount() const { return picked_.size(); }
+  size_t fileCount() const { return fileCount_; }
   const fs::path& firstRoot() const { return firstRoot_; }
 
  private:
+  struct Named {
+    fs::path abs;
+    bool folder;
+    std::string written;
+  };
+  struct Group {
+    fs::path root;
+    std::vector<Named> named;
+    std::future<std::unique_ptr<model::Mod>> scan;
+    std::unique_ptr<model::Mod> mod;
+    bool pickedDone = false;
+    std::vector<std::pair<const model::Mod*, const model::ModFile*>> picked;
+  };
+  // Mods scanned at once: enough walks to keep the cores busy, few enough
+  // that a sweep holds little.
+  static constexpr size_t kScansAhead = 4;
+
   std::string root_;
   std::ostream& err_;
   bool progress_;
   bool english_;  // the progress line's language
-  std::map<fs::path, std::unique_ptr<model::Mod>> mods_;
-  std::vector<std::pair<const model::Mod*, const model::ModFile*>> picked_;
-  std::set<const model::ModFile*> seen_;
+  std::deque<Group> groups_;
+  std::map<fs::path, size_t> byRoot_;
+  size_t fileCount_ = 0;
   fs::path firstRoot_;
 
-  model::Mod& modFor(const fs::path& start, const std::string& written) {
+  Group& groupFor(const fs::path& start, const std::string& written) {
     fs::path root = root_.empty() ? model::Mod::findRoot(start) : fs::absolute(root_).lexically_normal();
     if (!root_.empty()) {
       fs::path rel = start.lexically_relative(root);
       if (rel.empty() || *rel.begin() == "..") throw UsageError{written + ": not inside the mod root " + root_};
     }
     if (firstRoot_.empty()) firstRoot_ = root;
-    auto& slot = mods_[root];
-    if (!slot) {
-      // A one-shot check: each section's references are worked out as it is checked.
-      slot = std::make_unique<model::Mod>(root, model::ModOptions{model::KeptReferences::Inheritance});
-      slot->scan();
-    }
-    return *slot;
+    auto [it, added] = byRoot_.emplace(root, groups_.size());
+    if (added) groups_.push_back({root, {}, {}, nullptr, false, {}});
+    return groups_[it->second];
   }
 
-  void pick(const model::Mod& mod, const model::ModFile* f) {
-    if (seen_.insert(f).second) picked_.emplace_back(&mod, f);
+  void startScan(size_t i) {
+    Group& g = groups_[i];
+    if (g.scan.valid() || g.mod || g.pickedDone) return;
+    g.scan = std::async(std::launch::async, [root = g.root] {
+      // A one-shot check: each section's references are worked out as it is checked.
+      auto mod = std::make_unique<model::Mod>(root, model::ModOptions{model::KeptReferences::Inheritance});
+      mod->scan();
+      return mod;
+    });
+  }
+
+  // Mod i scanned and its files picked; the scans of the next few begun.
+  Group& ready(size_t i) {
+    for (size_t j = i; j < std::min(groups_.size(), i + kScansAhead); ++j) startScan(j);
+    Group& g = groups_[i];
+    if (g.pickedDone) return g;
+    g.mod = g.scan.get();
+    std::set<const model::ModFile*> seen;
+    auto pick = [&](const model::ModFile* f) {
+      if (seen.insert(f).second) g.picked.emplace_back(g.mod.get(), f);
+    };
+    for (const auto& n : g.named) {
+      if (!n.folder) {
+        pick(&namedFile(*g.mod, n.written));
+        continue;
+      }
+      for (const auto* f : g.mod->files()) {
+        fs::path rel = f->path().lexically_relative(n.abs);
+        if (!rel.empty() && *rel.begin() != "..") pick(f);
+      }
+    }
+    g.pickedDone = true;
+    fileCount_ += g.picked.size();
+    return g;
   }
 };
 
@@ -345,13 +394,13 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   // before it are checked, and dropped; the path is worked out once per file.
   bool error = false;
   auto each = [&](const std::function<void(const std::string& path, const std::vector<model::Finding>&)>& write) {
-    const model::ModFile* shown = nullptr;
+    std::string shown;  // the file's name, not its address: a mod checked is let go
     std::string path;
     ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding>&& found) {
       for (const auto& f : found) error = error || f.severity == model::Severity::Error;
       if (found.empty()) return;
-      if (shown != &file) {
-        shown = &file;
+      if (shown != file.pathName) {
+        shown = file.pathName;
         path = shownPath(file.path());
       }
       write(path, found);
@@ -362,6 +411,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
     each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
     report.finish();
   } else if (o.json) {
+    ws.scanAll();  // the report begins with the number of files
     model::CheckJson report(out, ws.fileCount(), en);
     each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
     report.finish();

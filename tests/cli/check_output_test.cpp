@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -252,6 +253,34 @@ TEST_F(CheckOutput, ATranslatedFileFindsWhatItsEnglishFormFinds) {
 }
 
 // An empty path names no file: bad input, one line, never an internal error.
+TEST_F(CheckOutput, ASweepOfManyModsReportsEachModsFilesInTheOrderNamed) {
+  // Twelve mods (more than are scanned at once), each with one unknown key; the
+  // first mod named twice, and named again through one of its files.
+  std::vector<std::string> args = {"check", "--lang", "en", "--color", "never"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string mod = "sweep/m" + std::to_string(i);
+    write(mod + "/mod-info.txt", "[mod]\ntitle: t\n");
+    write(mod + "/u.ini",
+          "[core]\nname: u" + std::to_string(i) + "\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\nmaxHP: 2\n" + kUnitEnd);
+    args.push_back(mod);
+  }
+  args.push_back("sweep/m0");
+  args.push_back("sweep/m0/u.ini");
+  auto r = run(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> files;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("has no key maxHP") != std::string::npos) files.push_back(line.substr(0, line.find(':')));
+  }
+  ASSERT_EQ(files.size(), 12u) << r.out;
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(files[i], "sweep/m" + std::to_string(i) + "/u.ini");
+  args.insert(args.begin(), "--json");
+  auto json = nlohmann::json::parse(run(args).out);
+  EXPECT_EQ(json["files"], 12);
+  EXPECT_EQ(json["diagnostics"].size(), 12u);
+}
+
 TEST_F(CheckOutput, AnEmptyPathIsBadInputInEveryCommand) {
   const std::vector<std::vector<std::string>> commands = {{"show", ""},           {"show", "--merged", ""},
                                                           {"diagnose", ""},       {"check", ""},
