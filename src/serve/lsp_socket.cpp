@@ -54,11 +54,24 @@ class Inbox {
 
 }  // namespace
 
+Message messageOfFrame(std::string_view payload, bool text, const std::string& rootUri, const std::string& rootName) {
+  if (!text) return {Message::Kind::BadFraming, nullptr, "a binary frame is not a message"};
+  json value = json::parse(payload.begin(), payload.end(), nullptr, false);
+  if (value.is_discarded()) return {Message::Kind::BadJson, nullptr, "the message is not valid JSON"};
+  // The server's workspace is the mod folder, whatever the page says.
+  auto params = value.is_object() ? value.find("params") : value.end();
+  if (value.is_object() && value.value("method", json()) == "initialize" && params != value.end() &&
+      params->is_object()) {
+    (*params)["rootUri"] = rootUri;
+    (*params)["workspaceFolders"] = json::array({{{"uri", rootUri}, {"name", rootName}}});
+    params->erase("rootPath");
+  }
+  return {Message::Kind::Ok, std::move(value), {}};
+}
+
 // Everything but the inbox is touched only on the network thread.
 class LspSocket : public std::enable_shared_from_this<LspSocket> {
  public:
-  // A message may hold a whole file the mod folder serves (8 MiB), escaped as JSON.
-  static constexpr size_t kMaxMessage = 32u << 20;
   static constexpr size_t kMaxQueued = 64u << 20;  // bytes waiting to be written
 
   LspSocket(net::ip::tcp::socket socket, LspSockets& owner) : ws_(std::move(socket)), owner_(owner) { ++owner_.live_; }
@@ -73,7 +86,7 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
     timeouts.idle_timeout = std::chrono::seconds(60);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
-    ws_.read_message_max(kMaxMessage);
+    ws_.read_message_max(kMaxSocketMessage);
     ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
       if (ec) return;
       self->owner_.launch(self);
@@ -116,34 +129,15 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
       inbox_.close();
       return;
     }
-    if (!ws_.got_text()) {
-      inbox_.push({Message::Kind::BadFraming, nullptr, "a binary frame is not a message"});
-    } else {
-      std::string_view text(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-      json value = json::parse(text.begin(), text.end(), nullptr, false);
-      if (value.is_discarded()) {
-        inbox_.push({Message::Kind::BadJson, nullptr, "the message is not valid JSON"});
-      } else {
-        pinToModFolder(value);
-        if (value.is_object() && value.value("method", json()) == "textDocument/didClose") {
-          owner_.trimSoon(ws_.get_executor());
-        }
-        inbox_.push({Message::Kind::Ok, std::move(value), {}});
-      }
+    std::string_view payload(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    Message m = messageOfFrame(payload, ws_.got_text(), owner_.rootUri_, owner_.rootName_);
+    if (m.kind == Message::Kind::Ok && m.value.is_object() &&
+        m.value.value("method", json()) == "textDocument/didClose") {
+      owner_.trimSoon(ws_.get_executor());
     }
+    inbox_.push(std::move(m));
     buffer_.consume(buffer_.size());
     readNext();
-  }
-
-  // The server's workspace is the mod folder, whatever the page says.
-  void pinToModFolder(json& message) const {
-    if (!message.is_object()) return;
-    auto method = message.find("method");
-    auto params = message.find("params");
-    if (method == message.end() || *method != "initialize" || params == message.end() || !params->is_object()) return;
-    (*params)["rootUri"] = owner_.rootUri_;
-    (*params)["workspaceFolders"] = json::array({{{"uri", owner_.rootUri_}, {"name", owner_.rootName_}}});
-    params->erase("rootPath");
   }
 
   void writeNext() {

@@ -22,6 +22,16 @@ namespace unitpack::serve {
 
 class LspSocket;
 
+// The largest message a page may send: a whole file the mod folder serves
+// (8 MiB), escaped as JSON, with room to spare.
+inline constexpr size_t kMaxSocketMessage = 32u << 20;
+
+// What a frame the page sent is for the language server: a binary frame is a
+// framing error, a text that is not JSON a JSON error; an initialize names the
+// mod folder as its workspace, whatever the page wrote.
+lsp::Channel::Message messageOfFrame(std::string_view payload, bool text, const std::string& rootUri,
+                                     const std::string& rootName);
+
 // The language servers of a web server, so that it can end them and wait for
 // their threads when it stops.
 class LspSockets {

@@ -2,6 +2,12 @@
 // mod folder's path rules and saves, and the language server on a WebSocket.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <boost/asio/connect.hpp>
@@ -561,6 +567,7 @@ class LspClient {
       if (!cookie.empty()) req.set(beast::http::field::cookie, cookie);
       if (!origin.empty()) req.set(beast::http::field::origin, origin);
     }));
+    ws_.read_message_max(256u << 20);
     ws_.handshake(response_, "127.0.0.1:" + std::to_string(port), "/lsp");
   }
   void send(const json& m) { sendText(m.dump()); }
@@ -750,6 +757,199 @@ TEST_F(ServeServer, ThePageChoosesNoNoticeAddressNorKey) {
   EXPECT_TRUE(lsp.request("shutdown", nullptr).contains("result"));
   repo.stop();
   EXPECT_EQ(asked, 0);
+}
+
+// A server in a child process, so that its limits (descriptors) are its own;
+// the child ends with the test.
+class ChildServer {
+ public:
+  ChildServer(const fs::path& mod, const fs::path& page, rlim_t descriptors, size_t maxSessions = 8) {
+    int ports[2];
+    EXPECT_EQ(::pipe(ports), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ports[0]);
+      rlimit low{descriptors, descriptors};
+      if (descriptors && ::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(3);
+      try {
+        std::ostringstream log;
+        ServeOptions options;
+        options.modFolder = mod;
+        options.pageDir = page;
+        options.token = kToken;
+        options.maxSessions = maxSessions;
+        options.lsp.packageFile = UNITPACK_TEST_ARCHIVE;
+        options.lsp.prefsFile = (page / "prefs.json").string();
+        options.lsp.log = &log;
+        WebServer server(options);
+        int port = server.port();
+        if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(4);
+        ::close(ports[1]);
+        server.run();
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ::close(ports[1]);
+    EXPECT_EQ(::read(ports[0], &port_, sizeof port_), static_cast<ssize_t>(sizeof port_));
+    ::close(ports[0]);
+  }
+  ~ChildServer() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  std::string cookie() const { return "unitpack-" + std::to_string(port_) + "=" + kToken; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A connection that sends nothing.
+int idleConnection(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct PageDir {
+  ScratchDir dir{"serve-page"};
+  PageDir() { dir.write("index.html", kIndex); }
+};
+
+// Idle connections by the thousand, more than the server has descriptors for,
+// hold no one out: the server closes the longest idle ones for new ones and
+// serves a request with the cookie at once.
+TEST(ServeLimits, ARequestIsServedWhileAThousandIdleConnectionsAreOpen) {
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1200) GTEST_SKIP() << "this test needs 1200 descriptors";
+  rlimit raised = own;
+  raised.rlim_cur = own.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(own.rlim_max, 4096);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+  ModFixture mod;
+  PageDir page;
+  ChildServer server(mod.mod, page.dir.path(), 256);
+  std::vector<int> idle;
+  for (int i = 0; i < 1000; ++i) {
+    int fd = idleConnection(server.port());
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
+  }
+  for (int round = 0; round < 3; ++round) {
+    httplib::Client c("127.0.0.1", server.port());
+    c.set_connection_timeout(10);
+    c.set_read_timeout(10);
+    auto res = c.Get("/api/files", {{"Cookie", server.cookie()}});
+    ASSERT_TRUE(res) << "round " << round << ": " << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    for (int i = 0; i < 100; ++i) idle.push_back(idleConnection(server.port()));
+  }
+  for (int fd : idle) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &own);
+}
+
+// A connection that never sends a request is closed once the wait for one has run out.
+TEST(ServeLimits, AConnectionThatSendsNothingIsClosed) {
+  ModFixture mod;
+  PageDir page;
+  std::ostringstream log;
+  ServeOptions options;
+  options.modFolder = mod.mod;
+  options.pageDir = page.dir.path();
+  options.token = kToken;
+  options.idleSeconds = 1;
+  options.lsp.packageFile = UNITPACK_TEST_ARCHIVE;
+  options.lsp.log = &log;
+  WebServer server(options);
+  std::thread serving([&] { server.run(); });
+  int fd = idleConnection(server.port());
+  ASSERT_GE(fd, 0);
+  timeval wait{30, 0};  // far past the wait for a request: only a server that never closes it fails
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char byte;
+  EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "the server did not close the idle connection";
+  ::close(fd);
+  server.stop();
+  serving.join();
+}
+
+// Language servers past the cap are refused with 503, and one that closes makes room.
+TEST(ServeLimits, LanguageServersPastTheCapAreRefused) {
+  ModFixture mod;
+  PageDir page;
+  ChildServer server(mod.mod, page.dir.path(), 0, 2);
+  auto first = std::make_unique<LspClient>(server.port(), server.cookie());
+  LspClient second(server.port(), server.cookie());
+  try {
+    LspClient third(server.port(), server.cookie());
+    ADD_FAILURE() << "a third language server started";
+  } catch (const beast::system_error& e) {
+    EXPECT_EQ(e.code(), websocket::error::upgrade_declined);
+  }
+  first.reset();  // the page closes its socket
+  bool admitted = false;
+  for (int i = 0; i < 100 && !admitted; ++i) {
+    try {
+      LspClient again(server.port(), server.cookie());
+      admitted = true;
+    } catch (const beast::system_error&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  EXPECT_TRUE(admitted) << "a closed language server left no room";
+}
+
+// The resident memory of a process, in KiB.
+long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Language servers that read a mod of 10 MB hold hundreds of MB; once their
+// sockets close the server gives that memory back, round after round, rather
+// than keep what the allocator freed.
+TEST(ServeLimits, MemoryGoesBackWhenLanguageServersClose) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory on purpose";
+#endif
+  ModFixture mod;
+  PageDir page;
+  std::string big;
+  while (big.size() < (5u << 20)) big += "[core]\nname: tank" + std::to_string(big.size()) + "\nmaxHp: 100\n\n";
+  mod.dir.write("mod/units/big1.ini", big);
+  mod.dir.write("mod/units/big2.ini", big);
+  ChildServer server(mod.mod, page.dir.path(), 0, 8);
+  long peak = 0, closed = 0;
+  for (int round = 0; round < 3; ++round) {
+    {
+      std::vector<std::unique_ptr<LspSession>> sessions;
+      for (int i = 0; i < 8; ++i) sessions.push_back(std::make_unique<LspSession>(server.port(), server.cookie()));
+      for (auto& s : sessions) s->request("workspace/symbol", {{"query", "tank"}});  // each reads the whole mod
+      peak = std::max(peak, residentKb(server.pid()));
+    }
+    // The sockets are closed; the server notices and ends each language server.
+    closed = peak;
+    for (int i = 0; i < 100 && closed > peak / 4; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      closed = residentKb(server.pid());
+    }
+  }
+  EXPECT_GT(peak, 200 << 10) << "the sessions read less than the test expects";
+  EXPECT_LT(closed, 128 << 10) << "after three rounds of sessions the server still holds " << closed << " KiB";
 }
 
 }  // namespace
