@@ -734,8 +734,13 @@ test("phone: the layout fits the screen, with the keyboard up too, and every tar
     await page.waitForSelector(".cm-lintRange-error, .cm-lintRange-warning");
     await tap(page, "#problems");
     await markFixOf(page, "tecLevel");
+    // (Once the problem of the line typed and taken away again is gone too.)
+    await waitForText(page, () => ![...document.querySelectorAll("#panel .problem .where")].some((w) => w.textContent === "4:1"));
     assert.deepEqual(await layoutFaults(page), []);
     await screenshot(page, "phone-problems");
+    // At one pixel a CSS pixel, for the README (docs/serve-phone.png is a copy).
+    await page.screenshot({path: path.join(env("SCREENSHOT_DIR"), "phone-small.png"),
+      clip: {x: 0, y: 0, width: PHONE.width, height: PHONE.height, scale: 0.5}});
 
     // The keyboard up takes 336 px of the screen: the editor keeps most of what is left.
     await openFromList(page, true, "units/long.ini");
@@ -840,7 +845,10 @@ function residentMB(s) {
 
 for (const [profile, phone] of PROFILES) {
   test(`${profile}: a closed file's memory is given back, over 20 opens of a 5 MB file`, async () => {
-    const s = await startServer(`memory-${profile}`);
+    // Blocks of 128 KiB and more straight from the system and back to it when
+    // freed, and two arenas: the resident memory then follows what is held.
+    const s = await startServer(`memory-${profile}`, [],
+      {environment: {MALLOC_MMAP_THRESHOLD_: "131072", MALLOC_TRIM_THRESHOLD_: "131072", MALLOC_ARENA_MAX: "2"}});
     servers.push(s);
     const section = (i) => `[turret_${i}]\nx: ${i}\ny: -4\nimage: tank.png\ndelay: 0.5\n\n`;
     let big = "[core]\nname: big\n";
@@ -852,28 +860,33 @@ for (const [profile, phone] of PROFILES) {
       await cdp.send("HeapProfiler.collectGarbage");
       return (await cdp.send("Runtime.getHeapUsage")).usedSize / (1 << 20);
     };
-    const server = [], heap = {};
+    const seen = {};
+    // The server's resident memory once the work a close leaves under way
+    // (a check of the file, say) is done: the least of a few samples.
+    const settled = async () => {
+      let least = Infinity;
+      for (let i = 0; i < 8; i++, await new Promise((r) => setTimeout(r, 250))) least = Math.min(least, residentMB(s));
+      return least;
+    };
     await steps(page, `memory-${profile}`, async () => {
       for (let cycle = 1; cycle <= 20; cycle++) {
         await openFromList(page, phone, "units/big.ini");
         await page.waitForFunction(() => !!document.querySelector('.pane[data-path="units/big.ini"] .cm-line'));
         await press(page, phone, '.tab[data-path="units/big.ini"] .close');
         await page.waitForFunction(() => !document.querySelector('.pane[data-path="units/big.ini"]'));
-        await new Promise((r) => setTimeout(r, 300));  // the server's didClose and the checks it had under way
-        server.push(residentMB(s));
-        if (cycle === 5 || cycle === 20) heap[cycle] = await heapMB();
+        if (cycle === 5 || cycle === 20) {
+          const server = await settled();
+          seen[cycle] = {server, heap: await heapMB()};
+        }
       }
     });
-    // The server's resident memory moves with the work under way and its
-    // allocator's arenas (it grows over the first cycles, then stays): the
-    // mean of cycles 4-8 against that of 16-20. One file kept a cycle would be
-    // 20 MB of the page's heap and more on the server, 12 times over.
-    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
-    const early = mean(server.slice(3, 8)), late = mean(server.slice(15, 20));
-    console.log(`# ${profile}: 20 cycles of a 5 MB file: page heap ${heap[5].toFixed(1)} -> ${heap[20].toFixed(1)} MB ` +
-      `(after cycles 5 and 20), server ${early.toFixed(0)} -> ${late.toFixed(0)} MB resident (cycles 4-8, 16-20)`);
-    assert.ok(heap[20] - heap[5] < 5, `the page's heap grew by ${(heap[20] - heap[5]).toFixed(1)} MB`);
-    assert.ok(late - early < 20, `the server grew by ${(late - early).toFixed(1)} MB`);
+    // One file kept a cycle would be 20 MB of the page's heap and at least its
+    // 5 MB on the server, 15 times over.
+    const grew = {heap: seen[20].heap - seen[5].heap, server: seen[20].server - seen[5].server};
+    console.log(`# ${profile}: 20 cycles of a 5 MB file: page heap ${seen[5].heap.toFixed(1)} -> ${seen[20].heap.toFixed(1)} MB, ` +
+      `server ${seen[5].server.toFixed(0)} -> ${seen[20].server.toFixed(0)} MB resident (after cycles 5 and 20)`);
+    assert.ok(grew.heap < 5, `the page's heap grew by ${grew.heap.toFixed(1)} MB`);
+    assert.ok(grew.server < 30, `the server grew by ${grew.server.toFixed(1)} MB`);
     assert.deepEqual(errors, []);
     await context.close();
   });

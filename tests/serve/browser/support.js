@@ -26,7 +26,7 @@ function findChromium() {
 // A fresh copy of the fixture mod and a server on it, its state (the last
 // address, the drafts) in a folder of its own; `again` starts another run on
 // the mod and state a test already has.
-async function startServer(name, options = [], {again = false} = {}) {
+async function startServer(name, options = [], {again = false, environment = {}} = {}) {
   const work = path.join(env("WORK_DIR"), name);
   if (!again) {
     fs.rmSync(work, {recursive: true, force: true});
@@ -34,7 +34,7 @@ async function startServer(name, options = [], {again = false} = {}) {
   }
   const server = spawn(env("UNITPACK_BIN"),
     ["--package", env("UNITPACK_ZIP"), "--prefs", path.join(work, "prefs.json"), "serve", ...options, path.join(work, "mod")],
-    {stdio: ["ignore", "pipe", "pipe"], env: {...process.env, XDG_STATE_HOME: path.join(work, "state")}});
+    {stdio: ["ignore", "pipe", "pipe"], env: {...process.env, XDG_STATE_HOME: path.join(work, "state"), ...environment}});
   let stderr = "", stdout = "";
   server.stderr.on("data", (d) => { stderr += d; });
   const address = await new Promise((resolve, reject) => {
