@@ -233,7 +233,7 @@ class App {
     if (!tab) return;
     if (this.dirty(tab) && !confirm(t("closeUnsaved", {path}))) return;
     clearTimeout(tab.draftTimer);
-    if (tab.drafted || this.dirty(tab)) this.dropDraft(tab);  // the user chose to lose the edits
+    if (tab.drafted || this.dirty(tab)) this.inTurn(tab, () => this.dropDraft(tab));  // the user chose to lose the edits
     tab.view?.destroy();  // the workspace closes the file on the server
     tab.pane.remove();
     tab.element.remove();
@@ -250,7 +250,14 @@ class App {
     tab.element.classList.toggle("dirty", this.dirty(tab));
     this.updateSave();
     clearTimeout(tab.draftTimer);
-    tab.draftTimer = setTimeout(() => this.keepDraft(tab), 400);
+    tab.draftTimer = setTimeout(() => this.inTurn(tab, () => this.keepDraft(tab)), 400);
+  }
+
+  // A tab's saves and drafts go to the server one after the other: a draft
+  // sent while a save is under way would outlive the save.
+  inTurn(tab, work) {
+    tab.turns = (tab.turns ?? Promise.resolve()).then(work, work);
+    return tab.turns;
   }
 
   // --- drafts: the unsaved text of each file, kept by the server outside the
@@ -341,6 +348,10 @@ class App {
   async save(path = this.active) {
     const tab = this.tabs.get(path);
     if (!tab?.view) return;
+    clearTimeout(tab.draftTimer);
+    await this.inTurn(tab, () => this.saveNow(tab));
+  }
+  async saveNow(tab) {
     const doc = tab.view.state.doc;
     const body = this.fileText(tab);
     const put = (stamp) => fetch("/api/file?path=" + encodeURIComponent(tab.path),
@@ -348,7 +359,12 @@ class App {
     this.status(t("saving"));
     let res = await put(tab.stamp);
     if (res.status === 412 && confirm(t("changedOnDisk", {path: tab.path}))) res = await put("*");
-    if (!res.ok) { this.status(""); if (res.status !== 412) this.toast(t("saveFailed", {why: await this.whyNot(res)}), 1); return; }
+    if (!res.ok) {
+      this.status("");
+      if (res.status !== 412) this.toast(t("saveFailed", {why: await this.whyNot(res)}), 1);
+      this.markDirty(tab.view);  // its draft is kept again
+      return;
+    }
     tab.stamp = res.headers.get("ETag");
     tab.saved = doc;
     tab.drafted = false;  // the server dropped it
