@@ -16,6 +16,7 @@
 #include "model/name_index.h"
 #include "model/references.h"
 #include "model/resource_check.h"
+#include "model/suppressions.h"
 #include "package/nodes/language.h"
 #include "package/other/diagnosis.h"
 #include "package/vocabulary.h"
@@ -1140,6 +1141,7 @@ const std::vector<CheckInfo>& checkTable() {
        "mod-info.txt's minVersion is no game version: the versions keys need are not checked"},
       {"no-longer-read", W, "游戏已不再读取的参数", "a key the game no longer reads"},
       {"old-form", N, "游戏仍接受的旧写法", "an old form the game still accepts"},
+      {"unused-suppression", N, "没有忽略任何问题的忽略注释", "a suppression comment that silences nothing"},
       {"file-unreadable", E, "文件无法读取或不是 UTF-8", "a file that cannot be read or is not UTF-8"},
   };
   return table;
@@ -1202,7 +1204,20 @@ std::optional<Severity> CheckSettings::apply(const Finding& f) const {
 
 void checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos,
                const FindingSink& sink) {
-  FileChecker(mod, file, memos).run(settings, sink);
+  Suppressions suppressions(file);
+  if (suppressions.empty()) return FileChecker(mod, file, memos).run(settings, sink);
+  FileChecker(mod, file, memos).run(settings, [&](std::vector<Finding>&& batch) {
+    suppressions.filter(batch);
+    if (!batch.empty()) sink(std::move(batch));
+  });
+  std::vector<Finding> unused;
+  for (auto& f : suppressions.unused(file)) {
+    if (auto severity = settings.apply(f)) {
+      f.severity = *severity;
+      unused.push_back(std::move(f));
+    }
+  }
+  if (!unused.empty()) sink(std::move(unused));
 }
 
 std::vector<Finding> checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos) {

@@ -446,6 +446,55 @@ TEST(Checks, FindingsComeSectionBySectionEachBatchComplete) {
 namespace unitpack::model {
 namespace {
 
+// Comments that silence findings: for the next line or the whole file, one
+// code or several; one that silences nothing is a note where it names the code.
+TEST(Checks, SuppressionCommentsSilenceTheCodesTheyNameAndSayWhenUnused) {
+  struct SuppressionCase {
+    std::string name, part;
+    std::vector<std::string> codes;  // what is still found, in order (unknown-key and the notes)
+  };
+  const std::vector<SuppressionCase> cases = {
+      {"none", "[turret_1]\nwrongKey: 1\n", {"unknown-key"}},
+      {"next line", "[turret_1]\n# unitpack: ignore-next-line[unknown-key]\nwrongKey: 1\n", {}},
+      {"next line only",
+       "[turret_1]\n# unitpack: ignore-next-line[unknown-key]\nwrongKey: 1\notherKey: 1\n",
+       {"unknown-key"}},
+      {"two codes, one used",
+       "[turret_1]\n#unitpack: ignore-next-line[ old-form , unknown-key]\nwrongKey: 1\n",
+       {"unused-suppression"}},
+      {"whole file", "# unitpack: ignore-file[unknown-key]\n[turret_1]\nwrongKey: 1\notherKey: 2\n", {}},
+      {"unused: another line",
+       "[turret_1]\n# unitpack: ignore-next-line[unknown-key]\n\nwrongKey: 1\n",
+       {"unknown-key", "unused-suppression"}},
+      {"unused: no such code", "# unitpack: ignore-file[no-such-code]\n", {"unused-suppression"}},
+      {"not ours", "# ignore-file[unknown-key]\n[turret_1]\nwrongKey: 1\n", {"unknown-key"}},
+  };
+  for (const auto& c : cases) {
+    ModFixture m;
+    std::vector<std::string> codes;
+    std::string unused;
+    for (const auto& f : checkUnit(m, kComplete + c.part)) {
+      if (f.code == "unknown-key" || f.code == "unused-suppression") codes.push_back(std::string(f.code));
+      if (f.code == "unused-suppression") unused = f.en;
+    }
+    EXPECT_EQ(codes, c.codes) << c.name;
+    if (c.name == "unused: no such code") {
+      EXPECT_NE(unused.find("no-such-code, which is no check code"), std::string::npos);
+    }
+    if (c.name == "two codes, one used") {
+      EXPECT_NE(unused.find("has no old-form finding"), std::string::npos) << unused;
+    }
+  }
+  // A note like any other: the settings turn it off.
+  CheckSettings off;
+  std::vector<std::string> problems;
+  off.read({{"checks.unused-suppression", "off"}}, problems);
+  ModFixture m;
+  auto path = m.write("u.ini", kComplete + "# unitpack: ignore-file[unknown-key]\n");
+  Mod mod = m.scan();
+  EXPECT_EQ(count(checkFile(mod, *mod.file(path), off), "unused-suppression"), 0u);
+}
+
 TEST(Checks, TheReadmeTableListsEveryCodeWithItsSeverity) {
   std::ifstream in(std::string(UNITPACK_SOURCE_DIR) + "/README.md");
   std::stringstream text;
