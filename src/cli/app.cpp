@@ -190,6 +190,9 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
                        "the lowest severity shown: error, warning (default) or note; --json and --sarif hold all");
   checkCmd->add_flag("--notes", checkArgs.notes, "show the notes too (the same as --severity note)");
   checkCmd->add_option("--color,--colour", checkArgs.color, "colour the text: auto (on a terminal), always or never");
+  checkCmd->add_flag("--fix", checkArgs.fix,
+                     "apply every certain fix (all files or none), then check again and show what remains");
+  checkCmd->add_flag("--diff", checkArgs.diff, "print the certain fixes as a unified diff and write nothing");
   NavigationArgs definitionArgs, referencesArgs;
   auto* definitionCmd = app.add_subcommand("definition", "show where the name at a position of a unit file is defined");
   auto* referencesCmd =

@@ -15,9 +15,11 @@
 #include <thread>
 
 #include "cli/check_text.h"
+#include "host/files.h"
 #include "host/ini.h"
 #include "host/settings.h"
 #include "model/checks.h"
+#include "model/fixes.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
 #include "model/mod.h"
@@ -142,6 +144,7 @@ class Workspace {
       model::checkFiles(g.picked, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr,
                         model::SectionMemos::Drop);
       if (shown) err_ << "\r\033[K" << std::flush;
+      if (keep_) continue;
       g.picked = {};
       g.mod.reset();  // its findings are written: the mod is let go
     }
@@ -149,6 +152,8 @@ class Workspace {
 
   size_t fileCount() const { return fileCount_; }
   const fs::path& firstRoot() const { return firstRoot_; }
+  // Keeps every mod after its check (what fixing the files needs).
+  void keepMods() { keep_ = true; }
 
  private:
   struct Named {
@@ -176,6 +181,7 @@ class Workspace {
   std::map<fs::path, size_t> byRoot_;
   size_t fileCount_ = 0;
   fs::path firstRoot_;
+  bool keep_ = false;
 
   Group& groupFor(const fs::path& start, const std::string& written) {
     fs::path root = root_.empty() ? model::Mod::findRoot(start) : fs::absolute(root_).lexically_normal();
@@ -358,6 +364,84 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
   return missing->empty() ? 0 : 1;
 }
 
+// A file the certain fixes change: its text as checked and as fixed.
+struct FixedFile {
+  fs::path path;
+  std::string shown;  // as the output names it
+  std::string before, after;
+  size_t fixes = 0;
+};
+
+// The changed lines of a fixed file as a unified diff, three lines of context
+// around each change. A certain fix never adds or removes a line.
+void writeDiff(const FixedFile& f, std::ostream& out) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string_view> split;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      split.emplace_back(text.data() + at, end - at);
+      at = end;
+    }
+    return split;
+  };
+  const auto a = lines(f.before), b = lines(f.after);
+  const size_t n = std::min(a.size(), b.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) changed.push_back(i);
+  }
+  out << "--- " << f.shown << "\n+++ " << f.shown << "\n";
+  auto put = [&](char sign, std::string_view line) {
+    out << sign << line;
+    if (line.empty() || line.back() != '\n') out << "\n\\ No newline at end of file\n";
+  };
+  constexpr size_t kContext = 3;
+  for (size_t c = 0; c < changed.size();) {
+    const size_t first = changed[c] >= kContext ? changed[c] - kContext : 0;
+    size_t last = changed[c];
+    size_t d = c;
+    while (d + 1 < changed.size() && changed[d + 1] <= last + 2 * kContext + 1) last = changed[++d];
+    last = std::min(n - 1, last + kContext);
+    out << "@@ -" << first + 1 << ',' << last - first + 1 << " +" << first + 1 << ',' << last - first + 1 << " @@\n";
+    for (size_t i = first; i <= last; ++i) {
+      if (a[i] == b[i]) {
+        put(' ', a[i]);
+      } else {
+        put('-', a[i]);
+        put('+', b[i]);
+      }
+    }
+    c = d + 1;
+  }
+}
+
+// Writes every fixed file, or none: each file must still hold what was
+// checked, and a file that cannot be written puts back the ones written before
+// it. Throws the first problem (naming the file) when nothing was written.
+// Every write goes through writeAllOrNothing alone.
+void writeAllOrNothing(const std::vector<FixedFile>& files) {
+  std::vector<host::FileStamp> stamps;
+  for (const auto& f : files) {
+    host::ReadResult now = host::readUserFile(f.path, {host::kMaxUserFileBytes, false, "unit file"});
+    if (!now.ok()) throw UsageError{now.message + "; nothing was fixed"};
+    if (now.bytes != f.before) throw UsageError{f.shown + ": changed since it was checked; nothing was fixed"};
+    stamps.push_back(now.stamp);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    host::WriteOptions options;
+    options.unchangedSince = stamps[i];
+    host::WriteResult w = host::writeUserFile(files[i].path, files[i].after, options);
+    if (w.ok()) continue;
+    std::string lost;
+    for (size_t j = 0; j < i; ++j) {
+      host::WriteResult back = host::writeUserFile(files[j].path, files[j].before);
+      if (!back.ok()) lost += "; " + back.message;
+    }
+    throw UsageError{w.message + (lost.empty() ? "; nothing was fixed" : lost)};
+  }
+}
+
 bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostream& err) {
   if (!lang.empty()) {
     if (lang != "zh" && lang != "en") throw UsageError{"--lang takes zh or en, not " + lang};
@@ -386,6 +470,47 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   }
   if (a.color != "auto" && a.color != "always" && a.color != "never") {
     throw UsageError{"--color takes auto, always or never, not " + a.color};
+  }
+  if (a.fix && a.diff) throw UsageError{"--diff shows the fixes without writing them; give either --fix or --diff"};
+  if ((a.fix || a.diff) && (a.sarif || o.json)) throw UsageError{"--fix and --diff print no --json or --sarif report"};
+  if (a.fix || a.diff) {
+    Workspace ws(a.root, err, a.progress && isTerminal(err), en);
+    for (const auto& p : a.paths) ws.add(p);
+    ws.keepMods();
+    model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
+    std::map<const model::ModFile*, std::vector<model::Finding>> fixable;
+    std::vector<const model::ModFile*> order;
+    ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding>&& found) {
+      for (auto& f : found) {
+        if (f.fixes.empty()) continue;
+        auto& into = fixable[&file];
+        if (into.empty()) order.push_back(&file);
+        into.push_back(std::move(f));
+      }
+    });
+    std::vector<FixedFile> fixed;
+    size_t count = 0;
+    for (const auto* file : order) {
+      auto fixes = model::certainFixes(*file, fixable[file]);
+      if (fixes.empty()) continue;
+      count += fixes.size();
+      fixed.push_back({file->path(), shownPath(file->path()), std::string(file->source.text()),
+                       model::applyFixes(*file, fixes), fixes.size()});
+    }
+    if (a.diff) {
+      for (const auto& f : fixed) writeDiff(f, out);
+      return fixed.empty() ? 0 : 1;
+    }
+    writeAllOrNothing(fixed);
+    if (count > 0) {
+      err << (en ? "fixed " + std::to_string(count) + (count == 1 ? " finding" : " findings") + " in " +
+                       std::to_string(fixed.size()) + (fixed.size() == 1 ? " file" : " files")
+                 : "修复了 " + std::to_string(fixed.size()) + " 个文件中的 " + std::to_string(count) + " 个问题")
+          << '\n';
+    }
+    CheckArgs again = a;
+    again.fix = false;
+    return checkCommand(o, again, out, err);  // what remains
   }
   Workspace ws(a.root, err, a.progress && isTerminal(err), en);
   for (const auto& p : a.paths) ws.add(p);

@@ -30,6 +30,8 @@ struct CheckArgs {
   bool notes = false;          // the same as --severity note
   std::string color = "auto";  // auto, always or never
   bool progress = true;        // a progress line when stderr is a terminal
+  bool fix = false;            // apply every certain fix, then check again
+  bool diff = false;           // print the certain fixes as a unified diff; write nothing
 };
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -279,6 +280,57 @@ TEST_F(CheckOutput, ASweepOfManyModsReportsEachModsFilesInTheOrderNamed) {
   auto json = nlohmann::json::parse(run(args).out);
   EXPECT_EQ(json["files"], 12);
   EXPECT_EQ(json["diagnostics"].size(), 12u);
+}
+
+// --fix and --diff: each fixable code before and after, the bytes on disk.
+TEST_F(CheckOutput, FixWritesTheCertainFixesAllOrNothingAndDiffWritesNone) {
+  const std::string head = "[core]\nname: f\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n";
+  struct FixCase {
+    std::string code, before, after;
+  };
+  const std::vector<FixCase> cases = {
+      {"unknown-key (one near)", head + "tecLevel: 2\n", head + "techLevel: 2\n"},
+      {"unknown-key (several near): left", head + "explodeOnDeathGroundCollosion: true\n",
+       head + "explodeOnDeathGroundCollosion: true\n"},
+      {"full-width-colon", head + "tech\xEF\xBC\x9A 1\r\n", head + "tech: 1\r\n"},
+      {"equals-separator", head + "isBio=true\n", head + "isBio:true\n"},
+      {"unknown-section", head + "[turet_1]\nx: 1\n", head + "[turret_1]\nx: 1\n"},
+      {"unknown-section onto a header the file has: left", head + "[movment]\nmovementType: LAND\n",
+       head + "[movment]\nmovementType: LAND\n"},
+      {"renamed onto a key the section has: left", head + "maxHP: 2\nmaxHp: 3\n", head + "maxHP: 2\nmaxHp: 3\n"},
+  };
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    paths.push_back(write("fix/u" + std::to_string(i) + ".ini", cases[i].before + kUnitEnd));
+  }
+  auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto diff = run({"check", "fix", "--diff", "--lang", "en"});
+  EXPECT_EQ(diff.code, 1);
+  EXPECT_NE(diff.out.find("-tecLevel: 2\n+techLevel: 2\n"), std::string::npos) << diff.out;
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].before + kUnitEnd) << "--diff wrote";
+
+  auto fixed = run({"check", "fix", "--fix", "--lang", "en", "--color", "never"});
+  EXPECT_NE(fixed.err.find("fixed 4 findings in 4 files"), std::string::npos) << fixed.err;
+  EXPECT_NE(fixed.out.find("explodeOnDeathGroundCollosion"), std::string::npos) << "what remains is reported";
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].after + kUnitEnd) << cases[i].code;
+  auto again = run({"check", "fix", "--fix", "--lang", "en"});
+  EXPECT_EQ(again.err.find("fixed"), std::string::npos) << "a second --fix changes nothing";
+  EXPECT_EQ(run({"check", "fix", "--diff"}).out, "");
+
+  // Five files to fix; the third cannot be written: all five stay as they were.
+  std::vector<std::string> five;
+  for (int i = 0; i < 5; ++i)
+    five.push_back(write("five/u" + std::to_string(i) + ".ini", head + "tecLevel: 2\n" + kUnitEnd));
+  fs::permissions(five[2], fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto failed = run({"check", "five", "--fix", "--lang", "en"});
+  EXPECT_EQ(failed.code, 2);
+  EXPECT_NE(failed.err.find("u2.ini"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("read-only"), std::string::npos) << failed.err;
+  for (const auto& p : five) EXPECT_EQ(read(p), head + "tecLevel: 2\n" + kUnitEnd) << p;
 }
 
 TEST_F(CheckOutput, AnEmptyPathIsBadInputInEveryCommand) {
