@@ -476,7 +476,8 @@ class SectionChecks {
         break;
       case ValueType::Int:
         if (RE2::FullMatch(v, kFloat)) {
-          if (!RE2::FullMatch(v, kInt)) decimalInWholeNumber(k);
+          // Seconds become whole frames: 1.5s is 90.
+          if (!RE2::FullMatch(v, kInt) && v.back() != 's') decimalInWholeNumber(k);
         } else {
           bad("整数", "a whole number");
         }
@@ -510,6 +511,11 @@ class SectionChecks {
     f.severity = W;
   }
 
+  static bool isNumber(std::string_view text) {
+    static const RE2 kNumber("[+-]?[0-9]+(\\.[0-9]+)?");
+    return RE2::FullMatch(text, kNumber);
+  }
+
   void choice(const KeyInfo& info, const KeyLine& k) {
     std::vector<Item> items =
         info.type == ValueType::Choices ? splitItems(k.value) : std::vector<Item>{{trim(k.value), 0}};
@@ -522,6 +528,17 @@ class SectionChecks {
       std::string list;
       for (const auto& a : info.accepted) list += (list.empty() ? "" : ", ") + a;
       Span at{k.valueSpan.line, k.valueColumn(item.begin), k.valueColumn(item.begin + static_cast<int>(word.size()))};
+      if (isNumber(word) && std::all_of(info.accepted.begin(), info.accepted.end(), isNumber)) {
+        // A number the reference does not list (techLevel: 4): the game may
+        // well read it, so this is not sure.
+        auto& f = add("invalid-value", at,
+                      k.key + " 的值 " + std::string(word) + " 不在游戏参考资料列出的 " + list +
+                          " 里；游戏是否接受它尚不确定",
+                      "the game's reference lists " + list + " for " + k.key + ", not " + std::string(word) +
+                          "; whether the game takes it is not known");
+        f.severity = W;
+        continue;
+      }
       add("invalid-value", at, k.key + " 不接受 “" + std::string(word) + "”；可用的值：" + list,
           k.key + " does not take \"" + std::string(word) + "\"; it takes " + list);
     }

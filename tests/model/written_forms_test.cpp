@@ -180,6 +180,8 @@ TEST(WrittenForms, UnsureBehaviourIsAWarningThatSaysSo) {
        Severity::Warning, true},
       {"[ai]\nbuildPriority: 1\n[ai]\nupgradePriority: 1\n", "duplicate-section", Severity::Warning, true},
       {"[turret_1]\nx: 1\n[turret_1]\nx: 2\n", "duplicate-section", Severity::Warning, false},
+      {"[core]\ntechLevel: 4\n", "invalid-value", Severity::Warning, true},  // a number the reference does not list
+      {"[core]\ntechLevel: high\n", "invalid-value", Severity::Error, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);
@@ -187,6 +189,10 @@ TEST(WrittenForms, UnsureBehaviourIsAWarningThatSaysSo) {
     const auto f = std::find_if(found.begin(), found.end(), [&](const Finding& x) { return x.code == c.code; });
     if (c.part.find("90s") != std::string::npos) {
       EXPECT_EQ(f, found.end());  // a whole number with its s is a whole number
+      const auto fraction = check("[projectile_1]\nlife: 1.5s\n");
+      EXPECT_TRUE(std::none_of(fraction.begin(), fraction.end(), [](const Finding& x) {
+        return x.code == "invalid-value";
+      })) << "seconds become whole frames: 1.5s is 90";
       continue;
     }
     ASSERT_NE(f, found.end());
