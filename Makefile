@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo bench golden format format-check tidy clean fuzz
+.PHONY: deps configure build test demo bench golden codes format format-check tidy clean fuzz
 
 deps:
 	@./scripts/deps.sh
@@ -36,6 +36,12 @@ fuzz:
 golden: build
 	@prefs=$$(mktemp -d) && ./$(BUILD)/unitpack --prefs "$$prefs/prefs.json" dump > tests/golden/dump.json; \
 	  status=$$?; rm -rf "$$prefs"; exit $$status
+
+# Writes the README's table of check codes and the per-code sections of
+# docs/checks.md from the registry (src/model/codes/codes.toml); a test fails
+# while they differ.
+codes:
+	@python3 src/model/codes/gen.py --readme README.md --docs docs/checks.md src/model/codes/codes.toml
 
 # The house style (.clang-format) and the fault checks (.clang-tidy), on the
 # project's own sources. `make test` also runs the format check when

@@ -10,9 +10,9 @@ namespace {
 void holdInside(const std::vector<unitpack::model::LogicProblem>& found, std::string_view text) {
   for (const auto& p : found) {
     if (p.begin < 0 || p.begin > p.end || static_cast<size_t>(p.end) > text.size()) {
-      unitpack::fuzz::fail(p.code + " outside the text: " + std::to_string(p.begin) + "-" + std::to_string(p.end));
+      unitpack::fuzz::fail(std::string(unitpack::model::codeId(p.code)) + " outside the text: " + std::to_string(p.begin) + "-" + std::to_string(p.end));
     }
-    if (p.fix && p.fix->empty()) unitpack::fuzz::fail(p.code + " with an empty fix");
+    if (p.fix && p.fix->empty()) unitpack::fuzz::fail(std::string(unitpack::model::codeId(p.code)) + " with an empty fix");
   }
 }
 

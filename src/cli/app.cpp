@@ -1,6 +1,7 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "cli/view_commands.h"
 #include "lsp/server/server.h"
 #include "mcp/server.h"
+#include "model/codes.h"
 #include "serve/web_server.h"
 
 namespace unitpack::cli {
@@ -79,6 +81,20 @@ int mcpCommand(const CommonOptions& options, const std::string& folder, std::ost
 }
 
 // The subcommands, as "dump, diagnose, …".
+// `unitpack help checks`: every check code, its default severity and what it finds.
+std::string checkCodesHelp() {
+  size_t width = 0;
+  for (const auto& c : model::kCodes) width = std::max(width, c.id.size());
+  std::string out = "The check codes of unitpack check (unitpack help CODE explains one):\n\n";
+  for (const auto& c : model::kCodes) {
+    std::string severity = model::severityName(c.severity);
+    out.append("  ").append(c.id).append(width - c.id.size() + 2, ' ');
+    out.append(severity).append(8 - severity.size(), ' ');
+    out.append(c.en).append(" · ").append(c.zh).append("\n");
+  }
+  return out;
+}
+
 std::string commandList(const CLI::App& app) {
   std::string out;
   for (const auto* c : app.get_subcommands([](const CLI::App*) { return true; })) {
@@ -226,8 +242,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   NoticeArgs noticeArgs;
   auto* noticeCmd = addNoticeCommand(app, noticeArgs);
   std::string helpTopic;
-  auto* helpCmd = app.add_subcommand("help", "show this help, or a command's");
-  helpCmd->add_option("COMMAND", helpTopic, "the command to explain");
+  auto* helpCmd =
+      app.add_subcommand("help",
+                         "show this help, a command's, a check code's (help CODE) or the list of codes (help checks)");
+  helpCmd->add_option("TOPIC", helpTopic, "a command, a check code, or checks for the list of codes");
   auto* lspCmd = app.add_subcommand("lsp", "serve the Language Server Protocol on standard input and output");
   bool lspStdio = false;
   lspCmd->add_flag("--stdio", lspStdio, "speak over standard input and output (the only way; accepted for editors)");
@@ -274,12 +292,23 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       return 0;
     }
     const CLI::App* topic = helpTopic == "help" ? nullptr : findCommand(app, helpTopic);
-    if (!topic) {
-      err << "unitpack: unknown command " << helpTopic << "; the commands are " << commandList(app) << '\n';
-      return 2;
+    if (topic) {
+      out << topic->help();
+      return 0;
     }
-    out << topic->help();
-    return 0;
+    if (helpTopic == "checks") {
+      out << checkCodesHelp();
+      return 0;
+    }
+    if (auto code = model::codeNamed(helpTopic)) {
+      out << model::codeHelp(*code);
+      return 0;
+    }
+    err << "unitpack: unknown command " << helpTopic << ", nor is it a check code";
+    if (auto near = model::nearestCodes(helpTopic); !near.empty()) err << " (did you mean " << near.front() << "?)";
+    err << "; the commands are " << commandList(app) << "; the check codes are " << model::codeList()
+        << " (unitpack help checks lists them)\n";
+    return 2;
   }
 
   try {

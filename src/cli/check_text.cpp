@@ -58,7 +58,7 @@ void CheckText::add(const std::string& path, const std::vector<model::Finding>& 
   for (const auto& f : found) {
     ++counts_[indexOf(f.severity)];
     if (!shown(f.severity)) {
-      ++hiddenCodes_[indexOf(f.severity)][f.code];
+      ++hiddenCodes_[indexOf(f.severity)][model::codeId(f.code)];
       continue;
     }
     model::Place at = model::placeOf(f);

@@ -239,7 +239,7 @@ std::string sarifLevel(model::Severity s) {
 // The SARIF report, written as the files come.
 class SarifReport {
  public:
-  SarifReport(std::ostream& out, bool en) : en_(en), writer_(out, document(en), "results") {}
+  SarifReport(std::ostream& out, bool en) : en_(en), writer_(out, document(), "results") {}
 
   void add(const std::string& path, const std::vector<model::Finding>& found) {
     std::string uri = fs::path(path).generic_string();
@@ -265,19 +265,25 @@ class SarifReport {
   bool en_;
   model::JsonArrayWriter writer_;
 
-  // A rule's place in the report's rules: its place in the checks' table.
-  static size_t ruleIndex(std::string_view code) {
-    const model::CheckInfo* check = model::findCheck(code);
-    return check ? static_cast<size_t>(check - model::checkTable().data()) : 0;
-  }
+  // A rule's place in the report's rules: its place in the registry.
+  static size_t ruleIndex(model::Code code) { return static_cast<size_t>(code); }
 
   // The whole report with no results yet.
-  static nlohmann::ordered_json document(bool en) {
+  static nlohmann::ordered_json document() {
     nlohmann::ordered_json rules = nlohmann::ordered_json::array();
-    for (const auto& c : model::checkTable()) {
-      rules.push_back({{"id", c.code},
-                       {"shortDescription", {{"text", en ? c.en : c.zh}}},
-                       {"defaultConfiguration", {{"level", sarifLevel(c.severity)}}}});
+    for (size_t i = 0; i < model::kCodeCount; ++i) {
+      const auto code = static_cast<model::Code>(i);
+      const model::CodeInfo& c = model::info(code);
+      // The rules' texts are in English, as code-scanning services show them; the messages follow --lang.
+      std::string help = std::string(c.fixEn) + "\n\nExample:\n" + std::string(c.example) + "\n\nFixed:\n" +
+                         std::string(c.fixed.empty() ? "(the lines removed)" : c.fixed);
+      rules.push_back({{"id", c.id},
+                       {"shortDescription", {{"text", c.en}}},
+                       {"fullDescription", {{"text", c.whyEn}}},
+                       {"help", {{"text", help}}},
+                       {"helpUri", model::helpUri(code)},
+                       {"defaultConfiguration", {{"level", sarifLevel(c.severity)}}},
+                       {"properties", {{"certainFix", c.certainFix}}}});
     }
     nlohmann::ordered_json run = {
         {"tool",

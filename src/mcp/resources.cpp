@@ -79,8 +79,8 @@ std::string codesMarkdown() {
       "# The check codes of unitpack\n\nEach finding of the `check` tool ends in its code. Settings (`[checks]` in "
       "the mod's unitpack.toml) turn a code off or change its severity.\n\n| code | severity | finds | 查找 |\n"
       "|---|---|---|---|\n";
-  for (const auto& c : model::checkTable()) {
-    out += "| `" + std::string(c.code) + "` | " + model::severityName(c.severity) + " | " + std::string(c.en) + " | " +
+  for (const auto& c : model::kCodes) {
+    out += "| `" + std::string(c.id) + "` | " + model::severityName(c.severity) + " | " + std::string(c.en) + " | " +
            std::string(c.zh) + " |\n";
   }
   return out;

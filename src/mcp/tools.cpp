@@ -155,14 +155,14 @@ json checkTool(Context& ctx, const json& args) {
   for (const auto& f : found) {
     if (static_cast<int>(f.severity) > static_cast<int>(*floor)) continue;
     ++total;
-    auto& entry = byCode[std::string(f.code)];
+    auto& entry = byCode[std::string(model::codeId(f.code))];
     entry.first = model::severityName(f.severity);
     ++entry.second;
     if (static_cast<long long>(lines.size()) < limit) {
       model::Place p = model::placeOf(f);
       lines.push_back(ctx.shown(f.file->path()) + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
                       model::severityName(f.severity) + ": " + (lang == "en" ? f.en : f.zh) + " [" +
-                      std::string(f.code) + "]");
+                      std::string(model::codeId(f.code)) + "]");
     }
   }
   std::vector<std::pair<std::string, std::pair<std::string, size_t>>> codes(byCode.begin(), byCode.end());
@@ -422,16 +422,15 @@ json translateTool(Context& ctx, const json& args) {
 
 json explainCodeTool(Context&, const json& args) {
   std::string code = required(args, "code");
-  const model::CheckInfo* info = model::findCheck(code);
-  if (!info) {
-    std::string all;
-    for (const auto& c : model::checkTable()) all += (all.empty() ? "" : ", ") + std::string(c.code);
-    throw ToolError{"no check code " + code + "; the codes are " + all};
-  }
-  return {{"code", std::string(info->code)},
-          {"severity", model::severityName(info->severity)},
-          {"en", std::string(info->en)},
-          {"zh", std::string(info->zh)}};
+  auto found = model::codeNamed(code);
+  if (!found) throw ToolError{"no check code " + code + "; the codes are " + model::codeList()};
+  const model::CodeInfo& info = model::info(*found);
+  return {{"code", std::string(info.id)},      {"severity", model::severityName(info.severity)},
+          {"certain_fix", info.certainFix},    {"en", std::string(info.en)},
+          {"zh", std::string(info.zh)},        {"why_en", std::string(info.whyEn)},
+          {"why_zh", std::string(info.whyZh)}, {"example", std::string(info.example)},
+          {"fixed", std::string(info.fixed)},  {"fix_en", std::string(info.fixEn)},
+          {"fix_zh", std::string(info.fixZh)}, {"help_uri", std::string(model::helpUri(*found))}};
 }
 
 json tableTool(Context& ctx, const json&) {

@@ -25,8 +25,6 @@ namespace unitpack::model {
 
 namespace {
 
-constexpr Severity E = Severity::Error, W = Severity::Warning, N = Severity::Note;
-
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -41,14 +39,6 @@ bool isColourName(std::string_view v) {
                                                             "lightgrey", "lime",     "maroon",  "navy",      "olive",
                                                             "purple",    "silver",   "teal"};
   return kNames.count(lower(v)) > 0;
-}
-
-// A code that is not in the check table (which every check's code should be), kept for the program's life.
-std::string_view internedCode(std::string_view code) {
-  static std::mutex lock;
-  static std::set<std::string, std::less<>> codes;
-  std::lock_guard<std::mutex> hold(lock);
-  return *codes.emplace(code).first;
 }
 
 // mod-info.txt's minVersion as real mods write it: 1.15p9, or v1.15.
@@ -119,13 +109,12 @@ class SectionChecks {
   std::vector<std::pair<size_t, std::string>> resourceUses_;
   ResourceLookup resourceKnown_;  // set by FileChecker; empty when resources are not judged
 
-  Finding& add(std::string_view code, Span span, std::string zh, std::string en) {
+  Finding& add(Code code, Span span, std::string zh, std::string en) {
     Finding f;
     f.file = &f_;
     f.span = span;
-    const CheckInfo* info = findCheck(code);
-    f.code = info ? info->code : internedCode(code);
-    f.severity = info ? info->severity : W;
+    f.code = code;
+    f.severity = info(code).severity;
     f.zh = std::move(zh);
     f.en = std::move(en);
     out_.push_back(std::move(f));
@@ -184,19 +173,19 @@ class SectionChecks {
   void oddity(const Oddity& o) {
     switch (o.kind) {
       case Oddity::Kind::MergeMarker:
-        add("merge-conflict", o.span, "合并冲突标记：游戏会把这一行当成参数读错，请解决冲突后删除",
+        add(Code::MergeConflict, o.span, "合并冲突标记：游戏会把这一行当成参数读错，请解决冲突后删除",
             "a merge conflict marker: resolve the conflict and remove it");
         break;
       case Oddity::Kind::UnclosedHeader:
-        add("unclosed-header", o.span, "节标题缺少右方括号 ]", "the section header has no closing ]");
+        add(Code::UnclosedHeader, o.span, "节标题缺少右方括号 ]", "the section header has no closing ]");
         break;
       case Oddity::Kind::UnopenedHeader:
-        add("unclosed-header", o.span, "节标题缺少左方括号 [：游戏把它和下面的参数都算进上一节",
+        add(Code::UnclosedHeader, o.span, "节标题缺少左方括号 [：游戏把它和下面的参数都算进上一节",
             "the section header has no opening [: the game reads it and the keys below as part of the section "
             "before");
         break;
       case Oddity::Kind::NoSeparator:
-        add("unreadable-line", o.span, "这一行既不是节标题，也不是“参数: 值”，游戏读不懂",
+        add(Code::UnreadableLine, o.span, "这一行既不是节标题，也不是“参数: 值”，游戏读不懂",
             "the line is neither a header nor \"key: value\"; the game cannot read it");
         break;
     }
@@ -206,18 +195,18 @@ class SectionChecks {
     if (k.separator == Separator::FullWidthColon) {
       Span colon{k.keySpan.line, k.keySpan.end, k.valueSpan.begin};
       colon = trimmedColon(colon, "\xEF\xBC\x9A");
-      auto& f = add("full-width-colon", colon, "全角冒号“：”：游戏只认半角冒号“:”，这一行读不出参数",
+      auto& f = add(Code::FullWidthColon, colon, "全角冒号“：”：游戏只认半角冒号“:”，这一行读不出参数",
                     "a full-width colon: the game only reads \":\" and misses this key");
       f.fixes.push_back({"改成半角冒号", "use a half-width colon", colon, ":"});
     } else if (k.separator == Separator::Equals) {
       Span eq = trimmedColon({k.keySpan.line, k.keySpan.end, k.valueSpan.begin}, "=");
       auto& f =
-          add("equals-separator", eq, "“参数=值”：游戏是否读出这一行尚不确定，它的参考资料只写“参数: 值”",
+          add(Code::EqualsSeparator, eq, "“参数=值”：游戏是否读出这一行尚不确定，它的参考资料只写“参数: 值”",
               "\"key=value\": whether the game reads this line is not known; its reference writes \"key: value\" only");
       f.fixes.push_back({"改成冒号", "use a colon", eq, ":"});
     }
     if (k.unterminated) {
-      add("unterminated-string", k.valueSpan, "三引号 \"\"\" 没有结束：从这里到文件末尾都成了这个值",
+      add(Code::UnterminatedString, k.valueSpan, "三引号 \"\"\" 没有结束：从这里到文件末尾都成了这个值",
           "the triple quote never ends: the rest of the file becomes this value");
     }
   }
@@ -231,7 +220,7 @@ class SectionChecks {
     }
     for (const auto& k : f_.source.preamble) {
       keyLine(k);
-      add("key-outside-section", k.keySpan, "参数 " + k.key + " 不在任何节里，游戏不会读它",
+      add(Code::KeyOutsideSection, k.keySpan, "参数 " + k.key + " 不在任何节里，游戏不会读它",
           "the key " + k.key + " stands before any section; the game does not read it");
     }
   }
@@ -268,12 +257,12 @@ class SectionChecks {
       // The same value twice is redundant; two values lose one of them.
       bool same = kt->second.value == k.value;
       std::string first = std::to_string(kt->second.keySpan.line + 1);
-      auto& f = add("duplicate-key", k.keySpan,
+      auto& f = add(Code::DuplicateKey, k.keySpan,
                     "参数 " + k.key + " 在 [" + sec.name + "] 中重复出现（第 " + first + " 行已有）" +
                         (same ? "，值相同" : ""),
                     "the key " + k.key + " is written twice in [" + sec.name + "] (first on line " + first + ")" +
                         (same ? " with the same value" : "; only one value takes effect"));
-      f.severity = strict_ ? E : same ? N : W;
+      f.severity = strict_ ? Severity::Error : same ? Severity::Note : Severity::Warning;
       f.relatedFile = &f_;
       f.related = kt->second.keySpan;
       f.relatedZh = "第一次出现";
@@ -329,7 +318,7 @@ class SectionChecks {
       zh += "；是不是 [" + suggestion + "]？";
       en += "; did you mean [" + suggestion + "]?";
     }
-    auto& f = add("unknown-section", sec.nameSpan(), zh, en);
+    auto& f = add(Code::UnknownSection, sec.nameSpan(), zh, en);
     if (!suggestion.empty() && suggestion != name) {
       f.fixes.push_back({"改成 [" + suggestion + "]", "change to [" + suggestion + "]", sec.nameSpan(), suggestion});
     }
@@ -345,7 +334,7 @@ class SectionChecks {
         return;
       }
     }
-    add("unknown-directive", k.keySpan,
+    add(Code::UnknownDirective, k.keySpan,
         "未知的指令 " + k.key + "（游戏认 @define、@global、@memory、@copyFromSection、@copyFrom_skipThisSection）",
         "unknown directive " + k.key +
             " (the game reads @define, @global, @memory, @copyFromSection, @copyFrom_skipThisSection)");
@@ -360,7 +349,7 @@ class SectionChecks {
       zh += "；是不是 " + near[0] + "？";
       en += "; did you mean " + near[0] + "?";
     }
-    auto& f = add("unknown-key", k.keySpan, zh, en);
+    auto& f = add(Code::UnknownKey, k.keySpan, zh, en);
     for (const auto& n : near) f.fixes.push_back({"改成 " + n, "change to " + n, k.keySpan, n, near.size() == 1});
   }
 
@@ -375,7 +364,7 @@ class SectionChecks {
     const std::string headEn = "[" + sec.name + "] has no key " + k.key + ": ";
     const std::string code(parts->code), baseKey(parts->base);
     if (base->shownText && !package::isLanguageCode(code)) {
-      auto& f = add("unknown-key", k.keySpan,
+      auto& f = add(Code::UnknownKey, k.keySpan,
                     head + code + " 不是游戏认的语言代码（ISO 639-1 的两个小写字母，如 zh、en、ru），游戏不会读它",
                     headEn + code +
                         " is no language code the game reads (ISO 639-1, two lower-case letters such as zh, "
@@ -389,7 +378,7 @@ class SectionChecks {
       return true;
     }
     if (!base->shownText && package::isLanguageCode(code)) {
-      add("unknown-key", k.keySpan, head + baseKey + " 不是玩家看到的文字，游戏不读它的语言版本",
+      add(Code::UnknownKey, k.keySpan, head + baseKey + " 不是玩家看到的文字，游戏不读它的语言版本",
           headEn + baseKey + " is no text shown to players, and the game reads no language variant of it");
       return true;
     }
@@ -403,21 +392,21 @@ class SectionChecks {
         zh += "，请改用 " + info.replacement;
         en += "; use " + info.replacement;
       }
-      add("no-longer-read", k.keySpan, zh, en);
+      add(Code::NoLongerRead, k.keySpan, zh, en);
     } else if (info.oldForm) {
       std::string zh = k.key + " 是旧写法，游戏仍然接受", en = k.key + " is an old form the game still accepts";
       if (!info.replacement.empty()) {
         zh += "；新写法是 " + info.replacement;
         en += "; the current form is " + info.replacement;
       }
-      add("old-form", k.keySpan, zh, en);
+      add(Code::OldForm, k.keySpan, zh, en);
     }
     const std::string& min = minVersion_;
     if (min.empty() || info.since.empty()) return;
     if (!declared_) declared_ = readMinVersion(min);
     auto needed = package::parseGameVersion(info.since);
     if (needed && *declared_ && **declared_ < *needed) {
-      add("needs-newer-game", k.keySpan,
+      add(Code::NeedsNewerGame, k.keySpan,
           "参数 " + k.key + " 需要游戏 " + info.since + " 或更新版本，而 mod-info.txt 的 minVersion 是 " + min,
           "the key " + k.key + " needs game version " + info.since + " or later; mod-info.txt says minVersion " + min);
     }
@@ -434,7 +423,7 @@ class SectionChecks {
     for (auto& p : problems) {
       const int from = k.valueColumn(static_cast<int>(offset));
       Span at{k.valueSpan.line, from + p.begin, from + p.end};
-      bool resource = p.code == "unknown-resource";
+      bool resource = p.code == Code::UnknownResource;
       auto& f = add(p.code, at, std::move(p.zh), std::move(p.en));
       if (p.fix) f.fixes.push_back({"改成 " + *p.fix, "change to " + *p.fix, at, *p.fix});
       if (resource) {
@@ -460,7 +449,7 @@ class SectionChecks {
     if (info.type == ValueType::ResourceRef) report(k, checkResourceName(k.value, askLater()));
     if (computed(v)) return;
     auto bad = [&](std::string_view zhWhat, std::string_view enWhat) {
-      add("invalid-value", k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,
+      add(Code::InvalidValue, k.valueSpan.begin == k.valueSpan.end ? k.keySpan : k.valueSpan,
           k.key + " 的值 “" + std::string(v) + "” 不是" + zhWhat,
           "the value \"" + std::string(v) + "\" of " + k.key + " is not " + enWhat);
     };
@@ -504,11 +493,11 @@ class SectionChecks {
   // A number with a fraction where the game reads a whole number: whether it
   // rounds, cuts or refuses it is not known.
   void decimalInWholeNumber(const KeyLine& k) {
-    auto& f = add("invalid-value", k.valueSpan,
+    auto& f = add(Code::InvalidValue, k.valueSpan,
                   k.key + " 的值 “" + std::string(k.value) + "” 不是整数；游戏会取整、截断还是拒绝它尚不确定",
                   "the value \"" + std::string(k.value) + "\" of " + k.key +
                       " is not a whole number; whether the game rounds, cuts or refuses it is not known");
-    f.severity = W;
+    f.severity = Severity::Warning;
   }
 
   static bool isNumber(std::string_view text) {
@@ -531,15 +520,15 @@ class SectionChecks {
       if (isNumber(word) && std::all_of(info.accepted.begin(), info.accepted.end(), isNumber)) {
         // A number the reference does not list (techLevel: 4): the game may
         // well read it, so this is not sure.
-        auto& f = add("invalid-value", at,
+        auto& f = add(Code::InvalidValue, at,
                       k.key + " 的值 " + std::string(word) + " 不在游戏参考资料列出的 " + list +
                           " 里；游戏是否接受它尚不确定",
                       "the game's reference lists " + list + " for " + k.key + ", not " + std::string(word) +
                           "; whether the game takes it is not known");
-        f.severity = W;
+        f.severity = Severity::Warning;
         continue;
       }
-      add("invalid-value", at, k.key + " 不接受 “" + std::string(word) + "”；可用的值：" + list,
+      add(Code::InvalidValue, at, k.key + " 不接受 “" + std::string(word) + "”；可用的值：" + list,
           k.key + " does not take \"" + std::string(word) + "\"; it takes " + list);
     }
   }
@@ -559,9 +548,10 @@ class SectionChecks {
       if (c == ')' && --depth < 0) break;
     }
     if (quote) {
-      add("logic-syntax", k.valueSpan, "逻辑表达式里的引号没有闭合", "a quote in the logic expression is never closed");
+      add(Code::LogicSyntax, k.valueSpan, "逻辑表达式里的引号没有闭合",
+          "a quote in the logic expression is never closed");
     } else if (depth != 0) {
-      add("logic-syntax", k.valueSpan, depth > 0 ? "逻辑表达式缺少右括号 )" : "逻辑表达式多了右括号 )",
+      add(Code::LogicSyntax, k.valueSpan, depth > 0 ? "逻辑表达式缺少右括号 )" : "逻辑表达式多了右括号 )",
           depth > 0 ? "the logic expression lacks a closing )" : "the logic expression has a ) too many");
     }
   }
@@ -614,7 +604,7 @@ class FileChecker : public SectionChecks {
     settings_ = &settings;
     sink_ = &sink;
     if (!f_.readError.empty()) {
-      add("file-unreadable", {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
+      add(Code::FileUnreadable, {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
       return give();
     }
     unit_ = f_.loadedAsUnit();
@@ -749,8 +739,9 @@ class FileChecker : public SectionChecks {
     const bool repeatsKey =
         std::any_of(sec.keys.begin(), sec.keys.end(), [&](const KeyLine& k) { return t.keys.count(k.key) > 0; });
     for (const auto& k : sec.keys) t.keys.insert(k.key);  // a third header may repeat the second's
-    auto& f = add("duplicate-section", sec.nameSpan(), repeatsKey ? t.zh : t.unsureZh, repeatsKey ? t.en : t.unsureEn);
-    f.severity = strict_ && repeatsKey ? E : W;
+    auto& f =
+        add(Code::DuplicateSection, sec.nameSpan(), repeatsKey ? t.zh : t.unsureZh, repeatsKey ? t.en : t.unsureEn);
+    f.severity = strict_ && repeatsKey ? Severity::Error : Severity::Warning;
     f.relatedFile = &f_;
     f.related = first.nameSpan();
     f.relatedZh = "第一次出现";
@@ -777,15 +768,15 @@ class FileChecker : public SectionChecks {
       switch (p.kind) {
         case ResolveProblem::Kind::MissingFile: missingFile(p); break;
         case ResolveProblem::Kind::Cycle:
-          add("inheritance-cycle", p.span, "copyFrom " + p.target + " 绕回了自身：继承成环，游戏无法加载",
+          add(Code::InheritanceCycle, p.span, "copyFrom " + p.target + " 绕回了自身：继承成环，游戏无法加载",
               "copyFrom " + p.target + " leads back to this file: the inheritance is a cycle");
           break;
         case ResolveProblem::Kind::MissingSection:
-          add("missing-section-ref", p.span, "@copyFromSection 的节 [" + p.target + "] 不存在",
+          add(Code::MissingSectionRef, p.span, "@copyFromSection 的节 [" + p.target + "] 不存在",
               "the @copyFromSection section [" + p.target + "] does not exist");
           break;
         case ResolveProblem::Kind::SectionCycle:
-          add("inheritance-cycle", p.span, "@copyFromSection [" + p.target + "] 绕回了自身",
+          add(Code::InheritanceCycle, p.span, "@copyFromSection [" + p.target + "] 绕回了自身",
               "@copyFromSection [" + p.target + "] leads back to itself");
           break;
       }
@@ -804,7 +795,7 @@ class FileChecker : public SectionChecks {
         const KeyInfo* info = k.separator == Separator::Colon ? versionedKey(*node, k.key) : nullptr;
         if (!info) continue;
         const std::string line = std::to_string(mod_.minVersionLine());
-        add("unreadable-version", k.keySpan,
+        add(Code::UnreadableVersion, k.keySpan,
             "mod-info.txt 第 " + line + " 行的 minVersion “" + min +
                 "” 不是游戏版本号（如 1.15、1.15p9），参数需要的游戏版本都没有检查（" + std::string(k.key) + " 需要 " +
                 info->since + "）",
@@ -827,7 +818,7 @@ class FileChecker : public SectionChecks {
       zh += "（有 " + other->path().filename().string() + "，但大小写不同，手机上读不到）";
       en += " (" + other->path().filename().string() + " differs in letter case, which phones do not ignore)";
     }
-    add("missing-file", p.span, zh, en);
+    add(Code::MissingFile, p.span, zh, en);
   }
 
   // --- references that do not resolve, of one section (-1: the preamble)
@@ -912,7 +903,7 @@ class FileChecker : public SectionChecks {
         break;
       }
     }
-    add("missing-target", r.span, zh, en);
+    add(Code::MissingTarget, r.span, zh, en);
   }
 
   void define(const Reference& r) {
@@ -920,12 +911,12 @@ class FileChecker : public SectionChecks {
     if (size_t dot = name.find('.'); dot != std::string_view::npos) {
       std::string section(name.substr(0, dot));
       if (section == "section" || merged_.find(section)) return;  // a key computed at load: judged by the game
-      add("undefined-name", r.span, "${" + r.name() + "} 中的节 [" + section + "] 不存在",
+      add(Code::UndefinedName, r.span, "${" + r.name() + "} 中的节 [" + section + "] 不存在",
           "the section [" + section + "] of ${" + r.name() + "} does not exist");
       return;
     }
     if (definedNames().count(name)) return;
-    add("undefined-name", r.span, "${" + r.name() + "} 没有定义（用 @define 或 @global 定义）",
+    add(Code::UndefinedName, r.span, "${" + r.name() + "} 没有定义（用 @define 或 @global 定义）",
         "${" + r.name() + "} is not defined (define it with @define or @global)");
   }
 
@@ -960,7 +951,7 @@ class FileChecker : public SectionChecks {
       if (std::all_of(r.name().begin(), r.name().end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return;
       }
-      add("unknown-unit", r.span, "模组里没有单位 " + r.name() + "（游戏自带单位的名字都是英文，也不会是它）",
+      add(Code::UnknownUnit, r.span, "模组里没有单位 " + r.name() + "（游戏自带单位的名字都是英文，也不会是它）",
           "no unit named " + r.name() + " in this mod (and the game's own units all have English names)");
       return;
     }
@@ -970,7 +961,7 @@ class FileChecker : public SectionChecks {
       en += (en.empty() ? "" : ", ") + n;
     }
     auto& f =
-        add("unknown-unit", r.span,
+        add(Code::UnknownUnit, r.span,
             "模组里没有单位 " + r.name() + "，已知的游戏自带单位里也没有；模组有相近的单位 " + zh + "，是不是写错了？",
             "no unit named " + r.name() + " in this mod or among the game's known units; the mod has " + en +
                 ": a misspelling?");
@@ -982,7 +973,7 @@ class FileChecker : public SectionChecks {
     if (path.root == PathRoot::Game) return;  // the game's own files
     if (r.kind == RefKind::Sound && path.prefix.empty() && r.name().find('.') == std::string::npos) {
       if (!Mod::isGameSound(r.name())) {
-        add("unknown-sound", r.span, "游戏没有名为 " + r.name() + " 的自带音效，也不是音频文件",
+        add(Code::UnknownSound, r.span, "游戏没有名为 " + r.name() + " 的自带音效，也不是音频文件",
             "the game has no sound named " + r.name() + ", and it is no sound file");
       }
       return;
@@ -991,7 +982,7 @@ class FileChecker : public SectionChecks {
     auto at = mod_.resolvePath(f_, path);
     if (!at || mod_.assetExists(*at)) return;
     bool image = r.kind == RefKind::Image;
-    add(image ? "missing-image" : "missing-sound", r.span,
+    add(image ? Code::MissingImage : Code::MissingSound, r.span,
         std::string(image ? "图片" : "音频") + "文件 " + r.name() + " 不存在",
         std::string(image ? "the image file " : "the sound file ") + r.name() + " does not exist");
   }
@@ -1003,7 +994,7 @@ class FileChecker : public SectionChecks {
       // The Chinese messages are the package's diagnosis, word for word.
       std::string header = "[" + req.section + "]";
       if (!s) {
-        add("missing-section", lineSpan(0), package::message({header, {}}),
+        add(Code::MissingSection, lineSpan(0), package::message({header, {}}),
             "the unit has no " + header + " section (nor does any file it inherits)");
         continue;
       }
@@ -1018,7 +1009,7 @@ class FileChecker : public SectionChecks {
           std::string zh = missed->separator == Separator::Equals ? "等号“=”" : "全角冒号“：”";
           std::string en = missed->separator == Separator::Equals ? "\"=\"" : "a full-width colon";
           auto& f =
-              add("missing-key", at,
+              add(Code::MissingKey, at,
                   package::message({header, key}) + "：第 " + line + " 行的 " + key + " 用了" + zh + "，游戏读不到它",
                   header + " lacks " + key + ": line " + line + " writes it with " + en +
                       ", which the game does not read");
@@ -1028,7 +1019,7 @@ class FileChecker : public SectionChecks {
           f.relatedEn = "written so the game misses it";
           continue;
         }
-        auto& f = add("missing-key", at, package::message({header, key}),
+        auto& f = add(Code::MissingKey, at, package::message({header, key}),
                       header + " lacks " + key + " (nor does any file it inherits give it)");
         std::string example = exampleValue(req.section, key);
         if (own && !example.empty()) {
@@ -1092,95 +1083,12 @@ std::pair<std::string, std::string> notJudgedReason(Completeness c) {
   return {};
 }
 
-const char* severityName(Severity s) {
-  switch (s) {
-    case Severity::Error: return "error";
-    case Severity::Warning: return "warning";
-    case Severity::Note: return "note";
-  }
-  return "warning";
-}
-
-std::optional<Severity> severityNamed(std::string_view name) {
-  if (name == "error") return Severity::Error;
-  if (name == "warning") return Severity::Warning;
-  if (name == "note") return Severity::Note;
-  return std::nullopt;
-}
-
-const std::vector<CheckInfo>& checkTable() {
-  static const std::vector<CheckInfo> table = {
-      {"missing-section", E, "合并后的单位缺少必需的节", "the merged unit lacks a required section"},
-      {"missing-key", E, "合并后的单位缺少必需的参数", "the merged unit lacks a required key"},
-      {"duplicate-section", W, "节标题写了两次（两处有相同的参数且 strictLevel: 1 时为错误）",
-       "a section header written twice (an error under strictLevel: 1 when the two write a key again)"},
-      {"duplicate-key", W, "同一节里参数写了两次（值相同时为提示，strictLevel: 1 时为错误）",
-       "a key written twice in one section (a note when the value is the same, an error under strictLevel: 1)"},
-      {"unknown-section", W, "未知的节类型", "a section type the game does not know"},
-      {"unknown-key", W, "节里游戏不读的参数（附最接近的参数）",
-       "a key the game does not read in that section (with the nearest known key)"},
-      {"unknown-directive", W, "未知的 @ 指令", "an @ directive the game does not know"},
-      {"invalid-value", E, "值不合类型：布尔、整数、数字、时间、颜色或固定选项（整数参数写了小数时为警告）",
-       "a value of the wrong type: boolean, integer, number, time, colour or closed set (a warning for a decimal in an "
-       "integer key)"},
-      {"logic-syntax", E, "逻辑表达式的括号或引号不配对", "unbalanced brackets or quotes in a logic expression"},
-      {"unknown-function", W, "逻辑表达式里游戏没有的函数（附最接近的函数）",
-       "a logic function the game does not have (with the nearest known one)"},
-      {"unknown-argument", W, "逻辑函数不接受的参数名，或多出的参数", "an argument a logic function does not take"},
-      {"missing-argument", W, "逻辑函数缺少必需的参数", "a required argument of a logic function left out"},
-      {"argument-type", E, "逻辑函数参数的值类型不对（该写数值却写了文字等）",
-       "an argument value of the wrong kind (a text where a number belongs…)"},
-      {"unknown-resource", W, "价格或逻辑表达式里模组和游戏都没有的资源",
-       "a resource in a price or logic expression that neither the mod nor the game has"},
-      {"undefined-name", E, "${…} 中的名字没有定义", "a ${…} name that is not defined"},
-      {"missing-file", E, "copyFrom 的文件不存在", "a copyFrom file that does not exist"},
-      {"inheritance-cycle", E, "copyFrom 或 @copyFromSection 绕回自身",
-       "copyFrom or @copyFromSection leading back to itself"},
-      {"missing-section-ref", E, "@copyFromSection 的节不存在", "an @copyFromSection section that does not exist"},
-      {"missing-target", E, "指向的炮塔、抛射体、效果、动画、行为或腿不存在",
-       "a turret, projectile, effect, animation, action or leg that does not exist"},
-      {"unknown-unit", W, "模组和游戏里都没有的单位名：与模组的某个单位名相近（多半是写错了），或不是英文名",
-       "a unit name neither the mod nor the game has: close to one the mod gives (a likely misspelling), or not "
-       "an English name"},
-      {"missing-image", E, "图片文件不存在", "an image file that does not exist"},
-      {"missing-sound", E, "音频文件不存在", "a sound file that does not exist"},
-      {"unknown-sound", W, "游戏没有的自带音效名", "a built-in sound name the game does not have"},
-      {"full-width-colon", E, "全角冒号：游戏读不出参数", "a full-width colon: the game misses the key"},
-      {"equals-separator", W, "“参数=值”：游戏是否读出参数尚不确定",
-       "\"key=value\": whether the game reads the key is not known"},
-      {"unterminated-string", E, "三引号没有结束", "a triple quote that never ends"},
-      {"merge-conflict", E, "留在文件里的合并冲突标记", "a merge conflict marker left in the file"},
-      {"unclosed-header", E, "节标题缺少 [ 或 ]", "a section header without its [ or ]"},
-      {"unreadable-line", W, "既不是标题也不是参数的行", "a line that is neither a header nor a key"},
-      {"key-outside-section", W, "写在所有节之前的参数", "a key before any section"},
-      {"needs-newer-game", W, "参数需要比 minVersion 更新的游戏", "a key that needs a newer game than minVersion"},
-      {"unreadable-version", W, "mod-info.txt 的 minVersion 不是游戏版本号：参数需要的版本没有检查",
-       "mod-info.txt's minVersion is no game version: the versions keys need are not checked"},
-      {"no-longer-read", W, "游戏已不再读取的参数", "a key the game no longer reads"},
-      {"old-form", N, "游戏仍接受的旧写法", "an old form the game still accepts"},
-      {"unused-suppression", N, "没有忽略任何问题的忽略注释", "a suppression comment that silences nothing"},
-      {"file-unreadable", E, "文件无法读取或不是 UTF-8", "a file that cannot be read or is not UTF-8"},
-  };
-  return table;
-}
-
-const CheckInfo* findCheck(std::string_view code) {
-  // Asked at every finding made: the table is indexed once.
-  static const NameIndex index = [] {
-    NameIndex out;
-    for (size_t i = 0; i < checkTable().size(); ++i) out.emplace(checkTable()[i].code, i);
-    return out;
-  }();
-  size_t at = index.find(code);
-  return at == NameIndex::npos ? nullptr : &checkTable()[at];
-}
-
 void CheckSettings::read(const std::map<std::string, std::string>& flat, std::vector<std::string>& problems) {
   constexpr std::string_view kTable = "checks.";
   for (const auto& [key, value] : flat) {
     if (key.substr(0, kTable.size()) != kTable) continue;
     std::string code = key.substr(kTable.size());
-    if (!findCheck(code)) {
+    if (!codeNamed(code)) {
       problems.push_back("unknown check code " + code);
       continue;
     }
@@ -1214,7 +1122,7 @@ void CheckSettings::readFile(const fs::path& file, std::vector<std::string>& pro
 }
 
 std::optional<Severity> CheckSettings::apply(const Finding& f) const {
-  auto it = overrides.find(f.code);
+  auto it = overrides.find(codeId(f.code));
   if (it == overrides.end()) return f.severity;
   return it->second;
 }

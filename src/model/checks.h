@@ -1,6 +1,6 @@
 // The checks: what the game would misread, refuse or miss in a file of a mod.
 //
-// Each finding has a stable code (the table below, also in the README), a
+// Each finding has a stable code (a constant of model/codes.h's registry), a
 // severity, a message in Chinese and in English, and the exact stretch of
 // the file it concerns. Some carry a fix that is certain (a misspelt key's
 // one near match, the half-width colon, a missing required key).
@@ -20,14 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/codes.h"
 #include "model/merge.h"
 #include "model/mod.h"
 
 namespace unitpack::model {
-
-enum class Severity { Error, Warning, Note };
-const char* severityName(Severity s);  // "error", "warning", "note"
-std::optional<Severity> severityNamed(std::string_view name);
 
 // A replacement of one stretch of a line (an insertion when begin == end;
 // line == lineCount() appends a line). A finding's fixes stand nearest
@@ -42,7 +39,7 @@ struct Fix {
 struct Finding {
   const ModFile* file = nullptr;
   Span span;
-  std::string_view code;  // one of checkTable()'s codes, which live as long as the program
+  Code code = Code::UnknownKey;
   Severity severity = Severity::Warning;
   std::string zh, en;
   std::vector<Fix> fixes;
@@ -51,15 +48,6 @@ struct Finding {
   std::optional<Span> related;
   std::string_view relatedZh, relatedEn;  // texts of the program's own
 };
-
-// One check code: its default severity and what it finds.
-struct CheckInfo {
-  std::string_view code;
-  Severity severity;
-  std::string_view zh, en;
-};
-const std::vector<CheckInfo>& checkTable();
-const CheckInfo* findCheck(std::string_view code);
 
 // Whether a file's completeness is judged: only on a unit the game loads
 // (not a .template, nor a dont_load: true base, which are complete only in

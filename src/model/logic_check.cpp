@@ -326,7 +326,7 @@ class Walker {
       }
       const Token& first = tokens_[given[i].value.from];
       const Token& last = tokens_[given.back().value.to - 1];
-      add("unknown-argument", first.begin, last.end,
+      add(Code::UnknownArgument, first.begin, last.end,
           fn + " 最多接受 " + std::to_string(f.arguments.size()) + " 个参数（" + joined(f.arguments, "、") + "）",
           fn + " takes at most " + std::to_string(f.arguments.size()) + " arguments (" + joined(f.arguments, ", ") +
               ")");
@@ -346,13 +346,13 @@ class Walker {
       case ArgumentType::Number:
         if (text ||
             (t.kind == Tok::Name && (host::asciiLower(t.text) == "true" || host::asciiLower(t.text) == "false"))) {
-          add("argument-type", t.begin, t.end, what + " 要一个数值，不是 " + std::string(t.text),
+          add(Code::ArgumentType, t.begin, t.end, what + " 要一个数值，不是 " + std::string(t.text),
               whatEn + " takes a number, not " + std::string(t.text));
         }
         break;
       case ArgumentType::Bool:
         if (text) {
-          add("argument-type", t.begin, t.end, what + " 要 true 或 false，不是文字 " + std::string(t.text),
+          add(Code::ArgumentType, t.begin, t.end, what + " 要 true 或 false，不是文字 " + std::string(t.text),
               whatEn + " takes true or false, not the text " + std::string(t.text));
         }
         break;
@@ -362,7 +362,7 @@ class Walker {
                          [&](std::string_view v) { return host::asciiLower(v) == host::asciiLower(inner); })) {
           std::string list;
           for (auto v : a.values) list += (list.empty() ? "" : ", ") + std::string(v);
-          add("argument-type", t.begin, t.end, what + " 不接受 " + std::string(t.text) + "；可用的值：" + list,
+          add(Code::ArgumentType, t.begin, t.end, what + " 不接受 " + std::string(t.text) + "；可用的值：" + list,
               whatEn + " does not take " + std::string(t.text) + "; it takes " + list);
         }
         break;
@@ -387,7 +387,7 @@ class Walker {
       zh += "；是不是 " + near[0] + "？";
       en += "; did you mean " + near[0] + "?";
     }
-    auto& p = add("unknown-function", t.begin, t.end, zh, en);
+    auto& p = add(Code::UnknownFunction, t.begin, t.end, zh, en);
     if (near.size() == 1) p.fix = near[0];
   }
 
@@ -411,18 +411,18 @@ class Walker {
       zh += "；是不是 " + near[0] + "？";
       en += "; did you mean " + near[0] + "?";
     }
-    auto& p = add("unknown-argument", t.begin, t.end, zh, en);
+    auto& p = add(Code::UnknownArgument, t.begin, t.end, zh, en);
     if (near.size() == 1) p.fix = near[0];
   }
 
   void missing(const Link& l, std::string zh, std::string en) {
     const Token& first = tokens_[l.name];
     const Token& last = tokens_[l.after - 1];
-    add("missing-argument", first.begin, last.end, std::move(zh), std::move(en));
+    add(Code::MissingArgument, first.begin, last.end, std::move(zh), std::move(en));
   }
 
-  LogicProblem& add(std::string_view code, int begin, int end, std::string zh, std::string en) {
-    out_.push_back({std::string(code), begin, end, std::move(zh), std::move(en), std::nullopt});
+  LogicProblem& add(Code code, int begin, int end, std::string zh, std::string en) {
+    out_.push_back({code, begin, end, std::move(zh), std::move(en), std::nullopt});
     return out_.back();
   }
 };
@@ -441,7 +441,7 @@ std::optional<size_t> unitReferenceStart(std::string_view value) {
 
 LogicProblem unknownResource(std::string_view name, int begin, int end) {
   const std::string n(name);
-  return {"unknown-resource",
+  return {Code::UnknownResource,
           begin,
           end,
           "资源 " + n + " 没有定义：模组里没有 [resource_" + n + "] 或 [global_resource_" + n + "]，游戏也没有这种资源",

@@ -17,10 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "model/codes.h"
+
 namespace unitpack::model {
 
 struct LogicProblem {
-  std::string code;        // unknown-function, unknown-argument, missing-argument, argument-type, unknown-resource
+  Code code;               // UnknownFunction, UnknownArgument, MissingArgument, ArgumentType, UnknownResource
   int begin = 0, end = 0;  // bytes of the expression
   std::string zh, en;
   std::optional<std::string> fix;  // the certain replacement of [begin, end)

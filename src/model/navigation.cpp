@@ -296,7 +296,7 @@ void logicResourcesOf(const SourceFile& f, size_t section, size_t keyIndex, std:
   if (!info || (info->type != ValueType::Logic && info->type != ValueType::LogicNumber)) return;
   // The reader reports every resource it does not know: here, every one the game lacks.
   for (const auto& p : checkLogicExpression(k.value, [](std::string_view n) { return isGameResourceName(n); })) {
-    if (p.code != "unknown-resource") continue;
+    if (p.code != Code::UnknownResource) continue;
     Reference r;
     r.kind = RefKind::Resource;
     r.span = {k.valueSpan.line, k.valueColumn(p.begin), k.valueColumn(p.end)};

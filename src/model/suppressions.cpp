@@ -67,15 +67,15 @@ void Suppressions::filter(std::vector<Finding>& batch) {
 
 std::vector<Finding> Suppressions::unused(const ModFile& file) const {
   std::vector<Finding> out;
-  const CheckInfo* info = findCheck("unused-suppression");
+  const CodeInfo& unused = info(Code::UnusedSuppression);
   for (const auto& w : written_) {
     if (w.used) continue;
     Finding f;
     f.file = &file;
     f.span = w.span;
-    f.code = info->code;
-    f.severity = info->severity;
-    if (!findCheck(w.code)) {
+    f.code = Code::UnusedSuppression;
+    f.severity = unused.severity;
+    if (!codeNamed(w.code)) {
       f.zh = "忽略注释里的 " + w.code + " 不是检查代码";
       f.en = "the suppression names " + w.code + ", which is no check code";
     } else {

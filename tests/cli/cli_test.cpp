@@ -14,6 +14,7 @@
 #include <zip.h>
 
 #include "host/ui.h"
+#include "model/codes.h"
 #include "support/annotations.h"
 #include "support/run_cli.h"
 #include "support/scratch_dir.h"
@@ -365,6 +366,28 @@ TEST_F(Cli, HelpVersionAndUnknownCommands) {
     EXPECT_NE(r.err.find("unknown command frob"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("dump, diagnose"), std::string::npos) << r.err;
   }
+}
+
+TEST_F(Cli, HelpExplainsEveryCheckCodeAndRefusesAnUnknownOne) {
+  auto list = run({"help", "checks"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  for (const auto& c : model::kCodes) {
+    const std::string id(c.id);
+    EXPECT_NE(list.out.find("  " + id + " "), std::string::npos) << id;
+    auto one = run({"help", id});
+    ASSERT_EQ(one.code, 0) << id << ": " << one.err;
+    // Both languages, the example and the fix, and the page of the code.
+    for (std::string_view part : {c.en, c.zh, c.whyEn, c.whyZh, c.fixEn, c.fixZh}) {
+      EXPECT_NE(one.out.find(part), std::string::npos) << id << " lacks " << part;
+    }
+    EXPECT_NE(one.out.find("docs/checks.md#" + id + "\n"), std::string::npos) << one.out;
+  }
+  auto unknown = run({"help", "unknown-kee"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("(did you mean unknown-key?)"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("missing-section, missing-key, "), std::string::npos) << unknown.err;
+  EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;
 }
 
 TEST_F(Cli, TranslateToStdoutToAFileAndInPlace) {

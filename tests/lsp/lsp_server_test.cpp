@@ -332,11 +332,17 @@ TEST(LspDiagnostics, TheWrittenTextIsTheTreeOfTheDiagnostics) {
              "missing-key",
              "缺少 \"name\"：a message of many words\\with\x1f escapes\x7f between 中文 and at its end\"",
              std::nullopt,
+             "",
+             "https://example.org/unitpack/blob/main/docs/checks.md#missing-key"};
+  list[1] = {{{7, 2}, {7, 9}},
+             DiagnosticSeverity::Warning,
+             "duplicate-key",
+             "a\\b\tc\x01\n",
+             Range{{3, 0}, {3, 5}},
+             "第一次出现",
              ""};
-  list[1] = {{{7, 2}, {7, 9}}, DiagnosticSeverity::Warning, "duplicate-key",
-             "a\\b\tc\x01\n",  Range{{3, 0}, {3, 5}},       "第一次出现"};
-  list[2] = {{{120000, 0}, {120000, 1}}, DiagnosticSeverity::Information, "", "no code", std::nullopt, ""};
-  list[3] = {{{1, 0}, {1, 0}}, DiagnosticSeverity::Hint, "x", "", std::nullopt, ""};
+  list[2] = {{{120000, 0}, {120000, 1}}, DiagnosticSeverity::Information, "", "no code", std::nullopt, "", ""};
+  list[3] = {{{1, 0}, {1, 0}}, DiagnosticSeverity::Hint, "x", "", std::nullopt, "", ""};
   const std::string uri = "file:///mod/a \"b\".ini";
   for (const auto& version : {std::optional<int>(42), std::optional<int>()}) {
     for (size_t n : {size_t{0}, list.size()}) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "mod_fixture.h"
@@ -118,6 +119,28 @@ TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
     auto quiet = checkUnit(near, unitText(c.nearMiss));
     EXPECT_EQ(count(quiet, c.code), 0u) << c.code << " raised on the near-miss: "
                                         << (quiet.empty() ? std::string() : quiet.front().en);
+  }
+}
+
+// The registry's example of each code raises it, and its fixed lines do not:
+// what `unitpack help CODE` and docs/checks.md show is what the checks do. An
+// example of several files or of mod-info.txt (lines starting "# ") is shown
+// only, and so are those that need a picture, a sound or a copied file there.
+TEST(Checks, EveryCodesExampleRaisesItAndItsFixDoesNot) {
+  const std::set<std::string_view> shownOnly = {"missing-image", "missing-sound", "missing-file"};
+  for (size_t i = 0; i < kCodeCount; ++i) {
+    const auto code = static_cast<Code>(i);
+    const CodeInfo& c = info(code);
+    const std::string example(c.example), fixed(c.fixed);
+    if (shownOnly.count(c.id) || example.starts_with("# ") || example.find("\n# ") != std::string::npos) continue;
+    const std::string id(c.id);
+    ModFixture alone, appended, repaired;
+    EXPECT_GE(count(checkUnit(alone, example + "\n"), id) + count(checkUnit(appended, kComplete + example + "\n"), id),
+              1u)
+        << id << " misses its example";
+    auto quiet = checkUnit(repaired, kComplete + fixed + "\n");
+    EXPECT_EQ(count(quiet, id), 0u) << id << " raised on its fixed example: "
+                                    << (quiet.empty() ? std::string() : quiet.front().en);
   }
 }
 
@@ -407,7 +430,7 @@ TEST(Checks, FindingsComeSectionBySectionEachBatchComplete) {
         if (i) {
           EXPECT_LE(b[i - 1].span.line, b[i].span.line);
         }
-        line += std::string(line.empty() ? "" : " ") + std::string(b[i].code);
+        line += std::string(line.empty() ? "" : " ") + std::string(codeId(b[i].code));
       }
       codes.push_back(line);
       for (auto& f : b) joined.push_back(std::move(f));
@@ -474,7 +497,7 @@ TEST(Checks, SuppressionCommentsSilenceTheCodesTheyNameAndSayWhenUnused) {
     std::vector<std::string> codes;
     std::string unused;
     for (const auto& f : checkUnit(m, kComplete + c.part)) {
-      if (f.code == "unknown-key" || f.code == "unused-suppression") codes.push_back(std::string(f.code));
+      if (f.code == "unknown-key" || f.code == "unused-suppression") codes.push_back(std::string(codeId(f.code)));
       if (f.code == "unused-suppression") unused = f.en;
     }
     EXPECT_EQ(codes, c.codes) << c.name;
@@ -500,11 +523,12 @@ TEST(Checks, TheReadmeTableListsEveryCodeWithItsSeverity) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string readme = text.str();
-  for (const auto& c : checkTable()) {
-    const size_t at = readme.find("| `" + std::string(c.code) + "` | ");
-    ASSERT_NE(at, std::string::npos) << c.code;
+  for (const auto& c : kCodes) {
+    const size_t at = readme.find("| [`" + std::string(c.id) + "`](docs/checks.md#" + std::string(c.id) + ") | ");
+    ASSERT_NE(at, std::string::npos) << c.id;
     const std::string row = readme.substr(at, readme.find('\n', at) - at);
-    EXPECT_TRUE(row.ends_with(std::string("| ") + severityName(c.severity) + " |")) << row;
+    EXPECT_TRUE(row.ends_with(std::string("| ") + severityName(c.severity) + " | " + (c.certainFix ? "yes |" : " |")))
+        << row;
   }
 }
 

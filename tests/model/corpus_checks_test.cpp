@@ -174,7 +174,7 @@ TEST(CorpusChecks, TheChineseFormOfEveryFileFindsWhatItsEnglishFormFinds) {
         for (const auto* f : mod.files()) all.emplace_back(&mod, f);
         std::multiset<std::string> out;
         for (const auto& f : checkFiles(all, {}, 4)) {
-          out.insert(f.file->pathName + ":" + std::to_string(f.span.line + 1) + ": " + std::string(f.code));
+          out.insert(f.file->pathName + ":" + std::to_string(f.span.line + 1) + ": " + std::string(codeId(f.code)));
         }
         return out;
       };

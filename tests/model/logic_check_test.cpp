@@ -13,7 +13,7 @@ namespace {
 
 std::string codes(const std::vector<LogicProblem>& found) {
   std::string out;
-  for (const auto& p : found) out += (out.empty() ? "" : " ") + p.code;
+  for (const auto& p : found) out += (out.empty() ? "" : " ") + std::string(codeId(p.code));
   return out;
 }
 

@@ -165,7 +165,8 @@ TEST(CheckFiles, ASlowWriterHoldsTheWorkersBackWithoutStoppingThem) {
 TEST_F(Reports, AOneShotCheckFindsTheSameAndKeepsNoSectionMemos) {
   auto described = [](const std::vector<Finding>& found) {
     std::string out;
-    for (const auto& f : found) out += std::string(f.code) + " " + std::to_string(f.span.line) + " " + f.en + "\n";
+    for (const auto& f : found)
+      out += std::string(codeId(f.code)) + " " + std::to_string(f.span.line) + " " + f.en + "\n";
     return out;
   };
   for (const auto& [mod, file] : files_) {

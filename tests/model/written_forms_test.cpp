@@ -57,7 +57,7 @@ std::vector<Finding> faults(std::vector<Finding> found) {
 
 std::string described(const std::vector<Finding>& found) {
   std::string out;
-  for (const auto& f : found) out += std::string(f.code) + ": " + f.en + "\n";
+  for (const auto& f : found) out += std::string(codeId(f.code)) + ": " + f.en + "\n";
   return out;
 }
 
@@ -221,7 +221,7 @@ TEST(WrittenForms, MinVersionAsRealModsWriteItAndOneThatIsNoVersion) {
   auto codes = [](const std::vector<Finding>& found) {
     std::vector<std::string> out;
     for (const auto& f : found) {
-      if (f.severity != Severity::Note) out.emplace_back(f.code);
+      if (f.severity != Severity::Note) out.emplace_back(codeId(f.code));
     }
     return out;
   };

@@ -81,7 +81,8 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
     Diagnostic diag;
     diag.range = rangeOf(*e.file, f.span);
     diag.severity = severityOf(f.severity);
-    diag.code = f.code;
+    diag.code = model::codeId(f.code);
+    diag.codeHref = model::helpUri(f.code);
     diag.message = std::move(ctx.settings.english ? f.en : f.zh);
     if (f.related && f.relatedFile == e.file) {
       diag.related = rangeOf(*e.file, *f.related);
@@ -103,7 +104,8 @@ json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) 
       json diagnostic = {{"range", rangeOf(*e.file, f.span)},
                          {"severity", static_cast<int>(severityOf(f.severity))},
                          {"source", "unitpack"},
-                         {"code", f.code},
+                         {"code", model::codeId(f.code)},
+                         {"codeDescription", {{"href", model::helpUri(f.code)}}},
                          {"message", ctx.settings.english ? f.en : f.zh}};
       out.push_back({{"title", ctx.settings.english ? fix.en : fix.zh},
                      {"kind", "quickfix"},

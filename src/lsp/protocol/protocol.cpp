@@ -29,6 +29,7 @@ json toJson(const Diagnostic& d, const std::string& uri) {
             {"source", "unitpack"},
             {"message", d.message}};
   if (!d.code.empty()) j["code"] = d.code;
+  if (!d.codeHref.empty()) j["codeDescription"] = {{"href", d.codeHref}};
   if (d.related) {
     j["relatedInformation"] =
         json::array({{{"location", {{"uri", uri}, {"range", *d.related}}}, {"message", d.relatedMessage}}});
@@ -46,7 +47,7 @@ std::string publishDiagnosticsJson(const std::string& uri, std::optional<int> ve
   // Room for all of it at once: a text of megabytes is not grown step by step.
   size_t room = 64 + uri.size();
   for (const auto& d : diagnostics) {
-    room += 160 + d.message.size() + d.code.size();
+    room += 180 + d.message.size() + d.code.size() + d.codeHref.size();
     if (d.related) room += 96 + relatedHead.out.size() + d.relatedMessage.size();
   }
   JsonText j;
@@ -69,6 +70,11 @@ std::string publishDiagnosticsJson(const std::string& uri, std::optional<int> ve
     if (!d.code.empty()) {
       j.raw(",\"code\":");
       j.string(d.code);
+    }
+    if (!d.codeHref.empty()) {
+      j.raw(",\"codeDescription\":{\"href\":");
+      j.string(d.codeHref);
+      j.raw("}");
     }
     if (d.related) {
       j.raw(relatedHead.out);

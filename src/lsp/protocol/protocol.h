@@ -61,6 +61,7 @@ struct Diagnostic {
   std::string message;
   std::optional<Range> related;     // where a repeated header or key first stood
   std::string_view relatedMessage;  // a text of the program's own
+  std::string_view codeHref;        // the page that explains the code (a text of the program's own); empty: none
 };
 // `uri` is the document's, for the related information.
 json toJson(const Diagnostic& d, const std::string& uri);
