@@ -843,8 +843,12 @@ function residentMB(s) {
   return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) / 1024;
 }
 
+// Under the sanitizers the server keeps freed memory on purpose and runs a
+// few times slower, so the memory it and the page hold says nothing there.
+const sanitized = process.env.UNITPACK_SANITIZED === "1";
 for (const [profile, phone] of PROFILES) {
-  test(`${profile}: a closed file's memory is given back, over 20 opens of a 5 MB file`, async () => {
+  test(`${profile}: a closed file's memory is given back, over 20 opens of a 5 MB file`,
+       {skip: sanitized && "memory is not measured under the sanitizers"}, async () => {
     // Blocks of 128 KiB and more straight from the system and back to it when
     // freed, and two arenas: the resident memory then follows what is held.
     const s = await startServer(`memory-${profile}`, [],
