@@ -204,11 +204,11 @@ int renameCommand(const CommonOptions& o, const RenameArgs& a, std::ostream& out
       }
     }
   }
-  if (a.apply) {
-    for (auto& w : rewrites(mod, r)) {
-      writeOutputFile(
-          w.path.string(), [&w](const host::ByteSink& sink) { sink(w.text); }, &w.input, a.force);
-    }
+  if (a.apply) {  // all the files or none
+    std::vector<Rewrite> made = rewrites(mod, r);
+    std::vector<OutputFile> files;
+    for (auto& w : made) files.push_back({w.path.string(), &w.input, std::move(w.text)});
+    writeOutputFiles(std::move(files), a.force);
   }
   if (o.json) {
     printJson(out, {{"symbol", symbolJson(r.symbol)}, {"new_name", a.newName}, {"applied", a.apply}, {"edits", list}});

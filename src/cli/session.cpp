@@ -49,7 +49,9 @@ std::string readInputFile(const std::string& path, const std::string& kind) {
   return std::move(readInput(path, kind).text);
 }
 
-void writeOutputFile(const std::string& path, const host::Producer& produce, const InputFile* input, bool force) {
+namespace {
+
+host::WriteOptions outputOptions(const std::string& path, const InputFile* input, bool force) {
   host::WriteOptions options;
   options.force = force;
   struct stat st {};
@@ -57,6 +59,28 @@ void writeOutputFile(const std::string& path, const host::Producer& produce, con
     // The file read is the file written: it must still be what was read.
     options.unchangedSince = input->stamp;
   }
+  return options;
+}
+
+}  // namespace
+
+void writeOutputFiles(std::vector<OutputFile> files, bool force) {
+  std::vector<host::FileWrite> writes;
+  writes.reserve(files.size());
+  for (auto& f : files) writes.push_back({f.path, std::move(f.text), outputOptions(f.path, f.input, force)});
+  host::FilesResult r = host::writeUserFiles(writes);
+  if (r.ok()) return;
+  std::string message = r.message;
+  if (r.failure == host::WriteResult::Failure::Refused) message += " (--force writes it anyway)";
+  if (!r.notRestored.empty()) {
+    message += "; written, and left so:";
+    for (const auto& n : r.notRestored) message += " " + n + ";";
+  }
+  throw UsageError{message};
+}
+
+void writeOutputFile(const std::string& path, const host::Producer& produce, const InputFile* input, bool force) {
+  host::WriteOptions options = outputOptions(path, input, force);
   host::WriteResult r = host::writeUserFile(path, produce, options);
   if (r.failure == host::WriteResult::Failure::Refused) throw UsageError{r.message + " (--force writes it anyway)"};
   if (!r.ok()) throw UsageError{r.message};

@@ -71,6 +71,17 @@ void writeOutputFile(const std::string& path, const host::Producer& produce, con
 // on a terminal (any other stream, such as a test's, is none).
 bool isTerminal(const std::ostream& stream);
 
+// A file of a command that writes several: its new text, and the file as it was read.
+struct OutputFile {
+  std::string path;
+  const InputFile* input = nullptr;
+  std::string text;
+};
+// Writes them all or none (host::writeUserFiles), each by the rules of
+// writeOutputFile; throws UsageError saying what was written (nothing, or
+// the files a failed rollback left).
+void writeOutputFiles(std::vector<OutputFile> files, bool force);
+
 // The width of the terminal that standard output shows on: COLUMNS when set,
 // else the terminal's own; 0 when output goes elsewhere.
 size_t terminalColumns();

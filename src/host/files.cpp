@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "host/text.h"
 
@@ -151,6 +153,11 @@ std::string randomSuffix() {
   return s;
 }
 
+// The hidden name of a file the writer makes beside `base`.
+std::string hiddenNameOf(const std::string& base, const std::string& suffix) {
+  return "." + base + ".unitpack-" + suffix;
+}
+
 void syncFolder(const fs::path& dir) {
   Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
@@ -186,6 +193,16 @@ class TempFile {
   }
   int fd() const { return fd_.get(); }
 
+  // Closes the complete file and gives it a hidden name beside its target,
+  // which the caller then owns (renames or removes). 0 or the errno.
+  int release(std::string& name) {
+    if (name_.empty() && !nameUnnamed()) return errno;
+    if (int e = fd_.close()) return e;
+    name = std::move(name_);
+    name_.clear();
+    return 0;
+  }
+
   // Gives the complete file the name `target`: replacing what is there, or
   // (replace false) only when there is nothing. 0 or the errno.
   int publish(const fs::path& target, bool replace) {
@@ -200,7 +217,7 @@ class TempFile {
   }
 
  private:
-  std::string hiddenName(const std::string& suffix) const { return "." + base_ + ".unitpack-" + suffix; }
+  std::string hiddenName(const std::string& suffix) const { return hiddenNameOf(base_, suffix); }
   // Links the unnamed file under `name` (through /proc, or by descriptor with the privilege for it).
   bool linkUnnamed(const fs::path& name) {
     std::string proc = "/proc/self/fd/" + std::to_string(fd_.get());
@@ -408,36 +425,48 @@ WriteResult writeNew(const fs::path& target, const Producer& produce, const Writ
   return {};
 }
 
+// The rules a regular file's replacement is refused by, unless forced.
+std::optional<WriteResult> refusal(const fs::path& path, const fs::path& real, const struct stat& st,
+                                   const WriteOptions& options) {
+  if (options.force) return std::nullopt;
+  if (options.unchangedSince && !(stampOf(st) == *options.unchangedSince)) {
+    return refused(path, "changed since it was read (another program wrote it); not written");
+  }
+  if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
+    return refused(path, "is read-only; not written");
+  }
+  if (st.st_nlink > 1) {
+    return refused(path, "has " + std::to_string(st.st_nlink) +
+                             " names (hard links), which would keep the old text; not written");
+  }
+  return std::nullopt;
+}
+
+// The replacement of a regular file `st` made complete in `temp`, with its mode and owner.
+std::optional<WriteResult> fillReplacement(const fs::path& path, TempFile& temp, const Producer& produce,
+                                           const struct stat& st, const WriteOptions& options) {
+  std::string what;
+  int e = fillTemp(temp, produce, st.st_mode & 07777, &st, what);
+  if (!e) return std::nullopt;
+  if (what != "owner") return failed(path, what + ": " + reason(e));
+  if (!options.force) {
+    return refused(path, "belongs to another user or group, which a new copy could not keep; not written");
+  }
+  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0 || ::fsync(temp.fd()) != 0) {
+    return failed(path, "cannot be written: " + reason(errno));
+  }
+  return std::nullopt;
+}
+
 WriteResult replaceRegular(const fs::path& path, const struct stat& st, const Producer& produce,
                            const WriteOptions& options) {
   std::error_code ec;
   fs::path real = fs::canonical(path, ec);  // through every link: the target keeps its name and place
   if (ec) return failed(path, "cannot be written: " + ec.message());
   FileStamp before = stampOf(st);
-  if (!options.force) {
-    if (options.unchangedSince && !(before == *options.unchangedSince)) {
-      return refused(path, "changed since it was read (another program wrote it); not written");
-    }
-    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
-      return refused(path, "is read-only; not written");
-    }
-    if (st.st_nlink > 1) {
-      return refused(path, "has " + std::to_string(st.st_nlink) +
-                               " names (hard links), which would keep the old text; not written");
-    }
-  }
+  if (auto no = refusal(path, real, st, options)) return *no;
   TempFile temp(real.parent_path(), real.filename().string());
-  std::string what;
-  if (int e = fillTemp(temp, produce, st.st_mode & 07777, &st, what)) {
-    if (what != "owner") return failed(path, what + ": " + reason(e));
-    if (!options.force) {
-      return refused(path, "belongs to another user or group, which a new copy could not keep; not written");
-    }
-    what.clear();
-    if (::fchmod(temp.fd(), st.st_mode & 07777) != 0 || ::fsync(temp.fd()) != 0) {
-      return failed(path, "cannot be written: " + reason(errno));
-    }
-  }
+  if (auto no = fillReplacement(path, temp, produce, st, options)) return *no;
   struct stat now {};
   if (!options.force && (::stat(real.c_str(), &now) != 0 || !(stampOf(now) == before))) {
     return refused(path, "changed while it was being written (another program wrote it); not written");
@@ -468,6 +497,189 @@ WriteResult writeUserFile(const fs::path& path, const Producer& produce, const W
   if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return writeStraight(path, produce);
   if (!S_ISREG(st.st_mode)) return failed(path, "is a " + kindOf(st.st_mode) + "; nothing written");
   return replaceRegular(path, st, produce, options);
+}
+
+namespace {
+
+// One file of a write of several: its new text staged under a hidden name
+// beside it, its old one kept under another while the others are renamed.
+struct Staged {
+  fs::path given;  // as the caller named it
+  fs::path real;   // the file written: links followed
+  bool existed = false;
+  FileStamp before;     // what it was when staged
+  std::string temp;     // the staged new text ("" once renamed into place)
+  std::string backup;   // the old file's second name while the write is under way
+  bool placed = false;  // renamed into place
+};
+
+// Everything a write of several files made on the way, removed when it ends.
+class Staging {
+ public:
+  ~Staging() {
+    for (auto& s : files) {
+      if (!s.temp.empty()) ::unlink(s.temp.c_str());
+      if (!s.backup.empty() && keepBackups_ == false) ::unlink(s.backup.c_str());
+    }
+  }
+  std::vector<Staged> files;
+  void keepBackups() { keepBackups_ = true; }
+
+ private:
+  bool keepBackups_ = false;
+};
+
+// A second name for the file at `real` (its old text, should the write be
+// undone): a hard link, or a copy where the file system has none. 0 or the errno.
+int keepOld(const fs::path& real, const struct stat& st, std::string& name) {
+  std::string base = real.filename().string();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string candidate = (real.parent_path() / hiddenNameOf(base, "old-" + randomSuffix())).string();
+    if (::link(real.c_str(), candidate.c_str()) == 0) {
+      name = candidate;
+      return 0;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != EMLINK && errno != EXDEV && errno != ENOTSUP) return errno;
+    ReadOptions whole;
+    whole.maxBytes = std::numeric_limits<size_t>::max();
+    whole.utf8 = false;
+    ReadResult old = readUserFile(real, whole);
+    if (!old.ok()) return EIO;
+    TempFile copy(real.parent_path(), base);
+    std::string what;
+    if (int e = fillTemp(
+            copy, [&](const ByteSink& sink) { sink(old.bytes); }, st.st_mode & 07777, &st, what))
+      return e;
+    return copy.release(name);
+  }
+  return EEXIST;
+}
+
+// Puts back the files already renamed into place, last first; what cannot be put back is said.
+void rollBack(Staging& staging, FilesResult& r) {
+  for (auto it = staging.files.rbegin(); it != staging.files.rend(); ++it) {
+    if (!it->placed) continue;
+    int failedWith = 0;
+    if (it->existed) {
+      if (::rename(it->backup.c_str(), it->real.c_str()) == 0) {
+        it->backup.clear();
+      } else {
+        failedWith = errno;
+      }
+    } else if (::unlink(it->real.c_str()) != 0) {
+      failedWith = errno;
+    }
+    if (!failedWith) {
+      it->placed = false;
+      continue;
+    }
+    r.notRestored.push_back(it->given.string() + ": could not be put back (" + reason(failedWith) + ")" +
+                            (it->existed ? "; its old text is kept in " + it->backup : std::string()));
+    staging.keepBackups();
+  }
+}
+
+}  // namespace
+
+FilesResult writeUserFiles(const std::vector<FileWrite>& writes, const BeforeRename& beforeRename) {
+  ignoreFileSizeSignal();
+  FilesResult r;
+  const std::string none =
+      writes.size() == 1 ? "" : "; none of the " + std::to_string(writes.size()) + " files was written";
+  auto stop = [&](const WriteResult& w) {
+    r.failure = w.failure;
+    r.message = w.message + none;
+    return r;
+  };
+  Staging staging;
+  std::set<std::string> targets;  // a file named twice would be written twice
+  // Every rule checked and every new text staged before any file is replaced.
+  for (const auto& w : writes) {
+    Staged s;
+    s.given = w.path;
+    struct stat st {};
+    if (w.path.empty()) return stop({Failure::Failed, "an empty file name"});
+    if (::stat(w.path.c_str(), &st) != 0) {
+      int e = errno;
+      if (e != ENOENT) return stop(failed(w.path, "cannot be written: " + reason(e)));
+      auto target = endOfLinks(w.path, e);
+      if (!target) return stop(failed(w.path, "cannot be written: " + reason(e)));
+      s.real = target->parent_path().empty() ? fs::path(".") / *target : *target;
+      struct stat dir {};
+      if (::stat(s.real.parent_path().c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+        return stop(failed(w.path, "the folder " + s.real.parent_path().string() + " does not exist; nothing written"));
+      }
+      TempFile temp(s.real.parent_path(), s.real.filename().string());
+      std::string what;
+      mode_t mode = w.options.newFileMode.value_or(0666) & ~currentUmask() & 07777;
+      if (int e2 = fillTemp(
+              temp, [&](const ByteSink& sink) { sink(w.bytes); }, mode, nullptr, what)) {
+        return stop(failed(w.path, what + ": " + reason(e2)));
+      }
+      if (int e2 = temp.release(s.temp)) return stop(failed(w.path, "cannot be written: " + reason(e2)));
+    } else {
+      if (!S_ISREG(st.st_mode)) {
+        return stop(failed(w.path, "is a " + kindOf(st.st_mode) + "; only regular files are written together"));
+      }
+      std::error_code ec;
+      s.real = fs::canonical(w.path, ec);
+      if (ec) return stop(failed(w.path, "cannot be written: " + ec.message()));
+      s.existed = true;
+      s.before = stampOf(st);
+      if (auto no = refusal(w.path, s.real, st, w.options)) return stop(*no);
+      TempFile temp(s.real.parent_path(), s.real.filename().string());
+      if (auto no = fillReplacement(
+              w.path, temp, [&](const ByteSink& sink) { sink(w.bytes); }, st, w.options)) {
+        return stop(*no);
+      }
+      if (int e = temp.release(s.temp)) return stop(failed(w.path, "cannot be written: " + reason(e)));
+    }
+    if (!targets.insert(s.real.lexically_normal().string()).second) {
+      staging.files.push_back(std::move(s));
+      return stop(failed(w.path, "is named twice (or through a link) in one write; nothing written"));
+    }
+    staging.files.push_back(std::move(s));
+  }
+  // Each file, still what was read, renamed into place; a failure puts back those before it.
+  for (size_t i = 0; i < staging.files.size(); ++i) {
+    Staged& s = staging.files[i];
+    const WriteOptions& options = writes[i].options;
+    if (beforeRename) beforeRename(i);
+    WriteResult problem;
+    struct stat now {};
+    if (s.existed) {
+      if (!options.force && (::stat(s.real.c_str(), &now) != 0 || !(stampOf(now) == s.before))) {
+        problem = refused(s.given, "changed while the files were being written (another program wrote it)");
+      } else if (int e = keepOld(s.real, now, s.backup)) {
+        problem = failed(s.given, "cannot keep its old text while writing: " + reason(e));
+      } else if (::rename(s.temp.c_str(), s.real.c_str()) != 0) {
+        problem = failed(s.given, "cannot be replaced: " + reason(errno));
+      }
+    } else if (::link(s.temp.c_str(), s.real.c_str()) != 0) {
+      problem = errno == EEXIST ? refused(s.given, "was made by another program meanwhile; not overwritten")
+                                : failed(s.given, "cannot be written: " + reason(errno));
+    } else {
+      ::unlink(s.temp.c_str());
+    }
+    if (!problem.ok()) {
+      rollBack(staging, r);
+      r.failure = problem.failure;
+      r.message = problem.message + (r.notRestored.empty() ? none : "");
+      return r;
+    }
+    s.temp.clear();
+    s.placed = true;
+  }
+  std::set<fs::path> folders;
+  for (auto& s : staging.files) {
+    if (!s.backup.empty()) ::unlink(s.backup.c_str());
+    s.backup.clear();
+    folders.insert(s.real.parent_path());
+    r.written.push_back(s.given);
+  }
+  for (const auto& dir : folders) syncFolder(dir);
+  return r;
 }
 
 WriteResult writeUserFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace unitpack::host {
 
@@ -100,6 +101,35 @@ struct WriteResult {
 // Writes the bytes the producer gives to `path` by the rules above.
 WriteResult writeUserFile(const std::filesystem::path& path, const Producer& produce, const WriteOptions& options = {});
 WriteResult writeUserFile(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options = {});
+
+// Several files written all or nothing (a rename across a mod, the fixes of
+// a check): every new text is staged beside its file under a hidden name
+// and every rule of writeUserFile is checked first; then each file, checked
+// again to be what was read, is renamed into place, the old one kept under a
+// hidden name until all are in place. A failure before the renames leaves
+// every file as it was; a failure during them puts back the files already
+// replaced. Only regular files (through links) and new files in existing
+// folders are written; nothing stays behind but the files written.
+struct FileWrite {
+  std::filesystem::path path;
+  std::string bytes;
+  WriteOptions options;  // unchangedSince, force, newFileMode (createOnly is not taken)
+};
+
+struct FilesResult {
+  WriteResult::Failure failure = WriteResult::Failure::None;
+  std::string message;                         // one line naming the file and the reason
+  std::vector<std::filesystem::path> written;  // as given: all of them, or none
+  // Files a failed rollback could not put back (each line names the file
+  // and where its old text is kept); empty whenever the failure left nothing changed.
+  std::vector<std::string> notRestored;
+  bool ok() const { return failure == WriteResult::Failure::None; }
+};
+
+// For tests: called just before the i-th file is renamed into place.
+using BeforeRename = std::function<void(size_t)>;
+
+FilesResult writeUserFiles(const std::vector<FileWrite>& writes, const BeforeRename& beforeRename = {});
 
 // The process's umask, read without changing it.
 mode_t currentUmask();

@@ -779,6 +779,26 @@ class FileChecker : public SectionChecks {
           add(Code::InheritanceCycle, p.span, "@copyFromSection [" + p.target + "] 绕回了自身",
               "@copyFromSection [" + p.target + "] leads back to itself");
           break;
+        case ResolveProblem::Kind::TooDeep:
+          add(Code::InheritanceTooDeep, p.span,
+              "copyFrom 的继承超过 " + std::to_string(kMaxInheritanceDepth) + " 层（在 " + p.target + " 处停止）",
+              "the copyFrom chain is deeper than " + std::to_string(kMaxInheritanceDepth) + " files (followed up to " +
+                  p.target + ")");
+          break;
+        case ResolveProblem::Kind::SectionTooDeep:
+          add(Code::InheritanceTooDeep, p.span,
+              "@copyFromSection 嵌套超过 " + std::to_string(kMaxInheritanceDepth) + " 层（[" + p.target + "] 未读入）",
+              "@copyFromSection is nested deeper than " + std::to_string(kMaxInheritanceDepth) + " sections ([" +
+                  p.target + "] not pulled in)");
+          break;
+        case ResolveProblem::Kind::DefineTooLarge: {
+          std::string bound = std::to_string(kMaxDefinedValue / 1024) + " KiB";
+          add(Code::DefineTooLarge, p.span,
+              p.target + " 的值代入 ${…} 后超过 " + bound + "（或整个单位的上限）：保持原样",
+              "the value of " + p.target + " with ${…} replaced would pass " + bound +
+                  " (or the unit's bound): left as written");
+          break;
+        }
       }
     }
   }

@@ -35,7 +35,7 @@ class Merger {
   void run(const ModFile& unit) {
     std::vector<std::pair<const ModFile*, bool>> layers;  // file, and whether it is the unit itself
     for (const auto* t : mod_.allUnitsTemplates(unit)) layers.emplace_back(t, false);
-    layer(unit, true, layers);
+    layer(unit, layers);
     if (scope_ != MergeScope::Everything) wantKeys(layers);
     placeSections(layers);
     for (auto [f, own] : layers) {
@@ -50,27 +50,77 @@ class Merger {
   const Mod& mod_;
   MergedUnit& out_;
   MergeScope scope_;
-  std::vector<const ModFile*> stack_;
+  std::set<std::tuple<const void*, int, int>> told_;  // the cycles' references told so far
+  // With @copyFromSection: each pulling section's keys once worked out (empty while it is).
+  std::unordered_map<std::string_view, std::vector<MergedKey>> pulled_;
   // With MergeScope::Checks or Required: the sections whose keys are merged (the others
   // by name only), and for each the only keys merged (nullptr: all of them).
   std::unordered_map<std::string_view, const std::vector<std::string>*> wanted_;
 
-  // The files to apply, lowest first: each file's copyFrom files before it.
-  void layer(const ModFile& f, bool own, std::vector<std::pair<const ModFile*, bool>>& layers) {
-    stack_.push_back(&f);
-    for (const auto& src : copySources(mod_, f)) {
+  // The files to apply, lowest first: each file's copyFrom files before it,
+  // each file once (at its first place: a file two others copy is layered
+  // before the first of them), walked with a stack of its own so that no
+  // chain's length reaches the call stack.
+  struct Step {
+    const ModFile* file;
+    std::vector<CopySource> sources;
+    size_t next = 0;  // the source to follow next; the one followed is next - 1
+  };
+
+  void layer(const ModFile& unit, std::vector<std::pair<const ModFile*, bool>>& layers) {
+    enum class State { OnPath, Layered };
+    std::unordered_map<const ModFile*, State> seen;
+    for (auto [f, own] : layers) seen.emplace(f, State::Layered);
+    seen[&unit] = State::OnPath;
+    std::vector<Step> path;
+    path.push_back({&unit, copySources(mod_, unit)});
+    bool tooDeep = false;
+    while (!path.empty()) {
+      Step& top = path.back();
+      if (top.next == top.sources.size()) {
+        layers.emplace_back(top.file, path.size() == 1);
+        seen[top.file] = State::Layered;
+        path.pop_back();
+        continue;
+      }
+      const CopySource src = top.sources[top.next++];
       if (!src.path) {
         out_.inheritsFromGame = true;
-      } else if (!src.file) {
-        out_.problems.push_back({ResolveProblem::Kind::MissingFile, &f, src.ref->span, std::string(src.ref->text)});
-      } else if (std::find(stack_.begin(), stack_.end(), src.file) != stack_.end()) {
-        out_.problems.push_back({ResolveProblem::Kind::Cycle, &f, src.ref->span, std::string(src.ref->text)});
-      } else {
-        layer(*src.file, false, layers);
+        continue;
       }
+      if (!src.file) {
+        out_.problems.push_back(
+            {ResolveProblem::Kind::MissingFile, top.file, src.ref->span, std::string(src.ref->text)});
+        continue;
+      }
+      if (auto it = seen.find(src.file); it != seen.end()) {
+        if (it->second == State::OnPath) cycle(path, src);
+        continue;
+      }
+      if (path.size() >= kMaxInheritanceDepth) {
+        if (!tooDeep) {  // said once, where the unit names the chain
+          const Reference* own = path.front().sources[path.front().next - 1].ref;
+          out_.problems.push_back(
+              {ResolveProblem::Kind::TooDeep, &unit, own->span, src.file->path().filename().string()});
+        }
+        tooDeep = true;
+        continue;
+      }
+      seen.emplace(src.file, State::OnPath);
+      path.push_back({src.file, copySources(mod_, *src.file)});
     }
-    stack_.pop_back();
-    layers.emplace_back(&f, own);
+  }
+
+  // A copyFrom that leads back to a file on the path: every file of the
+  // cycle is told, at its copyFrom that leads on around it.
+  void cycle(const std::vector<Step>& path, const CopySource& back) {
+    size_t from = path.size() - 1;
+    while (path[from].file != back.file) --from;
+    for (size_t i = from; i < path.size(); ++i) {
+      const Reference* ref = i + 1 < path.size() ? path[i].sources[path[i].next - 1].ref : back.ref;
+      if (!told_.insert({path[i].file, ref->span.line, ref->span.begin}).second) continue;
+      out_.problems.push_back({ResolveProblem::Kind::Cycle, path[i].file, ref->span, std::string(ref->text)});
+    }
   }
 
   // What the checks read keys of: all keys of [core] and of every section
@@ -154,52 +204,83 @@ class Merger {
 
   MergedSection* find(std::string_view name) { return out_.find(name); }
 
-  // The keys of section `name` with its own @copyFromSection applied.
-  std::vector<MergedKey> resolved(std::string_view name, std::vector<std::string_view>& visiting) {
+  // A section being pulled in: the @copyFromSection item that leads on.
+  struct Pull {
+    std::string_view section;
+    const MergedKey* key = nullptr;  // its @copyFromSection
+    Span at;                         // the item followed
+  };
+
+  // The keys of section `name` with its own @copyFromSection applied, worked
+  // out once a merge however many sections pull it in (nullptr: no such
+  // section). The nesting is bounded, so the calls are.
+  const std::vector<MergedKey>* resolved(std::string_view name, std::vector<Pull>& path) {
     MergedSection* m = find(name);
-    if (!m) return {};
+    if (!m) return nullptr;
     const MergedKey* pull = m->find(kCopySection);
-    if (!pull) return m->keys;
+    if (!pull) return &m->keys;
+    auto [memo, fresh] = pulled_.try_emplace(name);
+    if (!fresh) return &memo->second;  // done, or on the path (a cycle, told by the caller)
     MergedSection result;
     result.name = m->name;
     result.origin = m->origin;
-    visiting.emplace_back(name);
     for (const auto& item : splitItems(pull->value)) {
       std::string_view target = item.text;
       Span at = pull->line->valueSpan;
       at = {at.line, at.begin + item.begin, at.begin + item.begin + static_cast<int>(target.size())};
-      if (std::find(visiting.begin(), visiting.end(), target) != visiting.end()) {
-        out_.problems.push_back({ResolveProblem::Kind::SectionCycle, pull->file, at, std::string(target)});
+      path.push_back({name, pull, at});
+      if (auto on = std::find_if(path.begin(), path.end(), [&](const Pull& p) { return p.section == target; });
+          on != path.end()) {
+        for (auto p = on; p != path.end(); ++p) {
+          if (told_.insert({p->key, p->at.line, p->at.begin}).second) {
+            auto i = static_cast<size_t>(p - path.begin());
+            std::string_view to = i + 1 < path.size() ? path[i + 1].section : target;
+            out_.problems.push_back({ResolveProblem::Kind::SectionCycle, p->key->file, p->at, std::string(to)});
+          }
+        }
+        path.pop_back();
         continue;
       }
       const MergedSection* pulled = find(target);
       if (!pulled) {
         out_.problems.push_back({ResolveProblem::Kind::MissingSection, pull->file, at, std::string(target)});
+        path.pop_back();
+        continue;
+      }
+      if (path.size() >= kMaxInheritanceDepth) {
+        out_.problems.push_back({ResolveProblem::Kind::SectionTooDeep, pull->file, at, std::string(target)});
+        path.pop_back();
         continue;
       }
       auto via = static_cast<uint32_t>(pulled - out_.sections.data()) + 1;
-      for (auto k : resolved(target, visiting)) {
-        if (k.key == kCopySection) continue;
-        if (!k.via) k.via = via;
-        set(result, k);
+      if (const auto* keys = resolved(target, path)) {
+        for (auto k : *keys) {
+          if (k.key == kCopySection) continue;
+          if (!k.via) k.via = via;
+          set(result, k);
+        }
       }
+      path.pop_back();
     }
-    visiting.pop_back();
     for (const auto& k : m->keys) {
       if (k.key != kCopySection) set(result, k);
     }
-    return result.keys;
+    auto& kept = pulled_[name];  // the memo's place may have moved while the pulled sections were worked out
+    kept = std::move(result.keys);
+    return &kept;
   }
 
   // Only the sections that pull others in change; the rest keep their keys.
   void pullSections() {
-    std::vector<std::pair<size_t, std::vector<MergedKey>>> done;
+    std::vector<size_t> pulling;
     for (size_t i = 0; i < out_.sections.size(); ++i) {
       if (!out_.sections[i].find(kCopySection)) continue;
-      std::vector<std::string_view> visiting;
-      done.emplace_back(i, resolved(out_.sections[i].name, visiting));
+      std::vector<Pull> path;
+      resolved(out_.sections[i].name, path);
+      pulling.push_back(i);
     }
-    for (auto& [i, keys] : done) out_.setKeys(out_.sections[i], std::move(keys));
+    for (size_t i : pulling) out_.setKeys(out_.sections[i], std::move(pulled_[out_.sections[i].name]));
+    pulled_.clear();
   }
 
   using Globals = std::map<std::string_view, std::string_view, std::less<>>;
@@ -224,6 +305,8 @@ class Merger {
 
   void replaceDefines() {
     Globals globals;
+    size_t budget = kMaxDefinedTotal;  // what the replaced values may take together
+    for (const ModFile* f : out_.layers) budget += 2 * f->source.text().size();
     for (const auto& m : out_.sections) {
       for (const auto& k : m.keys) {
         if (k.key.substr(0, kGlobal.size()) == kGlobal) globals[trim(k.key.substr(kGlobal.size()))] = k.value;
@@ -233,15 +316,29 @@ class Merger {
       for (auto& k : m.keys) {
         if (k.value.find("${") == std::string_view::npos) continue;
         std::string value(k.value);
+        bool refused = false;
         for (size_t open = value.find("${"); open != std::string::npos; open = value.find("${", open + 1)) {
           size_t close = value.find('}', open);
           if (close == std::string::npos) break;
           std::string name(trim(std::string_view(value).substr(open + 2, close - open - 2)));
           auto found = lookup(m, name, globals);
           if (!found || found->find("${") != std::string_view::npos) continue;
+          size_t grown = value.size() - (close - open + 1) + found->size();
+          if (grown > kMaxDefinedValue || grown > budget) {
+            refused = true;
+            break;
+          }
           value.replace(open, close - open + 1, *found);
         }
-        if (value != k.value) k.value = out_.keep(std::move(value));
+        if (refused) {  // stays as written, so what names it is not replaced either
+          Span at = k.line ? k.line->valueSpan : Span{};
+          out_.problems.push_back({ResolveProblem::Kind::DefineTooLarge, k.file, at, std::string(k.key)});
+          continue;
+        }
+        if (value != k.value) {
+          budget -= value.size();
+          k.value = out_.keep(std::move(value));
+        }
       }
     }
   }

@@ -15,6 +15,14 @@
 // the unit. copyFrom targets of the game itself (CORE:…) are not on disk:
 // the unit is then marked as inheriting from the game, which may supply
 // anything. Cycles and missing targets are reported and never followed.
+//
+// Bounds (docs/reliability.md): a file is layered once per unit however many
+// paths lead to it, at its first place in the game's order; inheritance
+// deeper than kMaxInheritanceDepth files, or @copyFromSection nested deeper
+// than that, is reported and not followed; a value with ${…} replaced is at
+// most kMaxDefinedValue bytes, and all of a unit's replaced values together
+// at most kMaxDefinedTotal plus twice its layers' texts, past which the value
+// stays as written and the refusal is reported.
 #pragma once
 
 #include <deque>
@@ -28,6 +36,11 @@
 #include "model/name_index.h"
 
 namespace unitpack::model {
+
+// The bounds of a merge: no real mod comes near them (docs/reliability.md).
+constexpr size_t kMaxInheritanceDepth = 64;            // files of a copyFrom chain, sections of an @copyFromSection one
+constexpr size_t kMaxDefinedValue = 64 * 1024;         // bytes of one value with ${…} replaced
+constexpr size_t kMaxDefinedTotal = 16 * 1024 * 1024;  // bytes of a unit's replaced values, beyond twice its texts
 
 // Where a merged key or section came from.
 struct Origin {
@@ -89,11 +102,19 @@ struct MergedSection {
 
 // A problem met while resolving: where it is written and what it is.
 struct ResolveProblem {
-  enum class Kind { MissingFile, Cycle, MissingSection, SectionCycle };
+  enum class Kind {
+    MissingFile,
+    Cycle,  // reported at the copyFrom of each file of the cycle
+    MissingSection,
+    SectionCycle,    // at the @copyFromSection of each section of the cycle
+    TooDeep,         // a copyFrom chain: at the unit's own copyFrom that leads into it
+    SectionTooDeep,  // @copyFromSection nesting: where it stops
+    DefineTooLarge,  // at the value whose ${…} would pass the bound
+  };
   Kind kind;
   const ModFile* file = nullptr;  // where the reference is written
   Span span;
-  std::string target;  // the file or section as written
+  std::string target;  // the file or section as written (TooDeep: where it stops; DefineTooLarge: the key)
 };
 
 struct MergedUnit {

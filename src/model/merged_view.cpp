@@ -14,6 +14,9 @@ const char* kindName(ResolveProblem::Kind k) {
     case ResolveProblem::Kind::Cycle: return "cycle";
     case ResolveProblem::Kind::MissingSection: return "missing-section";
     case ResolveProblem::Kind::SectionCycle: return "section-cycle";
+    case ResolveProblem::Kind::TooDeep: return "too-deep";
+    case ResolveProblem::Kind::SectionTooDeep: return "section-too-deep";
+    case ResolveProblem::Kind::DefineTooLarge: return "define-too-large";
   }
   return "";
 }

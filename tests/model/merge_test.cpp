@@ -42,12 +42,57 @@ TEST(Merge, CyclesAndMissingFilesAreReportedNotFollowed) {
   m.write("b.ini", "[core]\ncopyFrom: a.ini, nothere.ini\nprice: 1\n");
   Mod mod = m.scan();
   MergedUnit u = merge(mod, *mod.file(m.root() / "a.ini"));
-  ASSERT_EQ(u.problems.size(), 2u);
+  ASSERT_EQ(u.problems.size(), 3u);
+  // Each file of the cycle, at its copyFrom that leads on around it.
   EXPECT_EQ(u.problems[0].kind, ResolveProblem::Kind::Cycle);
-  EXPECT_EQ(u.problems[0].span, (Span{1, 10, 15}));
-  EXPECT_EQ(u.problems[1].kind, ResolveProblem::Kind::MissingFile);
-  EXPECT_EQ(u.problems[1].target, "nothere.ini");
+  EXPECT_EQ(u.problems[0].file->path().filename(), "a.ini");
+  EXPECT_EQ(u.problems[0].target, "b.ini");
+  EXPECT_EQ(u.problems[1].kind, ResolveProblem::Kind::Cycle);
+  EXPECT_EQ(u.problems[1].file->path().filename(), "b.ini");
+  EXPECT_EQ(u.problems[1].span, (Span{1, 10, 15}));
+  EXPECT_EQ(u.problems[2].kind, ResolveProblem::Kind::MissingFile);
+  EXPECT_EQ(u.problems[2].target, "nothere.ini");
   EXPECT_EQ(u.find("core", "price")->value, "1");
+}
+
+// A file two others copy is layered once, before the first of them; a key
+// that both a shared base and a later copy set takes the later copy's value.
+TEST(Merge, AFileReachedTwiceIsLayeredOnceInTheGamesOrder) {
+  ModFixture m;
+  m.write("d.ini", "[core]\nx: d\ny: d\nz: d\n");
+  m.write("b.ini", "[core]\ncopyFrom: d.ini\ny: b\n");
+  m.write("c.ini", "[core]\ncopyFrom: d.ini\nz: c\n");
+  auto unit = m.write("a.ini", "[core]\ncopyFrom: b.ini, c.ini\n");
+  Mod mod = m.scan();
+  MergedUnit u = merge(mod, *mod.file(unit));
+  std::vector<std::string> layers;
+  for (const auto* f : u.layers) layers.push_back(f->path().filename().string());
+  EXPECT_EQ(layers, (std::vector<std::string>{"d.ini", "b.ini", "c.ini", "a.ini"}));
+  EXPECT_EQ(u.find("core", "y")->value, "b");
+  EXPECT_EQ(u.find("core", "z")->value, "c");
+  EXPECT_TRUE(u.problems.empty());
+}
+
+// Sections pulled in through many paths, and nesting past the bound.
+TEST(Merge, SectionPullsAreBoundedAndEachWorkedOutOnce) {
+  ModFixture m;
+  std::string deep = "[core]\nname: a\n";
+  const int levels = static_cast<int>(kMaxInheritanceDepth) + 6;
+  for (int i = 0; i < levels; ++i) {
+    deep += "[template_" + std::to_string(i) + "]\n@copyFromSection: template_" + std::to_string(i + 1) + "\nk" +
+            std::to_string(i) + ": 1\n";
+  }
+  deep += "[template_" + std::to_string(levels) + "]\nbottom: 1\n[turret_1]\n@copyFromSection: template_0\n";
+  Mod mod = [&] {
+    m.write("u.ini", deep);
+    return m.scan();
+  }();
+  MergedUnit u = merge(mod, *mod.file(m.root() / "u.ini"));
+  ASSERT_EQ(u.problems.size(), 1u);
+  EXPECT_EQ(u.problems[0].kind, ResolveProblem::Kind::SectionTooDeep);
+  EXPECT_NE(u.find("turret_1", "k0"), nullptr);
+  EXPECT_EQ(u.find("turret_1", "bottom"), nullptr) << "not pulled in past the bound";
+  EXPECT_NE(u.find("template_" + std::to_string(levels - 1), "bottom"), nullptr) << "a shallow pull still is";
 }
 
 TEST(Merge, SectionCopiesSkipsAndDefines) {

@@ -37,6 +37,11 @@ class ScratchDir {
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
+  // The bytes of a file (of this folder or any other).
+  static std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
  private:
   std::filesystem::path path_;

@@ -134,8 +134,8 @@ const model::CommonEnds* Workspace::editsSinceRead(const OpenDocument& d, const 
 }
 
 void Workspace::readInherited(model::Mod& mod, const model::ModFile& file, int depth) {
-  if (depth > 32) return;     // a chain this long is a cycle, which the checker reports
-  std::set<fs::path> wanted;  // a path named many times is looked for once
+  if (depth > static_cast<int>(model::kMaxInheritanceDepth)) return;  // deeper is not followed, and reported
+  std::set<fs::path> wanted;                                          // a path named many times is looked for once
   for (const auto& src : model::copySources(mod, file)) {
     if (src.path && !src.file) wanted.insert(*src.path);
   }
