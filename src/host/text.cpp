@@ -82,6 +82,39 @@ std::optional<TextPosition> Utf8Scanner::scan(std::string_view text, bool final)
 
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text) { return Utf8Scanner().scan(text, true); }
 
+size_t validUtf8Prefix(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    size_t len = sequenceLength(text, i);
+    if (len == kInvalid || len == kNeedMore) return i;
+    i += len;
+  }
+  return i;
+}
+
+std::string withValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (size_t i = 0; i < text.size();) {
+    size_t valid = validUtf8Prefix(text.substr(i));
+    out.append(text.substr(i, valid));
+    i += valid;
+    if (i < text.size()) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for the byte that starts no whole sequence
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string asciiLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -31,6 +31,10 @@ class Utf8Scanner {
 
 // The position of the first byte that is not valid UTF-8, or nullopt.
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text);
+// The number of bytes at the start of `text` that are whole UTF-8 sequences.
+size_t validUtf8Prefix(std::string_view text);
+// The text with each byte that starts no whole UTF-8 sequence replaced by U+FFFD.
+std::string withValidUtf8(std::string_view text);
 
 // The text of a unit file named by the user, read by the host's bounded reader
 // (host/files.h: regular files only, at most 64 MiB, UTF-8); nullopt with a

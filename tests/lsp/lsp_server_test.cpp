@@ -894,6 +894,22 @@ TEST(LspSettings, VersionCodeReloadsThePackageAndThemeSwitchesColours) {
   EXPECT_EQ(shown[0]["params"]["message"].get<std::string>().rfind("建议\n", 0), 0u);
 }
 
+// A key's detail is its value, cut after 60 characters at a character's
+// boundary: a Chinese value of 40 characters (120 bytes) is whole, one of 70
+// is cut after its 60th, and either answer reads back as UTF-8 JSON.
+TEST(LspOutline, AValueDetailIsCutBetweenCharacters) {
+  const std::string uri = "file:///u.ini";
+  std::string forty, seventy;
+  for (int i = 0; i < 40; ++i) forty += "移";
+  for (int i = 0; i < 70; ++i) seventy += "水";
+  Served r = serve({didOpen("[core]\ndescription: " + forty + "\ndisplayText: " + seventy + "\n"),
+                    request(1, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})});
+  const json& keys = r.response(1)["result"][0]["children"];
+  ASSERT_EQ(keys.size(), 2u) << r.response(1).dump();
+  EXPECT_EQ(keys[0]["detail"], forty);
+  EXPECT_EQ(keys[1]["detail"], seventy.substr(0, 60 * 3) + "…");
+}
+
 TEST(LspOutline, SemanticTokensSymbolsAndFolding) {
   const std::string uri = "file:///u.ini";
   const std::string text = "# c\n[core]\n\xF0\x9F\x98\x80: NONE x\n\n\n[movement]\nmovementType: LAND\n";

@@ -95,10 +95,12 @@ std::vector<int> semanticTokens(const Context& ctx, const OpenDocument& d, int f
 
 namespace {
 
-// The detail of a key symbol: its value, cut after 60 characters when long.
+// The detail of a key symbol: its value, cut after 60 characters when long
+// (at a character's boundary: a message is UTF-8 whatever the value holds).
 std::string valueDetail(std::string_view value) {
-  if (value.size() <= 80) return std::string(value);
-  return std::string(value.substr(0, engine::byteOffsetOfColumn(value, 60).value_or(80))) + "…";
+  auto cut = engine::byteOffsetOfColumn(value, 60);
+  if (!cut || *cut >= value.size()) return std::string(value);
+  return std::string(value.substr(0, *cut)) + "…";
 }
 
 void keySymbols(const OpenDocument& d, int start, int end, JsonText& j) {

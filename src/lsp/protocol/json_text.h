@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/text.h"
 #include "lsp/protocol/protocol.h"
 
 namespace unitpack::lsp {
@@ -20,7 +21,10 @@ class JsonText {
  public:
   std::string out;
   void raw(std::string_view s) { out.append(s.data(), s.size()); }
+  // A string that is not UTF-8 (which no reader gives, but a cut text
+  // could) is written with U+FFFD for its bad bytes: every message is UTF-8.
   void string(std::string_view s) {
+    if (host::validUtf8Prefix(s) != s.size()) return string(host::withValidUtf8(s));
     out += '"';
     size_t plain = 0;  // the start of the stretch that needs no escape
     for (size_t i = 0; i < s.size();) {
