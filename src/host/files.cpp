@@ -273,6 +273,7 @@ ReadResult readUserFile(const fs::path& path, const ReadOptions& options) {
   // Named at the first byte that is not UTF-8, as a compiler names a position.
   auto notUtf8 = [&](const auto& bad) {
     r.failure = Failure::NotUtf8;
+    r.at = bad;
     r.message = path.string() + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": the " +
                 options.kind + " is not UTF-8 text (save it as UTF-8)";
     r.bytes.clear();

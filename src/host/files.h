@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/text.h"
+
 namespace unitpack::host {
 
 // What a file was when it was read: a replacement checks that it still is.
@@ -56,7 +58,8 @@ struct ReadOptions {
 struct ReadResult {
   enum class Failure { None, Missing, Directory, NotRegular, Unreadable, TooLarge, NotUtf8 };
   Failure failure = Failure::None;
-  std::string message;  // one line naming the file and what is wrong
+  std::string message;             // one line naming the file and what is wrong
+  std::optional<TextPosition> at;  // NotUtf8: where the first byte that is not UTF-8 stands
   std::string bytes;
   FileStamp stamp;
   bool ok() const { return failure == Failure::None; }

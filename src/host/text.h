@@ -44,5 +44,7 @@ std::optional<std::string> readUserFile(const std::string& path, std::string& er
 // The text with its ASCII letters in lower case and every other byte as it
 // is: how names are compared where the game ignores letter case.
 std::string asciiLower(std::string_view text);
+// True when the texts are the same but for the letter case of ASCII letters.
+bool equalLetterCaseAside(std::string_view a, std::string_view b);
 
 }  // namespace unitpack::host

@@ -604,7 +604,13 @@ class FileChecker : public SectionChecks {
     settings_ = &settings;
     sink_ = &sink;
     if (!f_.readError.empty()) {
-      add(Code::FileUnreadable, {0, 0, 0}, "无法读取文件：" + f_.readError, "cannot read the file: " + f_.readError);
+      if (f_.readErrorAt.end > f_.readErrorAt.begin) {
+        add(Code::FileUnreadable, f_.readErrorAt, "这个字节不是 UTF-8：文件不是 UTF-8 文本，请另存为 UTF-8",
+            "this byte is not UTF-8: the file is not UTF-8 text (save it as UTF-8)");
+      } else {
+        add(Code::FileUnreadable, f_.readErrorAt, "无法读取文件：" + f_.readError,
+            "cannot read the file: " + f_.readError);
+      }
       return give();
     }
     unit_ = f_.loadedAsUnit();
@@ -637,7 +643,8 @@ class FileChecker : public SectionChecks {
   PendingFindings resolved_, completed_;
   std::optional<std::set<std::string, std::less<>>> defined_;
   std::optional<NoCaseIndex> byLowerName_;
-  std::string lookedUp_;  // hasSection()'s name
+  std::optional<std::vector<MergedUnit>> readers_;  // the units that read a file not loaded as one, merged
+  std::string lookedUp_;                            // hasSection()'s name
 
   // Findings come in position order, and in the order found where two share one.
   static bool before(const Finding& a, const Finding& b) {
@@ -828,17 +835,60 @@ class FileChecker : public SectionChecks {
     }
   }
 
-  // A copyFrom file that is not there, or only with other letter case: the
-  // game's file system on phones tells them apart.
+  // A copyFrom file that is not there, or only with other letter case.
   void missingFile(const ResolveProblem& p) {
-    std::string zh = "copyFrom 的文件 " + p.target + " 不存在",
-                en = "the copyFrom file " + p.target + " does not exist";
-    auto at = mod_.resolvePath(f_, splitPath(p.target));
+    PathRef path = splitPath(p.target);
+    auto at = mod_.resolvePath(f_, path);
     if (const ModFile* other = at ? mod_.fileInOtherCase(*at) : nullptr) {
-      zh += "（有 " + other->path().filename().string() + "，但大小写不同，手机上读不到）";
-      en += " (" + other->path().filename().string() + " differs in letter case, which phones do not ignore)";
+      return letterCase(p.span, "copyFrom 的文件", "the copyFrom file", p.target, path, other->path());
     }
-    add(Code::MissingFile, p.span, zh, en);
+    std::error_code ec;
+    if (at && fs::is_regular_file(*at, ec)) {
+      add(Code::CopyExtension, p.span,
+          "copyFrom 的文件 " + p.target + " 不是 .ini 或 .template 文件：不确定游戏是否读取它，它给的内容这里也不检查",
+          "the copyFrom file " + p.target +
+              " is neither .ini nor .template: whether the game reads it is not sure, and what it gives is not "
+              "checked");
+      return;
+    }
+    if (const ModFile* other = at ? otherExtension(*at) : nullptr) {
+      fs::path base = path.root == PathRoot::ModRoot ? mod_.root() : f_.path().parent_path();
+      std::string spelt = path.prefix + other->path().lexically_relative(base).generic_string();
+      auto& f = add(Code::CopyExtension, p.span,
+                    "copyFrom 的文件 " + p.target + " 不存在，只有扩展名不同的 " + spelt + "：不确定游戏会不会找到它",
+                    "the copyFrom file " + p.target + " does not exist, only " + spelt +
+                        " with another extension: whether the game finds it is not sure");
+      f.fixes.push_back({"改成 " + spelt, "change to " + spelt, p.span, spelt});
+      return;
+    }
+    add(Code::MissingFile, p.span, "copyFrom 的文件 " + p.target + " 不存在",
+        "the copyFrom file " + p.target + " does not exist");
+  }
+
+  // A unit or template file of the folder of `path` named as it is but for
+  // the extension (base.template for base.ini, base.ini for base), or nullptr.
+  const ModFile* otherExtension(const fs::path& path) const {
+    fs::path stem = path.extension() == ".ini" || path.extension() == ".template" ? path.stem() : path.filename();
+    for (const ModFile* f : mod_.files()) {
+      fs::path p = f->path();
+      if (p.parent_path() == path.parent_path() && p.stem() == stem) return f;
+    }
+    return nullptr;
+  }
+
+  // A file named in other letter case than its own: the file systems of
+  // Android and Linux tell the two apart, that of Windows does not. The
+  // finding names the real spelling and gives it as the fix.
+  void letterCase(Span span, std::string_view zhWhat, std::string_view enWhat, std::string_view written,
+                  const PathRef& path, const fs::path& real) {
+    fs::path base = path.root == PathRoot::ModRoot ? mod_.root() : f_.path().parent_path();
+    std::string spelt = path.prefix + real.lexically_relative(base).generic_string();
+    auto& f = add(Code::LetterCase, span,
+                  std::string(zhWhat) + " " + std::string(written) + " 与实际的 " + spelt +
+                      " 只差大小写：Windows 上找得到，Android 和 Linux 上找不到",
+                  std::string(enWhat) + " " + std::string(written) + " is " + spelt +
+                      " in other letter case: Windows finds it, Android and Linux do not");
+    f.fixes.push_back({"改成 " + spelt, "change to " + spelt, span, spelt});
   }
 
   // --- references that do not resolve, of one section (-1: the preamble)
@@ -911,19 +961,27 @@ class FileChecker : public SectionChecks {
   }
 
   void missingTarget(const Reference& r, const std::string& zhWhat, const std::string& enWhat) {
-    std::string zh = r.key(f_.source) + " 指向的 " + zhWhat + " 不存在",
-                en = r.key(f_.source) + " names " + enWhat + ", which does not exist";
+    std::string_view key = r.key(f_.source);
     // The game finds sections by their exact name: one that differs in case only is not it.
     std::string wanted = lower(r.target());
     for (const std::string& name : {wanted, "action_" + wanted, "hiddenaction_" + wanted}) {
-      if (const MergedSection* found = sectionInAnyCase(name)) {
-        std::string shown(found->name);
-        zh += "（有 [" + shown + "]，但大小写不同）";
-        en += " ([" + shown + "] differs in letter case)";
-        break;
-      }
+      const MergedSection* found = sectionInAnyCase(name);
+      if (!found) continue;
+      std::string shown(found->name);
+      // The reference written as the section is named: `deploy` for `Deploy` of [animation_deploy].
+      std::string spelt = std::string(r.text.substr(0, r.nameBegin)) + shown.substr(shown.size() - r.name().size()) +
+                          std::string(r.text.substr(r.nameBegin + r.nameSize));
+      auto& f = add(Code::LetterCase, r.span,
+                    std::string(key) + " 指向的 " + zhWhat + " 不存在，只有大小写不同的 [" + shown +
+                        "]：游戏按节名原样查找，在哪个系统上都找不到",
+                    std::string(key) + " names " + enWhat + ", which does not exist; [" + shown +
+                        "] differs from it in letter case only, and the game finds a section by its exact name "
+                        "on every system");
+      f.fixes.push_back({"改成 " + spelt, "change to " + spelt, r.span, spelt});
+      return;
     }
-    add(Code::MissingTarget, r.span, zh, en);
+    add(Code::MissingTarget, r.span, std::string(key) + " 指向的 " + zhWhat + " 不存在",
+        std::string(key) + " names " + enWhat + ", which does not exist");
   }
 
   void define(const Reference& r) {
@@ -1000,11 +1058,33 @@ class FileChecker : public SectionChecks {
     }
     if (!mod_.hasAssets()) return;  // a copy of the text files alone: pictures and sounds are not there
     auto at = mod_.resolvePath(f_, path);
-    if (!at || mod_.assetExists(*at)) return;
+    if (!at || mod_.assetExists(*at) || overriddenByEveryReader(r)) return;
     bool image = r.kind == RefKind::Image;
+    std::string_view zhWhat = image ? "图片文件" : "音频文件", enWhat = image ? "the image file" : "the sound file";
+    if (auto real = mod_.assetInOtherCase(*at)) return letterCase(r.span, zhWhat, enWhat, r.name(), path, *real);
     add(image ? Code::MissingImage : Code::MissingSound, r.span,
-        std::string(image ? "图片" : "音频") + "文件 " + r.name() + " 不存在",
-        std::string(image ? "the image file " : "the sound file ") + r.name() + " does not exist");
+        std::string(zhWhat) + " " + std::string(r.name()) + " 不存在",
+        std::string(enWhat) + " " + std::string(r.name()) + " does not exist");
+  }
+
+  // True when the file is not loaded as a unit (a dont_load base, a
+  // template) and every unit that reads it gives the key of `r` a value of
+  // its own: the game never reads the line then. So is a line of a file that
+  // no unit of a whole mod reads; in a loose folder, a unit elsewhere may.
+  bool overriddenByEveryReader(const Reference& r) {
+    if (unit_) return false;
+    if (!readers_) {
+      readers_.emplace();
+      for (const ModFile* d : mod_.dependants(f_.path())) {
+        if (d->loadedAsUnit()) readers_->push_back(merge(mod_, *d, MergeScope::Everything));
+      }
+    }
+    if (readers_->empty()) return mod_.isWhole();
+    std::string_view section = r.sectionName(f_.source), key = r.key(f_.source);
+    return std::none_of(readers_->begin(), readers_->end(), [&](const MergedUnit& unit) {
+      const MergedKey* k = unit.find(section, key);
+      return k && k->file == &f_ && k->origin().line == r.span.line;
+    });
   }
 
   // --- required sections and keys on the merged unit

@@ -88,6 +88,11 @@ bool isAssetExtension(const fs::path& p) {
   return kAssets.count(lowerCase(p.extension().string())) > 0;
 }
 
+bool isVersionControlStore(const fs::path& folder) {
+  static const std::set<std::string> kStores = {".git", ".svn", ".hg"};
+  return kStores.count(folder.string()) > 0;
+}
+
 bool isModFile(const fs::path& p) {
   std::string ext = lowerCase(p.extension().string());
   return ext == ".ini" || ext == ".template";
@@ -128,8 +133,26 @@ bool within(const fs::path& folder, const fs::path& path) {
 }  // namespace
 
 FileReader defaultReader() {
-  return [](const fs::path& path, std::string& error) { return host::readUserText(path, error); };
+  return [](const fs::path& path, ReadFailure& failure) -> std::optional<std::string> {
+    host::ReadOptions options;
+    options.kind = "unit file";
+    host::ReadResult read = host::readUserFile(path, options);
+    if (read.ok()) return std::move(read.bytes);
+    failure.message = std::move(read.message);
+    if (read.at) failure = {std::move(failure.message), read.at->line - 1, read.at->column - 1};
+    return std::nullopt;
+  };
 }
+
+namespace {
+
+// The file that could not be read, as a ModFile with no text.
+void unreadable(ModFile& f, ReadFailure& failure) {
+  f.readError = std::move(failure.message);
+  f.readErrorAt = {failure.line, failure.column, failure.column + (failure.line || failure.column ? 1 : 0)};
+}
+
+}  // namespace
 
 PathRef splitPath(std::string_view written) {
   PathRef ref;
@@ -139,13 +162,21 @@ PathRef splitPath(std::string_view written) {
   bool prefixed = colon != std::string::npos && colon > 1 &&
                   std::all_of(text.begin(), text.begin() + static_cast<long>(colon),
                               [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
-  if (!prefixed) {
-    ref.path = text;
-    return ref;
+  size_t rest = 0;
+  if (prefixed) {
+    ref.prefix = text.substr(0, colon + 1);
+    ref.root = ref.prefix == "ROOT:" ? PathRoot::ModRoot : PathRoot::Game;
+    rest = colon + 1;
   }
-  ref.prefix = text.substr(0, colon + 1);
-  ref.path = text.substr(colon + 1);
-  ref.root = ref.prefix == "ROOT:" ? PathRoot::ModRoot : PathRoot::Game;
+  // The game joins what is written onto a folder (the file's, or the mod
+  // root for ROOT:) with a separator of its own: a leading separator
+  // (ROOT:/units/a.ini, ROOT:\units\a.ini) and a run of them (units//a.ini)
+  // separate as one does, and never lead out of the mod to the file system's root.
+  ref.path.reserve(text.size() - rest);
+  for (size_t i = rest; i < text.size(); ++i) {
+    if (text[i] == '/' && (ref.path.empty() || ref.path.back() == '/')) continue;
+    ref.path += text[i];
+  }
   return ref;
 }
 
@@ -203,17 +234,10 @@ class Counts {
 };
 using NameCounts = Counts<std::string>;
 
-// The hash of a folder and a file name in lower case: a file found letter case
-// aside. A hash rather than the text, which would hold every path again: a
-// match is only a hint, confirmed against the files' paths.
-uint64_t folderAndLowerName(std::string_view path) {
-  size_t slash = path.rfind('/') + 1;  // npos + 1: no folder
-  return std::hash<std::string_view>{}(path.substr(0, slash)) * 31 +
-         std::hash<std::string>{}(lowerCase(path.substr(slash)));
-}
-
-// The file name of a path written as a string: what follows its last slash.
-std::string_view fileNameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+// The hash of a path in lower case: a file found letter case aside (in any
+// of its folders' names, too). A hash rather than the text, which would hold
+// every path again: a match is only a hint, confirmed against the paths.
+uint64_t lowerPathHash(std::string_view path) { return std::hash<std::string>{}(host::asciiLower(path)); }
 
 }  // namespace
 
@@ -222,7 +246,8 @@ struct Mod::Index {
   std::unordered_set<std::string> assets;       // absolute and normal
   NameCounts units;                             // [core] names, in lower case
   NameCounts resources;                         // the resources the sections define, in lower case
-  Counts<uint64_t> paths;                       // folderAndLowerName of each file
+  Counts<uint64_t> paths;                       // lowerPathHash of each file
+  std::unordered_set<uint64_t> lowerAssets;     // lowerPathHash of each asset
 
   // Counts `f` in (by 1) or out (by -1).
   void count(const ModFile& f, int by) {
@@ -231,7 +256,7 @@ struct Mod::Index {
     for (const auto& s : f.source.sections) {
       if (auto name = resourceDefinedBy(s.name)) resources.add(host::asciiLower(*name), by);
     }
-    paths.add(folderAndLowerName(f.pathName), by);
+    paths.add(lowerPathHash(f.pathName), by);
   }
   // Where the file at `path` is, or would be put.
   std::vector<std::unique_ptr<ModFile>>::iterator place(std::string_view path) {
@@ -272,12 +297,12 @@ void Mod::confine(const fs::path& folder) {
   std::string f = (ec ? fs::absolute(folder).lexically_normal() : real).native();
   while (f.size() > 1 && f.back() == '/') f.pop_back();
   confinedTo_ = f;
-  reader_ = [read = std::move(reader_), inside = confinedTo_](const fs::path& path, std::string& error) {
+  reader_ = [read = std::move(reader_), inside = confinedTo_](const fs::path& path, ReadFailure& failure) {
     if (!within(inside, path)) {
-      error = path.string() + ": outside the mod folder " + inside.string() + ", not read";
+      failure.message = path.string() + ": outside the mod folder " + inside.string() + ", not read";
       return std::optional<std::string>();
     }
-    return read(path, error);
+    return read(path, failure);
   };
 }
 
@@ -308,8 +333,10 @@ void Mod::scan(unsigned threads) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
-    // Hidden folders (.git and the like) hold no part of the mod.
-    if (it->is_directory(ec) && it->path().filename().string().rfind('.', 0) == 0) {
+    // The game reads every folder of the mod, those named with a leading dot
+    // too; only a version control's store is passed over: it holds no unit
+    // file, only the store's own records of them.
+    if (it->is_directory(ec) && isVersionControlStore(it->path().filename())) {
       it.disable_recursion_pending();
       continue;
     }
@@ -327,11 +354,11 @@ void Mod::scan(unsigned threads) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i = next++; i < paths.size(); i = next++) {
-      std::string error;
-      auto text = reader_(paths[i], error);
+      ReadFailure failure;
+      auto text = reader_(paths[i], failure);
       read[i] = std::make_unique<ModFile>(readModFile(std::move(paths[i]), text ? std::move(*text) : std::string(),
                                                       nullptr, nullptr, options_.references));
-      if (!text) read[i]->readError = error;
+      if (!text) unreadable(*read[i], failure);
     }
   };
   unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
@@ -348,6 +375,8 @@ void Mod::scan(unsigned threads) {
   for (const auto& f : read) index_->count(*f, 1);
   index_->files = std::move(read);  // in path order, as the paths were read
   index_->assets = std::move(assets);
+  index_->lowerAssets.clear();
+  for (const auto& a : index_->assets) index_->lowerAssets.insert(lowerPathHash(a));
   hasAssets_ = !index_->assets.empty();
   std::tie(minVersion_, minVersionLine_) = minVersionOf(root_ / "mod-info.txt");
   std::error_code missing;
@@ -366,16 +395,16 @@ const ModFile& Mod::update(const fs::path& path, std::string text, const CommonE
 
 const ModFile* Mod::reload(const fs::path& path) {
   fs::path p = normal(path);
-  std::string error;
+  ReadFailure failure;
   std::error_code ec;
   if (!fs::exists(p, ec)) {
     remove(p);
     return nullptr;
   }
-  auto text = reader_(p, error);
+  auto text = reader_(p, failure);
   auto read = std::make_unique<ModFile>(
       readModFile(p, text ? std::move(*text) : std::string(), nullptr, nullptr, options_.references));
-  if (!text) read->readError = error;
+  if (!text) unreadable(*read, failure);
   return &index_->put(std::move(read));
 }
 
@@ -424,19 +453,23 @@ bool Mod::definesResource(std::string_view name) const { return index_->resource
 
 const ModFile* Mod::fileInOtherCase(const fs::path& path) const {
   std::string p = normal(path).native();
-  if (!index_->paths.has(folderAndLowerName(p))) return nullptr;
-  // Rare (a name written in the wrong case): the files of the folder are looked through.
-  std::string_view name = fileNameOf(p), folder = std::string_view(p).substr(0, p.size() - name.size());
-  std::string lowerName = lowerCase(name);
-  for (auto at = index_->place(folder); at != index_->files.end(); ++at) {
-    std::string_view other = (*at)->pathName;
-    if (other.substr(0, folder.size()) != folder) break;  // past the folder's files and subfolders
-    if (other != p && fileNameOf(other).size() == name.size() && other.size() == p.size() &&
-        lowerCase(fileNameOf(other)) == lowerName) {
-      return at->get();
-    }
+  if (!index_->paths.has(lowerPathHash(p))) return nullptr;
+  // Rare (a name written in the wrong case): the files are looked through.
+  for (const auto& f : index_->files) {
+    if (f->pathName != p && host::equalLetterCaseAside(f->pathName, p)) return f.get();
   }
   return nullptr;
+}
+
+std::optional<fs::path> Mod::assetInOtherCase(const fs::path& path) const {
+  std::string p = path.lexically_normal().native();
+  if (!index_->lowerAssets.count(lowerPathHash(p))) return std::nullopt;
+  const std::string* first = nullptr;  // in path order, of several
+  for (const auto& a : index_->assets) {
+    if (a != p && host::equalLetterCaseAside(a, p) && (!first || inPathOrder(a, *first))) first = &a;
+  }
+  if (!first) return std::nullopt;
+  return fs::path(*first);
 }
 
 bool Mod::isGameUnit(std::string_view name) {

@@ -110,6 +110,7 @@ struct ModFile {
   std::vector<std::string> otherNames;
   bool dontLoad = false;                    // this file's own [core] dont_load: true
   std::string readError;                    // set when the file could not be read: source is then empty
+  Span readErrorAt;                         // where: its line, and its columns in code points (no text to count in)
   std::vector<Reference> references;        // in the order written: those `kept` says
   std::vector<uint32_t> sectionReferences;  // where each section's references begin in `references`
   KeptReferences kept = KeptReferences::All;
@@ -129,16 +130,23 @@ struct ByPath {
   bool operator()(const ModFile* a, const ModFile* b) const { return inPathOrder(a->pathName, b->pathName); }
 };
 
-// Reads a file's text; nullopt with `error` set (one line naming the file) on failure.
-using FileReader = std::function<std::optional<std::string>(const fs::path& path, std::string& error)>;
+// Why a file could not be read: one line naming the file, and the place of
+// its text where reading stopped (a byte that is not UTF-8), if any.
+struct ReadFailure {
+  std::string message;
+  int line = 0, column = 0;  // 0-based; the column in code points
+};
+// Reads a file's text; nullopt with `failure` set on failure.
+using FileReader = std::function<std::optional<std::string>(const fs::path& path, ReadFailure& failure)>;
 FileReader defaultReader();
 
 // A file path as the game reads it: prefix, and the path after it.
 struct PathRef {
   PathRoot root = PathRoot::Relative;
   std::string prefix;  // "ROOT:", "CORE:", "SHARED:"… as written ("" when relative)
-  std::string path;    // the rest, backslashes turned into slashes
+  std::string path;    // the rest, relative: separators as slashes, no leading one, none twice in a row
 };
+// Reads a path as written in a value: `ROOT:/a\b.png` and `ROOT:a/b.png` are one path.
 PathRef splitPath(std::string_view written);
 
 class Mod {
@@ -184,9 +192,11 @@ class Mod {
   // True when a file of the mod defines the resource: a [resource_NAME] or
   // [global_resource_NAME] section (letter case aside).
   bool definesResource(std::string_view name) const;
-  // A file of the mod in the folder of `path` whose name differs from it only
-  // in letter case (the first in path order), or nullptr.
+  // A file of the mod whose path differs from `path` only in letter case, in
+  // its name or its folders' (the first in path order), or nullptr.
   const ModFile* fileInOtherCase(const fs::path& path) const;
+  // The same for an image or sound file of the last scan.
+  std::optional<fs::path> assetInOtherCase(const fs::path& path) const;
   // True when the root holds mod-info.txt: the tree is a whole mod, so a unit
   // or resource name it lacks is missing (a loose folder may be a part of a
   // mod that uses names defined elsewhere).

@@ -1,5 +1,6 @@
 #include "model/references.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -108,6 +109,18 @@ struct Collector {
       std::string_view name = trim(cutAt(item.text, stops));
       if (name.empty()) continue;
       add(kind, name, item.begin, name, prefix);
+    }
+  }
+
+  // Files (copyFrom: a.ini, ROOT:b(2).ini): a name is written whole, brackets
+  // included, and every comma parts two names.
+  void files() {
+    std::string_view v = line.value;
+    for (size_t start = 0; start <= v.size();) {
+      size_t end = std::min(v.find(',', start), v.size());
+      std::string_view raw = v.substr(start, end - start), name = trim(raw);
+      if (!isInert(name)) add(RefKind::File, name, static_cast<int>(start + raw.find(name.front())), name);
+      start = end + 1;
     }
   }
 
@@ -227,7 +240,7 @@ void keyReferences(const KeyLine& k, int32_t section, std::string_view sectionNa
   auto info = lookupKey(*node, k.key);
   if (!info) return;
   switch (info->type) {
-    case ValueType::Files: return c.sectionRefs(RefKind::File, TargetPrefix::None);
+    case ValueType::Files: return c.files();
     case ValueType::TurretRef: return c.sectionRefs(RefKind::Turret, TargetPrefix::Turret);
     // A projectile list repeats an item as NAME*N and gives it options: NAME*N(offsetX=2).
     case ValueType::ProjectileRef: return c.sectionRefs(RefKind::Projectile, TargetPrefix::Projectile, "*(");

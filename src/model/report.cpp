@@ -13,6 +13,8 @@ namespace unitpack::model {
 
 Place placeOf(const Finding& f) {
   const SourceFile& source = f.file->source;
+  // A file that could not be read has no text to count in: its place is given in code points.
+  if (!f.file->readError.empty()) return {f.span.line + 1, f.span.begin + 1, f.span.line + 1, f.span.end + 1};
   auto column = [&](int line, int byte) {
     if (line < 0 || line >= source.lineCount()) return 1;
     return codePoints(source.line(line), byte) + 1;

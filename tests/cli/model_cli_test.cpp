@@ -131,6 +131,33 @@ TEST_F(ModCli, CheckJsonSarifAndSettings) {
   EXPECT_EQ(off.out, "检查了 1 个文件：0 个错误、0 个警告\n");
 }
 
+TEST_F(ModCli, PathsLeadWhereTheGameFindsThemAndAnUnreadableByteIsPlaced) {
+  // ROOT:/ and ROOT:\ lead to the mod root, for the checks as for navigation.
+  auto unit = write("units/u.ini", "[core]\ncopyFrom: ROOT:/base.ini, ROOT:\\Base.ini\nname: u\n");
+  auto r = run({"check", unit, "--lang", "en"});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(r.out.rfind(
+                unit + ":2:27: error: the copyFrom file ROOT:\\Base.ini is ROOT:base.ini in other letter case: Windows "
+                       "finds it, Android and Linux do not [letter-case]\n",
+                0),
+            0u)
+      << r.out;
+  auto definition = run({"definition", unit + ":2:14"});
+  EXPECT_EQ(definition.code, 0) << definition.err;
+  EXPECT_EQ(definition.out.rfind((dir_.path() / "base.ini").string() + ":1:1: definition", 0), 0u) << definition.out;
+  write("unitpack.toml", "[checks]\nletter-case = \"warning\"\n");
+  EXPECT_EQ(run({"check", unit}).code, 0) << "a mod made for Windows alone may lower it";
+
+  // The first byte that is not UTF-8, on line 2 after twelve characters (two Chinese ones among them).
+  write("units/latin1.ini", "[core]\nname: 坦克 caf\xE9\n");
+  auto scanned = run({"check", (dir_.path() / "units").string(), "--lang", "en"});
+  EXPECT_EQ(scanned.code, 1);
+  EXPECT_NE(scanned.out.find("latin1.ini:2:13: error: this byte is not UTF-8: the file is not UTF-8 text (save it as "
+                             "UTF-8) [file-unreadable]"),
+            std::string::npos)
+      << scanned.out;
+}
+
 TEST_F(ModCli, ANamedFileIsReadPastTheLimitOfAScannedOne) {
   // One byte over what a scan of the folder reads: named, the file is read whole.
   auto big = write("units/big.ini", "");

@@ -1078,6 +1078,39 @@ TEST_F(LspMod, AChangedBaseRechecksTheUnitsThatInheritFromIt) {
   EXPECT_EQ(unit.back(), (std::vector<std::string>{"unknown-key"})) << "closed: the base is read from disk again";
 }
 
+TEST_F(LspMod, PathsAfterRootSlashAndBackslashLeadIntoTheMod) {
+  write("units/parts/gun.ini", kBase);
+  const std::string text =
+      "[core]\ncopyFrom: ROOT:/base.ini, ROOT:\\units\\parts\\gun.ini\nname: p\n"
+      "[turret_a]\ncopyFrom: ROOT:/units/\n[turret_b]\ncopyFrom: ROOT:\\units\\\n";
+  const std::string u = uri("units/p.ini");
+  Served r =
+      run({didOpen(text, u), request(1, "textDocument/documentLink", {{"textDocument", {{"uri", u}}}}),
+           request(2, "textDocument/completion", at(u, 1, 16)), request(3, "textDocument/completion", at(u, 4, 22)),
+           request(4, "textDocument/completion", at(u, 6, 22))});
+  std::vector<std::string> targets;
+  for (const auto& link : r.response(1)["result"]) targets.push_back(link["target"]);
+  EXPECT_EQ(targets, (std::vector<std::string>{uri("base.ini"), uri("units/parts/gun.ini")}));
+  auto labels = [&](int id) {
+    std::vector<std::string> out;
+    for (const auto& item : itemsInOrder(r, id)) out.push_back(item["label"]);
+    return out;
+  };
+  // After ROOT:/ the mod root's entries; after a folder, with either separator, that folder's.
+  auto root = labels(2);
+  EXPECT_NE(std::find(root.begin(), root.end(), "units/"), root.end()) << r.response(2).dump();
+  for (int id : {3, 4}) {
+    for (const auto& item : itemsInOrder(r, id)) {
+      if (item["kind"] != 19 && item["kind"] != 17) continue;  // folders and files, beside the package's own
+      EXPECT_EQ(item["textEdit"]["range"]["start"]["character"], 22) << id;
+    }
+    auto found = labels(id);
+    for (const char* entry : {"parts/", "u.ini"}) {
+      EXPECT_NE(std::find(found.begin(), found.end(), entry), found.end()) << id << " " << entry;
+    }
+  }
+}
+
 TEST_F(LspMod, QuickFixesMergedUnitsAndTheWorkspaceCheck) {
   auto command = [](int id, const std::string& name, json args) {
     return request(id, "workspace/executeCommand", {{"command", name}, {"arguments", std::move(args)}});

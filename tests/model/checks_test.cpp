@@ -127,7 +127,7 @@ TEST(Checks, EveryCheckFindsItsFaultAndLetsTheNearMissPass) {
 // example of several files or of mod-info.txt (lines starting "# ") is shown
 // only, and so are those that need a picture, a sound or a copied file there.
 TEST(Checks, EveryCodesExampleRaisesItAndItsFixDoesNot) {
-  const std::set<std::string_view> shownOnly = {"missing-image", "missing-sound", "missing-file"};
+  const std::set<std::string_view> shownOnly = {"missing-image", "missing-sound", "missing-file", "copy-extension"};
   for (size_t i = 0; i < kCodeCount; ++i) {
     const auto code = static_cast<Code>(i);
     const CodeInfo& c = info(code);
@@ -332,27 +332,23 @@ TEST(Checks, RangesFixesAndStrictness) {
             Severity::Error);
 }
 
-TEST(Checks, ANameThatDiffersInCaseIsMissingAndSaysSo) {
+TEST(Checks, ANameThatDiffersInCaseSaysSo) {
   ModFixture m;
   m.write("Base.ini", "[core]\ndont_load: true\n");
   auto found =
       checkUnit(m, "[core]\ncopyFrom: base.ini\nname: a\n[action_a]\nplayAnimation: Deploy\n[animation_deploy]\n");
-  auto message = [&](const std::string& code) {
-    auto it = std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
-    return it == found.end() ? std::string() : it->en;
-  };
-  EXPECT_NE(message("missing-file").find("Base.ini differs in letter case"), std::string::npos);
-  EXPECT_NE(message("missing-target").find("[animation_deploy] differs in letter case"), std::string::npos);
+  EXPECT_EQ(count(found, "letter-case"), 2u);
+  EXPECT_EQ(count(found, "missing-file") + count(found, "missing-target"), 0u);
   EXPECT_EQ(count(found, "missing-key"), 0u) << "what the missing file gives is not known";
   // Of several sections that differ from the name in case alone, the first is named.
   found = checkUnit(m, "[core]\nname: a\n[action_a]\nplayAnimation: Deploy\n[ANIMATION_Deploy]\n[animation_DEPLOY]\n",
                     "v.ini");
   std::vector<std::string> told;
   for (const auto& f : found) {
-    if (f.code == "missing-target") told.push_back(f.en);
+    if (f.code == "letter-case") told.push_back(f.en);
   }
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("[ANIMATION_Deploy] differs in letter case"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("[ANIMATION_Deploy] differs from it in letter case"), std::string::npos) << told[0];
 }
 
 TEST(Checks, ARepeatWithTheSameValueIsANote) {

@@ -327,7 +327,7 @@ void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t 
     std::string_view item = before.substr(start);
     if (key == "@copyFromSection" || node) valueProposals(*c.mod, *c.file, node.value_or(""), key, item, proposals);
     // A path proposes the entries of its last folder: the text after the last slash is replaced.
-    if (size_t slash = item.rfind('/'); slash != std::string_view::npos) {
+    if (size_t slash = item.find_last_of("/\\"); slash != std::string_view::npos) {
       start += slash + 1;
     } else if (startsWith(item, "ROOT:")) {
       start += 5;

@@ -8,6 +8,8 @@
 #include <istream>
 #include <ostream>
 
+#include "host/text.h"
+
 namespace unitpack::lsp {
 
 size_t FdInput::read(char* buffer, size_t n) {
@@ -68,17 +70,6 @@ bool Transport::readLine(std::string& line) {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -93,9 +84,9 @@ enum class HeaderMatch { Yes, No, NeedMore };
 HeaderMatch contentLengthLineAt(std::string_view text) {
   static constexpr std::string_view kName = "Content-Length";
   if (text.size() < kName.size()) {
-    return equalsIgnoringCase(text, kName.substr(0, text.size())) ? HeaderMatch::NeedMore : HeaderMatch::No;
+    return host::equalLetterCaseAside(text, kName.substr(0, text.size())) ? HeaderMatch::NeedMore : HeaderMatch::No;
   }
-  if (!equalsIgnoringCase(text.substr(0, kName.size()), kName)) return HeaderMatch::No;
+  if (!host::equalLetterCaseAside(text.substr(0, kName.size()), kName)) return HeaderMatch::No;
   size_t i = kName.size();
   auto blanks = [&] {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -170,7 +161,7 @@ Transport::Message Transport::frame(std::string_view& body) {
     }
     std::string_view name = trim(std::string_view(line).substr(0, colon));
     std::string_view value = trim(std::string_view(line).substr(colon + 1));
-    if (equalsIgnoringCase(name, "Content-Length")) {
+    if (host::equalLetterCaseAside(name, "Content-Length")) {
       size_t n = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
       if (ec != std::errc() || p != value.data() + value.size() || value.empty()) {
