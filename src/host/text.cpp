@@ -56,10 +56,14 @@ TextPosition positionOf(std::string_view text, size_t offset) {
   return p;
 }
 
-}  // namespace
-
-std::optional<TextPosition> Utf8Scanner::scan(std::string_view text, bool final) {
-  size_t i = checked_;
+// Where the valid UTF-8 from byte `i` ends: at the first byte that starts no
+// valid sequence (`invalid`), or, when more text may follow (`final` false),
+// before a sequence the text cuts short.
+struct ValidRun {
+  size_t end;
+  bool invalid;
+};
+ValidRun validRun(std::string_view text, size_t i, bool final) {
   while (i < text.size()) {
     // Runs of ASCII are skipped eight bytes at a time.
     if (i + 8 <= text.size()) {
@@ -71,34 +75,26 @@ std::optional<TextPosition> Utf8Scanner::scan(std::string_view text, bool final)
       }
     }
     size_t len = sequenceLength(text, i);
-    if (len == kNeedMore && !final) break;
-    // Only a text that fails pays for counting lines and code points.
-    if (len == kInvalid || len == kNeedMore) return positionOf(text, i);
+    if (len == kNeedMore && !final) return {i, false};
+    if (len == kInvalid || len == kNeedMore) return {i, true};
     i += len;
   }
-  checked_ = i;
+  return {i, false};
+}
+
+}  // namespace
+
+std::optional<TextPosition> Utf8Scanner::scan(std::string_view text, bool final) {
+  const ValidRun run = validRun(text, checked_, final);
+  // Only a text that fails pays for counting lines and code points.
+  if (run.invalid) return positionOf(text, run.end);
+  checked_ = run.end;
   return std::nullopt;
 }
 
 std::optional<TextPosition> firstInvalidUtf8(std::string_view text) { return Utf8Scanner().scan(text, true); }
 
-size_t validUtf8Prefix(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (i + 8 <= text.size()) {
-      uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    size_t len = sequenceLength(text, i);
-    if (len == kInvalid || len == kNeedMore) return i;
-    i += len;
-  }
-  return i;
-}
+size_t validUtf8Prefix(std::string_view text) { return validRun(text, 0, true).end; }
 
 std::string withValidUtf8(std::string_view text) {
   std::string out;
