@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "host/text.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
 
@@ -19,12 +20,6 @@ extern char** environ;
 namespace unitpack::model {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool isAllUnitsTemplate(const ModFile& f) { return f.path().filename() == "all-units.template"; }
 
@@ -43,7 +38,7 @@ class Builder {
     return it->second;
   }
   size_t unit(std::string_view name) {
-    size_t n = node(GraphNode::Kind::Unit, "unit:" + lower(name), std::string(name));
+    size_t n = node(GraphNode::Kind::Unit, "unit:" + host::asciiLower(name), std::string(name));
     GraphNode& u = g_.nodes[n];
     u.game = !mod_.hasUnitNamed(name) && Mod::isGameUnit(name);
     u.missing = !mod_.hasUnitNamed(name) && !u.game;
@@ -171,7 +166,7 @@ const char* edgeKindName(GraphEdge::Kind k) {
 std::optional<ModGraph> modGraph(const Mod& mod, const std::string& unit) {
   ModGraph whole = Builder(mod).build();
   if (unit.empty()) return whole;
-  std::string id = "unit:" + lower(unit);
+  std::string id = "unit:" + host::asciiLower(unit);
   for (size_t i = 0; i < whole.nodes.size(); ++i) {
     if (whole.nodes[i].id == id && !whole.nodes[i].missing && !whole.nodes[i].game) return around(whole, i);
   }

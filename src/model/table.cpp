@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host/text.h"
 #include "model/merged_view.h"
 #include "model/references.h"
 
@@ -14,12 +15,6 @@ namespace unitpack::model {
 namespace {
 
 constexpr double kTicksPerSecond = 60;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<double> numberOf(std::string_view text) {
   text = trim(text);
@@ -91,7 +86,7 @@ const MergedKey* turretKey(const MergedUnit& u, std::string_view turret, std::st
   return nullptr;
 }
 
-bool isFalse(std::string_view v) { return lower(trim(v)) == "false"; }
+bool isFalse(std::string_view v) { return host::asciiLower(trim(v)) == "false"; }
 
 // One turret's damage per second; nullopt when it fires nothing.
 std::optional<Worked> turretFire(const MergedUnit& u, const MergedSection& turret, TurretFire& fire) {
@@ -284,7 +279,7 @@ UnitTable unitTable(const Mod& mod) {
   // Each link read both ways: a unit's canBuild gives the other's builtBy, its builtFrom the other's builds.
   std::map<std::string, std::vector<size_t>> named;  // letter case aside, as the game finds units
   for (size_t i = 0; i < table.rows.size(); ++i) {
-    if (table.rows[i].name.known()) named[lower(table.rows[i].name.text)].push_back(i);
+    if (table.rows[i].name.known()) named[host::asciiLower(table.rows[i].name.text)].push_back(i);
   }
   auto add = [](std::vector<std::string>& list, const std::string& n) {
     if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
@@ -295,13 +290,13 @@ UnitTable unitTable(const Mod& mod) {
     const TableRow& other = table.rows[j];
     if (!other.name.known()) continue;
     for (const auto& n : builds[j]) {
-      if (auto it = named.find(lower(n)); it != named.end()) {
+      if (auto it = named.find(host::asciiLower(n)); it != named.end()) {
         for (size_t i : it->second) add(table.rows[i].builtBy, other.name.text);
       }
     }
     for (const auto& n : builtFrom[j]) {
       add(table.rows[j].builtBy, n);
-      if (auto it = named.find(lower(n)); it != named.end()) {
+      if (auto it = named.find(host::asciiLower(n)); it != named.end()) {
         for (size_t i : it->second) add(table.rows[i].builds, other.name.text);
       }
     }

@@ -295,18 +295,12 @@ Response session(const Site& site, const Request& req) {
   return res;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The checks every request passes before its route: the Host it names, the
 // Origin a browser says it comes from.
 std::optional<Response> refuseForeign(const Site& site, const Request& req) {
   auto host = req.find(http::field::host);
   if (host == req.end()) return empty(req, http::status::bad_request);
-  std::string named = lower(host->value());
+  std::string named = host::asciiLower(host->value());
   bool ours = false;
   for (const auto& h : site.hosts) ours = ours || h == named;
   if (!ours) {
@@ -316,7 +310,8 @@ std::optional<Response> refuseForeign(const Site& site, const Request& req) {
   }
   // A browser says where a request comes from; only this server's own page may send one.
   auto origin = req.find(http::field::origin);
-  if (origin != req.end() && lower(origin->value()) != "http://" + named) return empty(req, http::status::forbidden);
+  if (origin != req.end() && host::asciiLower(origin->value()) != "http://" + named)
+    return empty(req, http::status::forbidden);
   return std::nullopt;
 }
 
