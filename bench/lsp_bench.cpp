@@ -23,8 +23,8 @@
 
 #include "floor.h"
 #include "lsp/features/features.h"
-#include "lsp/server/server.h"
-#include "lsp/server/workspace.h"
+#include "lsp/server/language_server.h"
+#include "lsp/state/workspace.h"
 #include "lsp/transport/fd_stream.h"
 #include "lsp/transport/transport.h"
 #include "package/open.h"

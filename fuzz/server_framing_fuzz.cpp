@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "fuzz_support.h"
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
 #include "lsp/transport/transport.h"
 
 namespace {

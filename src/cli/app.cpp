@@ -17,7 +17,7 @@
 #include "cli/notice_commands.h"
 #include "cli/session.h"
 #include "cli/view_commands.h"
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
 #include "mcp/server.h"
 #include "model/codes.h"
 #include "serve/web_server.h"

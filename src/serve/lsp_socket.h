@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
 
 namespace unitpack::serve {
 

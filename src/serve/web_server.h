@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
 
 namespace unitpack::serve {
 

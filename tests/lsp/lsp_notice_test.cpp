@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "host/signature.h"
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
 #include "lsp/transport/fd_stream.h"
 #include "lsp/transport/transport.h"
 #include "support/loopback.h"

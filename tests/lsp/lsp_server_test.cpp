@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "lsp/protocol/protocol.h"
-#include "lsp/server/documents.h"
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
+#include "lsp/state/documents.h"
 #include "lsp/transport/transport.h"
 #include "support/annotations.h"
 #include "support/scratch_dir.h"

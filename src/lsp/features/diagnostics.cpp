@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "lsp/features/features.h"
-#include "lsp/server/workspace.h"
+#include "lsp/state/workspace.h"
 #include "model/checks.h"
 #include "model/fixes.h"
 #include "model/merged_view.h"

@@ -10,8 +10,8 @@
 
 #include "engine/translator.h"
 #include "lsp/protocol/protocol.h"
-#include "lsp/server/documents.h"
-#include "lsp/server/package_state.h"
+#include "lsp/state/documents.h"
+#include "lsp/state/package_state.h"
 
 namespace unitpack::lsp {
 class Workspace;
@@ -118,7 +118,7 @@ json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p)
 // signature and what it gives, from the package's data; null elsewhere.
 json logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
 
-// --- navigation over the mod (navigation.cpp)
+// --- navigation over the mod (mod_navigation.cpp)
 json definition(const Context& ctx, const OpenDocument& d, const Position& p);
 json references(const Context& ctx, const OpenDocument& d, const json& params);
 json prepareRename(const Context& ctx, const OpenDocument& d, const Position& p);

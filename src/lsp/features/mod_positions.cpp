@@ -1,6 +1,6 @@
 #include "lsp/features/mod_positions.h"
 
-#include "lsp/server/workspace.h"
+#include "lsp/state/workspace.h"
 #include "model/source.h"
 
 namespace unitpack::lsp::features {

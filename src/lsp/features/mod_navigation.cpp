@@ -3,10 +3,10 @@
 // and where it stands comes from the model (model/navigation.h); this file
 // turns its byte places into the protocol's ranges and its edits into a
 // workspace edit.
-#include "model/navigation.h"
 #include "lsp/features/features.h"
 #include "lsp/features/mod_positions.h"
-#include "lsp/server/workspace.h"
+#include "lsp/state/workspace.h"
+#include "model/navigation.h"
 
 namespace unitpack::lsp::features {
 

@@ -1,4 +1,4 @@
-#include "lsp/server/server.h"
+#include "lsp/server/language_server.h"
 
 #include <malloc.h>
 

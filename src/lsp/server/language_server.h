@@ -21,9 +21,9 @@
 #include <unordered_map>
 
 #include "lsp/protocol/protocol.h"
-#include "lsp/server/documents.h"
-#include "lsp/server/package_state.h"
-#include "lsp/server/workspace.h"
+#include "lsp/state/documents.h"
+#include "lsp/state/package_state.h"
+#include "lsp/state/workspace.h"
 #include "lsp/transport/transport.h"
 
 namespace unitpack::lsp {

@@ -1,4 +1,4 @@
-#include "lsp/server/workspace.h"
+#include "lsp/state/workspace.h"
 
 #include <algorithm>
 

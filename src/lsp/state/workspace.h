@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp/server/documents.h"
+#include "lsp/state/documents.h"
 #include "model/checks.h"
 #include "model/mod.h"
 

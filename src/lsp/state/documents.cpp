@@ -1,4 +1,4 @@
-#include "lsp/server/documents.h"
+#include "lsp/state/documents.h"
 
 #include <algorithm>
 

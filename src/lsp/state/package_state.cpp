@@ -1,4 +1,4 @@
-#include "lsp/server/package_state.h"
+#include "lsp/state/package_state.h"
 
 #include <filesystem>
 #include <stdexcept>
