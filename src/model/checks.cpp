@@ -17,7 +17,7 @@
 #include "model/references.h"
 #include "model/resource_check.h"
 #include "model/suppressions.h"
-#include "package/nodes/language.h"
+#include "package/languages.h"
 #include "package/other/diagnosis.h"
 #include "package/vocabulary.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "package/nodes/language.h"
+#include "package/languages.h"
 
 namespace unitpack::package {
 

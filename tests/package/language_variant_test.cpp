@@ -16,7 +16,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/translator.h"
-#include "package/nodes/language.h"
+#include "package/languages.h"
 #include "support/corpus.h"
 #include "support/loaded_package.h"
 

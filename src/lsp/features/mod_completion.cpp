@@ -17,7 +17,7 @@
 #include "model/key_info.h"
 #include "model/merge.h"
 #include "package/game_data.h"
-#include "package/nodes/language.h"
+#include "package/languages.h"
 
 namespace unitpack::lsp::features {
 

@@ -1,8 +1,9 @@
 // The language variants of keys: the languages the game reads a key in
 // (displayText_ru is displayText for a player whose game runs in Russian, by
 // the ISO 639-1 code), and which keys of a node the game reads so. The
-// package's module 节点/语言 registers the variants of five keys in the
-// languages it offers; editors offer the rest from the same data.
+// package's module 节点/语言 (nodes/language.cpp) registers the variants of
+// five keys in the languages it offers; the vocabulary, the checks and editors
+// read the rest from the same data.
 #pragma once
 
 #include <optional>
