@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "host/uri.h"
+
 namespace unitpack::host {
 
 namespace {
@@ -20,12 +22,10 @@ using Clock = std::chrono::steady_clock;
 // one-shot command would otherwise map and relocate without sending anything.
 #define UNITPACK_CURL_FUNCTIONS(X) \
   X(easy_cleanup)                  \
-  X(easy_escape)                   \
   X(easy_getinfo)                  \
   X(easy_init)                     \
   X(easy_setopt)                   \
   X(easy_strerror)                 \
-  X(free)                          \
   X(global_init)                   \
   X(mime_addpart)                  \
   X(mime_data)                     \
@@ -83,13 +83,6 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-std::string escapeComponent(CURL* easy, const std::string& s) {
-  char* out = curl().easy_escape(easy, s.c_str(), static_cast<int>(s.size()));
-  std::string r = out ? out : "";
-  curl().free(out);
-  return r;
-}
-
 bool iequals(const std::string& a, const char* b) {
   return a.size() == std::strlen(b) &&
          std::equal(a.begin(), a.end(), b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
@@ -98,20 +91,7 @@ bool iequals(const std::string& a, const char* b) {
 }  // namespace
 
 std::string encodeUrl(const std::string& url) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(url.size());
-  for (unsigned char c : url) {
-    bool keep = c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c);
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return percentEncode(url, [](unsigned char c) { return c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c); });
 }
 
 struct HttpClient::Transfer {
@@ -217,7 +197,7 @@ bool setUp(CURL* easy, const HttpRequestRecord& r, curl_slist*& headerList, curl
 
   std::string query;
   for (const auto& [k, v] : r.params) {
-    query += (query.empty() ? "" : "&") + escapeComponent(easy, k) + "=" + escapeComponent(easy, v);
+    query += (query.empty() ? "" : "&") + encodeSegment(k) + "=" + encodeSegment(v);
   }
   std::string url = encodeUrl(r.url);
   if (!query.empty() && !hasBody) url += (url.find('?') == std::string::npos ? "?" : "&") + query;

@@ -1,9 +1,8 @@
 // The resources of `unitpack mcp`: unitpack://vocabulary/NODE (each section
 // type's keys, as JSON), unitpack://codes (the check codes, as Markdown) and
 // unitpack://files/PATH (the mod's unit and template files, as text).
-#include <cstdio>
-
 #include "host/files.h"
+#include "host/uri.h"
 #include "mcp/tools.h"
 #include "model/checks.h"
 #include "package/vocabulary.h"
@@ -17,37 +16,6 @@ using nlohmann::json;
 constexpr std::string_view kVocabulary = "unitpack://vocabulary/";
 constexpr std::string_view kCodes = "unitpack://codes";
 constexpr std::string_view kFiles = "unitpack://files/";
-
-std::string encoded(std::string_view path) {
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> decoded(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      return std::nullopt;
-    }
-    out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-    i += 2;
-  }
-  return out;
-}
 
 json vocabularyJson(const package::NodeVocabulary& v) {
   json headers = json::array();
@@ -105,7 +73,7 @@ std::vector<Resource> resources(Context& ctx) {
     std::string rel = ctx.shown(f->path());
     fs::path rp(rel);
     if (rp.is_absolute()) continue;  // a file of the mod outside the folder served
-    out.push_back({std::string(kFiles) + encoded(rel), rel, rel,
+    out.push_back({std::string(kFiles) + host::encodePath(rel), rel, rel,
                    f->kind == model::FileKind::Template ? "a template file of the mod" : "a unit file of the mod",
                    "text/plain"});
   }
@@ -121,9 +89,12 @@ std::optional<json> readResource(Context& ctx, const std::string& uri) {
   }
   if (u == kCodes) return json{{"uri", uri}, {"mimeType", "text/markdown"}, {"text", codesMarkdown()}};
   if (u.substr(0, kFiles.size()) == kFiles) {
-    auto rel = decoded(u.substr(kFiles.size()));
-    if (!rel) throw ToolError{uri + ": a bad percent escape"};
-    fs::path p = ctx.confined(*rel);
+    host::Decoded rel = host::percentDecode(u.substr(kFiles.size()));
+    if (!rel.ok()) {
+      throw ToolError{uri + ": a bad percent escape at character " +
+                      std::to_string(kFiles.size() + *rel.badEscape + 1)};
+    }
+    fs::path p = ctx.confined(rel.text);
     host::ReadResult read = host::readUserFile(p, {host::kMaxUserFileBytes, true, "unit file"});
     if (read.failure == host::ReadResult::Failure::Missing) return std::nullopt;
     if (!read.ok()) throw ToolError{read.message};

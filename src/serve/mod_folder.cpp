@@ -7,7 +7,7 @@
 
 #include "host/files.h"
 #include "host/text.h"
-#include "serve/url.h"
+#include "host/uri.h"
 
 namespace unitpack::serve {
 
@@ -27,7 +27,7 @@ ModFolder::ModFolder(const fs::path& root) {
   if (ec || !fs::is_directory(root_)) throw std::runtime_error("not a folder: " + root.string());
 }
 
-std::string ModFolder::rootUri() const { return fileUri(root_.string()); }
+std::string ModFolder::rootUri() const { return host::fileUri(root_); }
 
 bool ModFolder::inside(const fs::path& resolved) const {
   auto [r, p] = std::mismatch(root_.begin(), root_.end(), resolved.begin(), resolved.end());

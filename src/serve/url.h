@@ -1,5 +1,5 @@
-// The small parts of URLs the web server needs: percent-decoding of a query,
-// the query's parameters, and file:// URIs of local paths.
+// The request targets of the web server: the path and the query's parameters,
+// percent-decoded by host/uri.h.
 #pragma once
 
 #include <map>
@@ -17,9 +17,5 @@ struct Target {
 
 // nullopt when a percent escape is malformed or the path decodes to a NUL byte.
 std::optional<Target> parseTarget(std::string_view target);
-// Percent-decodes; '+' stands for a space when `plusIsSpace` (query parts).
-std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace);
-// file:// URI of an absolute path, each byte outside the unreserved set and '/' escaped.
-std::string fileUri(std::string_view absolutePath);
 
 }  // namespace unitpack::serve

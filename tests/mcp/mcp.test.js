@@ -89,6 +89,7 @@ test('unitpack mcp through the SDK client', async (t) => {
     const tank = (await client.readResource({ uri: 'unitpack://files/units/tank.ini' })).contents[0];
     assert.equal(tank.text, fs.readFileSync(path.join(mod, 'units/tank.ini'), 'utf8'));
     await assert.rejects(client.readResource({ uri: 'unitpack://files/..%2Fsecret.ini' }), /outside the mod folder/);
+    await assert.rejects(client.readResource({ uri: 'unitpack://files/units/tank%2' }), /bad percent escape at character 28/);
   });
 
   await t.test('check: a summary by code, then compact lines up to the cap', async () => {

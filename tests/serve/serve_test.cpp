@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/uri.h"
 #include "serve/access.h"
 #include "serve/compress.h"
 #include "serve/mod_folder.h"
@@ -171,7 +172,6 @@ TEST(ServeUrl, TargetsDecodeAndMalformedEscapesAreRefused) {
   EXPECT_FALSE(parseTarget("/a?path=%4"));
   EXPECT_FALSE(parseTarget("/a%zz"));
   EXPECT_FALSE(parseTarget("/a%00b"));
-  EXPECT_EQ(fileUri("/tmp/my mod/坦克"), "file:///tmp/my%20mod/%E5%9D%A6%E5%85%8B");
 }
 
 TEST(ServeAccess, OnlyThisRunsTokenOpensIt) {
@@ -425,7 +425,7 @@ TEST_F(ServeServer, FilesAreReadAndSavedOnlyInsideTheFolderAndOnlyAsOpened) {
   ASSERT_EQ(list->status, 200);
   json l = json::parse(list->body);
   EXPECT_EQ(l["name"], "mod");
-  EXPECT_EQ(l["rootUri"], fileUri(fs::canonical(mod.mod).string()));
+  EXPECT_EQ(l["rootUri"], host::fileUri(fs::canonical(mod.mod).string()));
   EXPECT_EQ(l["files"].size(), 2u);
 
   auto read = c.Get("/api/file?path=units%2Ftank.ini", withCookie());
@@ -628,7 +628,7 @@ TEST_F(ServeServer, TheSocketSpeaksToTheLanguageServerOneMessageAFrame) {
   ASSERT_TRUE(init.contains("result")) << init.dump();
   EXPECT_EQ(init["result"]["serverInfo"]["name"], "unitpack");
   lsp.send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
-  std::string uri = fileUri(fs::canonical(mod.mod).string()) + "/units/tank.ini";
+  std::string uri = host::fileUri(fs::canonical(mod.mod).string()) + "/units/tank.ini";
   lsp.send({{"jsonrpc", "2.0"},
             {"method", "textDocument/didOpen"},
             {"params",
@@ -702,7 +702,7 @@ TEST_F(ServeServer, TheLanguageServerReadsNothingOutsideTheFolder) {
   mod.dir.write("outside-dir/secret.ini", "[core]\nname: outsider\nsecretKey: 42\n");
   fs::create_symlink(mod.dir / "outside-dir/secret.ini", mod.mod / "units/linked.ini");
   std::string outside = fs::canonical(mod.dir / "outside-dir").string();
-  std::string root = fileUri(fs::canonical(mod.mod).string());
+  std::string root = host::fileUri(fs::canonical(mod.mod).string());
   LspSession lsp(server->port(), cookie());
   const struct {
     std::string uri, copyFrom;
@@ -711,8 +711,8 @@ TEST_F(ServeServer, TheLanguageServerReadsNothingOutsideTheFolder) {
       {root + "/units/probe2.ini", "../../outside-dir/secret.ini"},
       {root + "/units/probe3.ini", "ROOT:../outside-dir/secret.ini"},
       {root + "/units/probe4.ini", "linked.ini"},
-      {fileUri(outside) + "/probe5.ini", "secret.ini"},  // a document outside the folder
-      {fileUri(outside) + "/../mod/units/probe6.ini", "../../outside-dir/secret.ini"},
+      {host::fileUri(outside) + "/probe5.ini", "secret.ini"},  // a document outside the folder
+      {host::fileUri(outside) + "/../mod/units/probe6.ini", "../../outside-dir/secret.ini"},
       {"untitled:probe7", outside + "/secret.ini"},
   };
   for (const auto& c : cases) {

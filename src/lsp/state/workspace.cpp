@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "host/uri.h"
 #include "model/merge.h"
 
 namespace unitpack::lsp {
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isInside(const fs::path& file, const fs::path& folder) {
   auto f = file.begin(), d = folder.begin();
@@ -26,44 +20,9 @@ bool isInside(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
-std::optional<fs::path> pathOfUri(std::string_view uri) {
-  static constexpr std::string_view kScheme = "file://";
-  if (uri.substr(0, kScheme.size()) != kScheme) return std::nullopt;
-  uri.remove_prefix(kScheme.size());
-  if (uri.substr(0, 9) == "localhost") uri.remove_prefix(9);
-  if (uri.empty() || uri.front() != '/') return std::nullopt;  // a remote host
-  std::string path;
-  for (size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] == '?' || uri[i] == '#') break;
-    if (uri[i] != '%') {
-      path += uri[i];
-      continue;
-    }
-    if (i + 2 >= uri.size()) return std::nullopt;
-    int hi = hexDigit(uri[i + 1]), lo = hexDigit(uri[i + 2]);
-    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
-    path += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  return fs::path(path).lexically_normal();
-}
+std::optional<fs::path> pathOfUri(std::string_view uri) { return host::pathOfFileUri(uri); }
 
-std::string uriOfPath(const fs::path& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path.generic_string()) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                 c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string uriOfPath(const fs::path& path) { return host::fileUri(path); }
 
 void Workspace::confine(const fs::path& folder) {
   std::error_code ec;
