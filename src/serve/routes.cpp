@@ -368,6 +368,12 @@ Response answer(const Site& site, const Request& req) {
   return empty(req, http::status::not_found);
 }
 
+bool scansTheMod(const Request& req) {
+  if (req.method() != http::verb::get) return false;
+  auto target = parseTarget(req.target());
+  return target && (target->path == "/api/table" || target->path == "/api/graph");
+}
+
 std::optional<Response> refuseUpgrade(const Site& site, const Request& req) {
   if (auto refused = refuseForeign(site, req)) return refused;
   if (!site.access.allows(req[http::field::cookie])) return empty(req, http::status::unauthorized);

@@ -44,6 +44,11 @@ std::uint64_t bodyLimit(const Request& header);
 // rest answered 304 while the ETag the browser holds is current.
 Response answer(const Site& site, const Request& req);
 
+// Whether the answer reads the whole mod (the stat sheet, the graph): the
+// server makes it off the network thread, so that other requests are served
+// meanwhile. answer() makes it too, with every check of the others.
+bool scansTheMod(const Request& req);
+
 // Why a WebSocket upgrade is refused (the same checks as answer(), and /lsp
 // the only socket); nullopt when it may go on.
 std::optional<Response> refuseUpgrade(const Site& site, const Request& req);

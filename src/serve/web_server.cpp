@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
@@ -51,8 +52,13 @@ struct Connections {
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(tcp::socket socket, Connections& connections, const Site& site, LspSockets& sockets,
-              const ServeOptions& options)
-      : stream_(std::move(socket)), connections_(connections), site_(site), sockets_(sockets), options_(options) {}
+              net::thread_pool& scans, const ServeOptions& options)
+      : stream_(std::move(socket)),
+        connections_(connections),
+        site_(site),
+        sockets_(sockets),
+        scans_(scans),
+        options_(options) {}
   ~HttpSession() { leave(); }
 
   void start() {
@@ -119,15 +125,30 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       stream_.expires_never();
       return sockets_.start(stream_.release_socket(), req);
     }
+    if (scansTheMod(req)) return answerOnScanThread(std::move(req));
+    send(answered(req));
+  }
+
+  Response answered(const Request& req) {
     try {
-      send(answer(site_, req));
+      return answer(site_, req);
     } catch (const std::exception& e) {
       site_.log << "unitpack serve: " << e.what() << '\n';
       Response res{http::status::internal_server_error, req.version()};
       res.keep_alive(false);
       res.prepare_payload();
-      send(std::move(res));
+      return res;
     }
+  }
+
+  // The answer is made on a scanning thread and sent from the network thread;
+  // the connection waits for it (it is not idle, so a full server keeps it).
+  void answerOnScanThread(Request req) {
+    net::post(scans_, [self = shared_from_this(), req = std::move(req)] {
+      if (self->options_.beforeScan) self->options_.beforeScan();
+      auto res = std::make_shared<Response>(self->answered(req));
+      net::post(self->stream_.get_executor(), [self, res] { self->send(std::move(*res)); });
+    });
   }
 
   void send(Response res) {
@@ -154,6 +175,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   bool idle_ = false;
   const Site& site_;
   LspSockets& sockets_;
+  net::thread_pool& scans_;
   const ServeOptions& options_;
 };
 
@@ -297,7 +319,7 @@ struct WebServer::Impl {
         beast::error_code ignored;
         socket.close(ignored);  // every connection is busy with a request: this one waits for none
       } else {
-        std::make_shared<HttpSession>(std::move(socket), connections, *site, *sockets, options)->start();
+        std::make_shared<HttpSession>(std::move(socket), connections, *site, *sockets, scans, options)->start();
       }
       accept();
     });
@@ -325,6 +347,8 @@ struct WebServer::Impl {
   std::optional<LspSockets> sockets;
   // After what the handlers hold, so that the handlers go first.
   net::io_context io;
+  // After the io_context: its threads end (and drop what they hold) before the io_context goes.
+  net::thread_pool scans{kScanThreads};
   tcp::acceptor acceptor;
   net::steady_timer retry;
   std::chrono::milliseconds backoff{};
@@ -346,6 +370,9 @@ std::string WebServer::address() const {
 void WebServer::run() {
   impl_->accept();
   impl_->io.run();
+  // A scan under way ends; one that waits is dropped, as is the answer the network thread no longer sends.
+  impl_->scans.stop();
+  impl_->scans.join();
   impl_->sockets->endAll();
 }
 

@@ -6,7 +6,9 @@
 //
 // One thread runs the network (Boost.Beast on one io_context); each socket's
 // language server runs on a thread of its own and hands its messages to the
-// network thread.
+// network thread. What reads the whole mod (the stat sheet, the graph) is
+// answered on a small pool of scanning threads (kScanThreads), so the network
+// thread serves the other requests meanwhile.
 //
 // Bounded: at most maxConnections HTTP connections (a new one closes the one
 // that has waited longest for a request when the server is full), each waiting
@@ -16,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -24,6 +27,10 @@
 #include "lsp/server/language_server.h"
 
 namespace unitpack::serve {
+
+// How many answers that read the whole mod are made at once; more wait their
+// turn (each scan reads the mod on a thread per core already).
+inline constexpr unsigned kScanThreads = 2;
 
 struct ServeOptions {
   std::string host = "127.0.0.1";  // the address to listen on
@@ -38,6 +45,9 @@ struct ServeOptions {
   size_t maxConnections = 0;  // 0: from the descriptors the process may open (RLIMIT_NOFILE), at most 1024
   size_t maxSessions = 8;     // language servers at once
   int idleSeconds = 15;       // the wait for a request's header, the first one or the next one
+  // For tests: called on a scanning thread before it answers a request that
+  // reads the whole mod (the stat sheet, the graph).
+  std::function<void()> beforeScan;
 };
 
 class WebServer {

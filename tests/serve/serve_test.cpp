@@ -14,6 +14,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -226,8 +228,21 @@ class ServeServer : public ::testing::Test {
     options.lsp.prefsFile = (page / "prefs.json").string();
     options.lsp.log = &log;
     options.stateDir = state.path();
+    options.beforeScan = [this] {
+      std::function<void()> gate;
+      {
+        std::lock_guard lock(gateMutex);
+        gate = std::move(scanGate);
+      }
+      if (gate) gate();
+    };
     server = std::make_unique<WebServer>(options);
     thread = std::thread([this] { server->run(); });
+  }
+  // Run by the next scan (the stat sheet, the graph) before it reads the mod, once.
+  void holdNextScan(std::function<void()> gate) {
+    std::lock_guard lock(gateMutex);
+    scanGate = std::move(gate);
   }
   void TearDown() override {
     server->stop();
@@ -252,6 +267,8 @@ class ServeServer : public ::testing::Test {
   std::ostringstream log;
   std::unique_ptr<WebServer> server;
   std::thread thread;
+  std::mutex gateMutex;
+  std::function<void()> scanGate;
 };
 
 TEST_F(ServeServer, WithoutTheCookieOnlyThePageIsServedAndTheRestGetsAnEmpty401) {
@@ -531,6 +548,56 @@ TEST_F(ServeServer, ADraftIsKeptOutsideTheModUntilTheFileIsSaved) {
   ASSERT_TRUE(dropped);
   EXPECT_EQ(dropped->status, 200);
   EXPECT_EQ(json::parse(c.Get("/api/drafts", withCookie())->body)["drafts"], json::array());
+}
+
+TEST_F(ServeServer, TheStatSheetIsMadeOffTheNetworkThreadWhileOtherRequestsAreServed) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  holdNextScan([&] {
+    entered.set_value();
+    released.wait();
+  });
+  auto table = std::async(std::launch::async, [&] { return client().Get("/api/table", withCookie()); });
+  entered.get_future().wait();
+  // The scan is held: the network thread still serves the list, a file and the page.
+  auto c = client();
+  auto files = c.Get("/api/files", withCookie());
+  ASSERT_TRUE(files);
+  EXPECT_EQ(files->status, 200);
+  auto read = c.Get("/api/file?path=units/tank.ini", withCookie());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->body, kUnit);
+  release.set_value();
+  auto sheet = table.get();
+  ASSERT_TRUE(sheet);
+  ASSERT_EQ(sheet->status, 200) << sheet->body;
+  json units = json::parse(sheet->body)["units"];
+  ASSERT_FALSE(units.empty());
+  EXPECT_EQ(units[0]["name"]["value"], "tank");
+}
+
+TEST_F(ServeServer, TheGraphKeepsTheFolderRulesOnItsScanningThread) {
+  auto c = client();
+  const struct {
+    std::string target;
+    int status;
+  } cases[] = {
+      {"/api/graph?path=../secret.txt", 403},
+      {"/api/graph?path=outdir/x.ini", 403},
+      {"/api/graph?path=units/none.ini", 404},
+      {"/api/graph?path=units/tank.ini", 200},
+  };
+  for (const auto& k : cases) {
+    auto r = c.Get(k.target, withCookie());
+    ASSERT_TRUE(r) << k.target;
+    EXPECT_EQ(r->status, k.status) << k.target << ": " << r->body;
+  }
+  auto graph = c.Get("/api/graph?path=units/tank.ini", withCookie());
+  EXPECT_NE(graph->body.find("<svg"), std::string::npos);
+  // Without the cookie it is refused like any other request.
+  auto refused = c.Get("/api/table");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
 }
 
 TEST_F(ServeServer, TheNextRunTakesTheLastPortAndTokenWhileThePortIsFree) {
