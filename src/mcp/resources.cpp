@@ -56,28 +56,84 @@ std::string codesMarkdown() {
 
 }  // namespace
 
-std::vector<Resource> resources(Context& ctx) {
-  std::vector<Resource> out;
-  for (const auto* v : package::compiledVocabularies()) {
-    std::string node(v->name);
-    out.push_back({std::string(kVocabulary) + node, "vocabulary/" + node, "The keys of the " + node + " section type",
-                   "Every key of the " + node +
-                       " section type: its Chinese title and hint, edit type, value type, default and values.",
-                   "application/json"});
+namespace {
+
+// Where a resource stands in the list: the vocabularies in node order, the
+// codes, then the mod's files in path order. A cursor is the URI of the last
+// resource a page gave; the next page starts after its place, so a file
+// added or removed between pages neither repeats nor hides another.
+struct Place {
+  int group = 0;     // 0 a vocabulary, 1 the codes, 2 a file
+  size_t index = 0;  // a vocabulary's place among the nodes
+  std::string path;  // a file's absolute path
+};
+
+bool before(const Place& a, const Place& b) {
+  if (a.group != b.group) return a.group < b.group;
+  if (a.group == 2) return model::inPathOrder(a.path, b.path);
+  return a.index < b.index;
+}
+
+// The place a cursor names; ToolError when it is no URI of a resource.
+Place placeOfCursor(Context& ctx, std::string_view cursor) {
+  const auto& vocabularies = package::compiledVocabularies();
+  if (cursor.starts_with(kVocabulary)) {
+    for (size_t i = 0; i < vocabularies.size(); ++i) {
+      if (cursor.substr(kVocabulary.size()) == vocabularies[i]->name) return {0, i, {}};
+    }
+  } else if (cursor == kCodes) {
+    return {1, 0, {}};
+  } else if (cursor.starts_with(kFiles)) {
+    host::Decoded rel = host::percentDecode(cursor.substr(kFiles.size()));
+    if (rel.ok() && !rel.text.empty() && !fs::path(rel.text).is_absolute()) {
+      return {2, 0, (ctx.root() / rel.text).lexically_normal().string()};
+    }
   }
-  out.push_back({std::string(kCodes), "codes", "The check codes",
-                 "What each code of the check tool finds, its default severity, in English and Chinese.",
-                 "text/markdown"});
+  throw ToolError{std::string(cursor) + ": not a cursor of this server's resource list"};
+}
+
+}  // namespace
+
+ResourcePage resources(Context& ctx, const std::string& cursor) {
+  std::optional<Place> after;
+  if (!cursor.empty()) after = placeOfCursor(ctx, cursor);
+  ResourcePage page;
+  // Whether the resource at `place` belongs on this page; once it is full, the next one says there is more.
+  auto wanted = [&](const Place& place) {
+    if (after && !before(*after, place)) return false;
+    if (page.resources.size() < kResourcesPerPage) return true;
+    page.nextCursor = page.resources.back().uri;
+    return false;
+  };
+  const auto& vocabularies = package::compiledVocabularies();
+  for (size_t i = 0; i < vocabularies.size() && !page.nextCursor; ++i) {
+    if (!wanted({0, i, {}})) continue;
+    std::string node(vocabularies[i]->name);
+    page.resources.push_back(
+        {std::string(kVocabulary) + node, "vocabulary/" + node, "The keys of the " + node + " section type",
+         "Every key of the " + node +
+             " section type: its Chinese title and hint, edit type, value type, default and values.",
+         "application/json"});
+  }
+  if (!page.nextCursor && wanted({1, 0, {}})) {
+    page.resources.push_back({std::string(kCodes), "codes", "The check codes",
+                              "What each code of the check tool finds, its default severity, in English and Chinese.",
+                              "text/markdown"});
+  }
+  if (page.nextCursor) return page;
   model::Mod& mod = ctx.mod();
   for (const auto* f : mod.files()) {
     std::string rel = ctx.shown(f->path());
-    fs::path rp(rel);
-    if (rp.is_absolute()) continue;  // a file of the mod outside the folder served
-    out.push_back({std::string(kFiles) + host::encodePath(rel), rel, rel,
-                   f->kind == model::FileKind::Template ? "a template file of the mod" : "a unit file of the mod",
-                   "text/plain"});
+    if (fs::path(rel).is_absolute()) continue;  // a file of the mod outside the folder served
+    if (!wanted({2, 0, f->pathName})) {
+      if (page.nextCursor) break;
+      continue;
+    }
+    page.resources.push_back(
+        {std::string(kFiles) + host::encodePath(rel), rel, rel,
+         f->kind == model::FileKind::Template ? "a template file of the mod" : "a unit file of the mod", "text/plain"});
   }
-  return out;
+  return page;
 }
 
 std::optional<json> readResource(Context& ctx, const std::string& uri) {

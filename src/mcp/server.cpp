@@ -1,5 +1,6 @@
 #include "mcp/server.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -79,19 +80,27 @@ json Server::dispatch(const std::string& method, const json& params) {
     }
   }
   if (method == "resources/list") {
-    json list = json::array();
-    try {
-      for (const auto& r : resources(ctx_)) {
-        list.push_back({{"uri", r.uri},
-                        {"name", r.name},
-                        {"title", r.title},
-                        {"description", r.description},
-                        {"mimeType", r.mimeType}});
-      }
-    } catch (const ToolError& e) {
-      throw RpcError{-32603, e.message};
+    auto cursor = params.find("cursor");
+    if (cursor != params.end() && !cursor->is_string() && !cursor->is_null()) {
+      throw RpcError{-32602, "cursor is a string: the nextCursor of an earlier answer"};
     }
-    return {{"resources", list}};
+    ResourcePage page;
+    try {
+      page = resources(ctx_, cursor != params.end() && cursor->is_string() ? cursor->get<std::string>() : "");
+    } catch (const ToolError& e) {
+      throw RpcError{-32602, e.message};
+    }
+    json list = json::array();
+    for (const auto& r : page.resources) {
+      list.push_back({{"uri", r.uri},
+                      {"name", r.name},
+                      {"title", r.title},
+                      {"description", r.description},
+                      {"mimeType", r.mimeType}});
+    }
+    json answer = {{"resources", list}};
+    if (page.nextCursor) answer["nextCursor"] = *page.nextCursor;
+    return answer;
   }
   if (method == "resources/templates/list") {
     return {{"resourceTemplates",
@@ -158,11 +167,56 @@ std::optional<std::string> Server::handleLine(std::string_view line) {
   return answer->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+namespace {
+
+enum class LineRead { Line, TooLarge, End };
+
+// The next line of `in` into `line`, without its end; a line past `most`
+// bytes is read to its end and dropped (TooLarge), so that no message holds
+// more memory than the cap.
+LineRead readLine(std::istream& in, std::string& line, size_t most) {
+  line.clear();
+  bool any = false, tooLarge = false;
+  char chunk[1 << 14];
+  for (;;) {
+    in.getline(chunk, sizeof chunk);
+    auto got = static_cast<size_t>(in.gcount());
+    if (in.bad() || (got == 0 && in.eof())) {
+      if (!any) return LineRead::End;
+      return tooLarge ? LineRead::TooLarge : LineRead::Line;
+    }
+    any = true;
+    bool filled = in.fail() && !in.eof();  // the chunk is full and the line goes on
+    bool ended = !in.fail() && !in.eof();  // the newline was taken (and counted)
+    size_t stored = ended ? got - 1 : got;
+    if (!tooLarge && line.size() + stored <= most) {
+      line.append(chunk, stored);
+    } else {
+      tooLarge = true;
+      std::string().swap(line);
+    }
+    if (!filled) return tooLarge ? LineRead::TooLarge : LineRead::Line;
+    in.clear();
+  }
+}
+
+}  // namespace
+
 int serve(ServerOptions options, std::istream& in, std::ostream& out) {
   Server server(std::move(options));
   std::string line;
-  while (std::getline(in, line)) {
-    if (auto answer = server.handleLine(line)) {
+  for (;;) {
+    LineRead read = readLine(in, line, kMaxMessageBytes);
+    if (read == LineRead::End) break;
+    std::optional<std::string> answer;
+    if (read == LineRead::TooLarge) {
+      answer = errorAnswer(nullptr, {-32600, "a message may hold at most " + std::to_string(kMaxMessageBytes >> 20) +
+                                                 " MiB; this one holds more and was dropped unread"})
+                   .dump();
+    } else {
+      answer = server.handleLine(line);
+    }
+    if (answer) {
       out << *answer << '\n';
       out.flush();
     }

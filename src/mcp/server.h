@@ -7,6 +7,7 @@
 // and a message; a malformed message gets a JSON-RPC error; the server goes on.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,10 @@
 #include "mcp/context.h"
 
 namespace unitpack::mcp {
+
+// The most a message (one line) may hold. A longer one is read to its end
+// without being kept and answered with a JSON-RPC error; the server goes on.
+inline constexpr size_t kMaxMessageBytes = size_t{16} << 20;
 
 // The protocol revisions the server speaks, newest first.
 inline constexpr const char* kProtocolVersions[] = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
@@ -35,7 +40,7 @@ class Server {
   nlohmann::json dispatch(const std::string& method, const nlohmann::json& params);
 };
 
-// Serves `in` until it ends; 0 then.
+// Serves `in` until it ends, one message a line of at most kMaxMessageBytes; 0 then.
 int serve(ServerOptions options, std::istream& in, std::ostream& out);
 
 }  // namespace unitpack::mcp

@@ -310,6 +310,38 @@ bool sameLines(const model::SourceFile& a, const model::SourceFile& b) {
   return true;
 }
 
+// Writes every file of a rename all or nothing (host::writeUserFiles), each
+// new text made from the file as it is on disk now and written only while the
+// file is still that; throws ToolError saying what was written (nothing, or
+// what a failed rollback left). The files written, in order.
+std::vector<fs::path> writeRenamed(Context& ctx, const model::Mod& mod, const model::Rename& r) {
+  std::vector<host::FileWrite> writes;
+  for (const auto& [path, list] : r.edits) {
+    host::ReadResult read = host::readUserFile(path, {host::kMaxUserFileBytes, true, "unit file"});
+    const model::ModFile* f = mod.file(path);
+    auto made = read.ok() && f && sameLines(model::parseSource(read.bytes), f->source)
+                    ? model::applyEdits(read.bytes, list)
+                    : std::nullopt;
+    if (!made) throw ToolError{ctx.shown(path) + ": changed while renaming; nothing was written"};
+    host::WriteOptions o;
+    o.unchangedSince = read.stamp;
+    writes.push_back({path, std::move(*made), o});
+  }
+  host::FilesResult result = host::writeUserFiles(writes);
+  if (result.ok()) return result.written;
+  // The message names the file as written to; the client knows it by its path in the mod.
+  std::string message = result.message;
+  for (const auto& w : writes) {
+    if (message.starts_with(w.path.string() + ":"))
+      message = ctx.shown(w.path) + message.substr(w.path.string().size());
+  }
+  if (!result.notRestored.empty()) {
+    message += "; written, and left so:";
+    for (const auto& n : result.notRestored) message += " " + n + ";";
+  }
+  throw ToolError{message};
+}
+
 json renameTool(Context& ctx, const json& args) {
   model::Mod& mod = ctx.mod();
   Target t = targetOf(ctx, mod, args);
@@ -329,34 +361,15 @@ json renameTool(Context& ctx, const json& args) {
       edits.push_back(std::move(p));
     }
   }
+  json written = json::array();
   if (apply) {
-    // Every file's new text is made, from the text on disk now, before any is written.
-    struct Rewrite {
-      fs::path path;
-      host::FileStamp stamp;
-      std::string text;
-    };
-    std::vector<Rewrite> rewrites;
-    for (const auto& [path, list] : r.edits) {
-      host::ReadResult read = host::readUserFile(path, {host::kMaxUserFileBytes, true, "unit file"});
-      const model::ModFile* f = mod.file(path);
-      auto made = read.ok() && f && sameLines(model::parseSource(read.bytes), f->source)
-                      ? model::applyEdits(read.bytes, list)
-                      : std::nullopt;
-      if (!made) throw ToolError{ctx.shown(path) + ": changed while renaming; nothing was written"};
-      rewrites.push_back({path, read.stamp, std::move(*made)});
-    }
-    for (const auto& w : rewrites) {
-      host::WriteOptions o;
-      o.unchangedSince = w.stamp;
-      host::WriteResult written = host::writeUserFile(w.path, w.text, o);
-      if (!written.ok()) throw ToolError{written.message};
-    }
+    for (const auto& path : writeRenamed(ctx, mod, r)) written.push_back(ctx.shown(path));
   }
   return {{"symbol", {{"kind", model::symbolKindName(r.symbol.kind)}, {"name", r.symbol.name}}},
           {"new_name", newName},
           {"applied", apply},
           {"files", r.edits.size()},
+          {"written", written},
           {"edits", edits}};
 }
 
@@ -527,22 +540,26 @@ std::vector<Tool> makeTools() {
                       {"properties", {{"symbol", symbol}, {"references", {{"type", "array"}, {"items", reference}}}}},
                       {"required", {"symbol", "references"}}},
                  true, referencesTool});
-  out.push_back({"rename", "Rename",
-                 "The edits that give the section, unit or unit memory at FILE:LINE:COLUMN (or NAME) a new name in "
-                 "every file of the mod; a dry run unless apply is true, when every file's new text is made first "
-                 "and then written. A name the game or a reference cannot take, or one already taken, is refused.",
-                 withTarget(schema(R"js({"type": "object", "properties": {"new_name": {"type": "string"},
+  out.push_back(
+      {"rename", "Rename",
+       "The edits that give the section, unit or unit memory at FILE:LINE:COLUMN (or NAME) a new name in "
+       "every file of the mod; a dry run unless apply is true. Applied, the files are written all or nothing: "
+       "when one changed since it was read or cannot be written (read-only…), none is, and the error says "
+       "why; `written` lists the files written. A name the game or a reference cannot take, or one already "
+       "taken, is refused.",
+       withTarget(schema(R"js({"type": "object", "properties": {"new_name": {"type": "string"},
                    "apply": {"type": "boolean", "description": "write the files (default false: only show the edits)"}},
                    "required": ["new_name"]})js")),
-                 json{{"type", "object"},
-                      {"properties",
-                       {{"symbol", symbol},
-                        {"new_name", {{"type", "string"}}},
-                        {"applied", {{"type", "boolean"}}},
-                        {"files", {{"type", "integer"}}},
-                        {"edits", {{"type", "array"}, {"items", edit}}}}},
-                      {"required", {"symbol", "new_name", "applied", "edits"}}},
-                 false, renameTool});
+       json{{"type", "object"},
+            {"properties",
+             {{"symbol", symbol},
+              {"new_name", {{"type", "string"}}},
+              {"applied", {{"type", "boolean"}}},
+              {"written", {{"type", "array"}, {"items", {{"type", "string"}}}}},
+              {"files", {{"type", "integer"}}},
+              {"edits", {{"type", "array"}, {"items", edit}}}}},
+            {"required", {"symbol", "new_name", "applied", "edits"}}},
+       false, renameTool});
   out.push_back({"complete", "Complete",
                  "The completions at FILE:LINE:COLUMN (an explicit request: keys with their Chinese titles, values, "
                  "section headers), of the file on disk or of `text` given as its unsaved content.",

@@ -26,8 +26,16 @@ const Tool* findTool(const std::string& name);
 struct Resource {
   std::string uri, name, title, description, mimeType;
 };
-// The vocabulary of each section type, the documentation of the check codes, and the mod's files.
-std::vector<Resource> resources(Context& ctx);
+// The most resources one answer of resources/list holds.
+inline constexpr size_t kResourcesPerPage = 100;
+struct ResourcePage {
+  std::vector<Resource> resources;
+  std::optional<std::string> nextCursor;  // set when more follow: the cursor that asks for them
+};
+// The vocabulary of each section type, the documentation of the check codes,
+// and the mod's files: the page after `cursor` ("" for the first). ToolError
+// for a cursor this server did not give.
+ResourcePage resources(Context& ctx, const std::string& cursor);
 // {"uri", "mimeType", "text"} of a resource; nullopt when there is none at `uri` (ToolError for a path refused).
 std::optional<nlohmann::json> readResource(Context& ctx, const std::string& uri);
 

@@ -188,10 +188,21 @@ test('unitpack mcp through the SDK client', async (t) => {
       [['units/factory.ini', 20, 'tank', 'lightTank'], ['units/tank.ini', 2, 'tank', 'lightTank']]);
     assert.equal(fs.readFileSync(tankFile, 'utf8'), before);
     await refused(client, 'rename', { name: 'tank', new_name: 'factory' }, /factory/);
+    // One of the two files cannot be written: neither is, and the error names it.
+    const factoryFile = path.join(mod, 'units/factory.ini');
+    const factoryBefore = fs.readFileSync(factoryFile, 'utf8');
+    fs.chmodSync(factoryFile, 0o444);
+    await refused(client, 'rename', { name: 'tank', new_name: 'lightTank', apply: true },
+      /^units\/factory\.ini: is read-only; not written; none of the 2 files was written$/);
+    assert.equal(fs.readFileSync(tankFile, 'utf8'), before);
+    assert.equal(fs.readFileSync(factoryFile, 'utf8'), factoryBefore);
+    assert.deepEqual(fs.readdirSync(path.join(mod, 'units')).filter((n) => n.startsWith('.')), [], 'nothing left behind');
+    fs.chmodSync(factoryFile, 0o644);
     const done = await call(client, 'rename', { file: 'units/tank.ini', line: 2, column: 7, new_name: 'lightTank', apply: true });
     assert.equal(done.applied, true);
+    assert.deepEqual(done.written, ['units/factory.ini', 'units/tank.ini']);
     assert.equal(fs.readFileSync(tankFile, 'utf8'), before.replace('name: tank', 'name: lightTank'));
-    assert.match(fs.readFileSync(path.join(mod, 'units/factory.ini'), 'utf8'), /name: lightTank, heavyTank/);
+    assert.match(fs.readFileSync(factoryFile, 'utf8'), /name: lightTank, heavyTank/);
   });
 
   await t.test('paths outside the mod and bad arguments are tool errors', async () => {
@@ -206,4 +217,45 @@ test('unitpack mcp through the SDK client', async (t) => {
     // The server is still there.
     assert.equal((await call(client, 'explain_code', { code: 'unknown-unit' })).severity, 'warning');
   });
+});
+
+test('resources/list comes in pages that a client follows by nextCursor', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'unitpack-mcp-pages-'));
+  const mod = path.join(dir, 'mod');
+  fs.mkdirSync(path.join(mod, 'units'), { recursive: true });
+  fs.writeFileSync(path.join(mod, 'mod-info.txt'), '[mod]\ntitle: pages\n');
+  const count = 450;
+  for (let i = 0; i < count; ++i) {
+    fs.writeFileSync(path.join(mod, 'units', `u${String(i).padStart(3, '0')}.ini`), `[core]\nname: u${i}\n`);
+  }
+  const client = await connect(mod, path.join(dir, 'prefs.json'));
+  t.after(async () => {
+    await client.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  const pages = [];
+  let cursor;
+  do {
+    const page = await client.listResources(cursor === undefined ? {} : { cursor });
+    pages.push(page.resources.map((r) => r.uri));
+    cursor = page.nextCursor;
+  } while (cursor !== undefined && pages.length < 100);
+  const uris = pages.flat();
+  assert.ok(pages.length > 1, 'more than one page');
+  assert.ok(pages.every((p) => p.length > 0 && p.length <= 100), pages.map((p) => p.length).join(' '));
+  assert.equal(new Set(uris).size, uris.length, 'no resource twice');
+  const files = uris.filter((u) => u.startsWith('unitpack://files/'));
+  assert.equal(files.length, count);
+  assert.equal(files[0], 'unitpack://files/units/u000.ini');
+  assert.ok(uris.includes('unitpack://codes') && uris.includes('unitpack://vocabulary/core'));
+
+  // A file removed between two pages hides no other.
+  const first = await client.listResources();
+  const last = first.resources[first.resources.length - 1].uri;
+  fs.rmSync(path.join(mod, decodeURIComponent(last.slice('unitpack://files/'.length))));
+  const second = await client.listResources({ cursor: first.nextCursor });
+  assert.equal(second.resources[0].uri, uris[uris.indexOf(last) + 1]);
+
+  await assert.rejects(client.listResources({ cursor: 'unitpack://nothing' }), /not a cursor of this server/);
 });

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/bounded_run.h"
 
 namespace unitpack::mcp {
 namespace {
@@ -13,14 +16,16 @@ namespace {
 using nlohmann::json;
 
 class McpServer : public ::testing::Test {
- protected:
-  McpServer() : server_(options()) {}
+ public:
   static ServerOptions options() {
     ServerOptions o;
     o.modFolder = std::string(UNITPACK_SOURCE_DIR) + "/tests/fixtures/armoury";
     o.packageFile = UNITPACK_TEST_ARCHIVE;
     return o;
   }
+
+ protected:
+  McpServer() : server_(options()) {}
   json ask(const std::string& line) {
     auto answer = server_.handleLine(line);
     return answer ? json::parse(*answer) : json(nullptr);
@@ -71,6 +76,50 @@ TEST_F(McpServer, AToolsFailureIsAToolResultWithIsError) {
   auto typed =
       ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"check","arguments":{"limit":"ten"}}})");
   EXPECT_EQ(typed["result"]["content"][0]["text"], "limit takes a whole number");
+}
+
+// The answers serve() writes for `input`, one JSON value a line.
+std::vector<json> served(const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  EXPECT_EQ(serve(McpServer::options(), in, out), 0);
+  std::vector<json> answers;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) answers.push_back(json::parse(line));
+  return answers;
+}
+
+const std::string kPing = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+
+TEST(McpMessages, AMessagePastTheCapIsAnsweredWithAnErrorAndTheNextOneServed) {
+  // A ping padded with blanks to exactly the cap is a message; one byte more is not.
+  std::string atCap = kPing + std::string(kMaxMessageBytes - kPing.size(), ' ');
+  std::string overCap = atCap + " ";
+  auto answers = served(atCap + "\n" + overCap + "\n" + kPing + "\n" + overCap);
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[0]["result"], json::object());
+  for (size_t i : {1, 3}) {
+    EXPECT_EQ(answers[i]["error"]["code"], -32600);
+    EXPECT_TRUE(answers[i]["id"].is_null());
+    EXPECT_EQ(answers[i]["error"]["message"],
+              "a message may hold at most 16 MiB; this one holds more and was dropped unread");
+  }
+  EXPECT_EQ(answers[2], json::parse(R"({"jsonrpc":"2.0","id":7,"result":{}})"));
+}
+
+TEST(McpMessages, AHugeLineIsReadWithinABoundedAddressSpace) {
+  if (!testing::addressSpaceIsBounded()) GTEST_SKIP() << "RLIMIT_AS does not bound a sanitized build";
+  // 512 MiB on one line: kept whole (or parsed) it would need several times the bound.
+  std::string input = std::string(size_t{512} << 20, 'x') + "\n" + kPing + "\n";
+  auto r = testing::runBounded({"mcp", std::string(UNITPACK_SOURCE_DIR) + "/tests/fixtures/armoury"},
+                               {size_t{256} << 20, 120, 0}, input);
+  ASSERT_EQ(r.exitCode, 0) << r.describe();
+  std::istringstream lines(r.out);
+  std::string tooLarge, pong;
+  std::getline(lines, tooLarge);
+  std::getline(lines, pong);
+  EXPECT_EQ(json::parse(tooLarge)["error"]["code"], -32600);
+  EXPECT_EQ(json::parse(pong)["id"], 7);
 }
 
 }  // namespace
