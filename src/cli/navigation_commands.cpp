@@ -5,7 +5,7 @@
 
 #include "cli/model_commands.h"
 #include "engine/document.h"
-#include "model/navigation.h"
+#include "model/name_navigation.h"
 
 namespace unitpack::cli {
 

@@ -8,7 +8,7 @@
 #include "host/files.h"
 #include "model/merge.h"
 #include "model/merged_view.h"
-#include "model/navigation.h"
+#include "model/name_navigation.h"
 #include "model/report.h"
 #include "model/table.h"
 #include "package/vocabulary.h"

@@ -6,7 +6,7 @@
 #include "lsp/features/features.h"
 #include "lsp/features/mod_positions.h"
 #include "lsp/state/workspace.h"
-#include "model/navigation.h"
+#include "model/name_navigation.h"
 
 namespace unitpack::lsp::features {
 

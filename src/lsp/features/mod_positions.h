@@ -9,7 +9,7 @@
 
 #include "lsp/features/features.h"
 #include "model/mod.h"
-#include "model/navigation.h"
+#include "model/name_navigation.h"
 
 namespace unitpack::lsp::features {
 

@@ -1,6 +1,6 @@
 // Navigation over a mod: unit memories declared in one file and used in
 // another, renames applied to the files' bytes, the names a rename refuses.
-#include "model/navigation.h"
+#include "model/name_navigation.h"
 
 #include <gtest/gtest.h>
 

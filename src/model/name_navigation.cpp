@@ -1,4 +1,4 @@
-#include "model/navigation.h"
+#include "model/name_navigation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "host/line_ends.h"
+#include "host/text.h"
 #include "model/key_info.h"
 #include "model/logic_check.h"
 #include "model/merge.h"
@@ -15,12 +16,6 @@
 namespace unitpack::model {
 
 namespace {
-
-std::string lowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -86,7 +81,7 @@ std::vector<std::pair<std::string_view, Span>> altNamesOf(const ModFile& f) {
   for (const auto& k : core->keys) {
     if (k.key != "altNames" || k.separator != Separator::Colon || k.valueSpan.line != k.lastLine) continue;
     for (const auto& item : splitItems(k.value)) {
-      if (lowerCase(item.text) == "none") continue;
+      if (host::asciiLower(item.text) == "none") continue;
       int begin = k.valueColumn(item.begin);
       out.emplace_back(item.text, Span{k.valueSpan.line, begin, begin + static_cast<int>(item.text.size())});
     }
@@ -97,11 +92,11 @@ std::vector<std::pair<std::string_view, Span>> altNamesOf(const ModFile& f) {
 // Where a file's unit declares a name: its [core] name and its altNames.
 std::vector<Span> unitDeclarations(const ModFile& f, std::string_view name) {
   std::vector<Span> out;
-  if (auto span = unitNameSpan(f); span && !name.empty() && lowerCase(f.unitName) == lowerCase(name)) {
+  if (auto span = unitNameSpan(f); span && !name.empty() && host::asciiLower(f.unitName) == host::asciiLower(name)) {
     out.push_back(*span);
   }
   for (const auto& [alt, span] : altNamesOf(f)) {
-    if (lowerCase(alt) == lowerCase(name)) out.push_back(span);
+    if (host::asciiLower(alt) == host::asciiLower(name)) out.push_back(span);
   }
   return out;
 }
@@ -234,7 +229,9 @@ std::optional<fs::path> existingPath(const std::optional<fs::path>& path) {
   return path;
 }
 
-bool sameUnit(std::string_view a, std::string_view b) { return !a.empty() && lowerCase(a) == lowerCase(b); }
+bool sameUnit(std::string_view a, std::string_view b) {
+  return !a.empty() && host::asciiLower(a) == host::asciiLower(b);
+}
 
 // The file, the file that gives the section, and every file that reads
 // either; for a global resource, the whole mod.
@@ -617,10 +614,11 @@ std::optional<std::string> applyEdits(std::string_view text, std::vector<Edit> e
 }
 
 std::vector<ModSymbol> modSymbols(const Mod& mod, std::string_view query, size_t most) {
-  std::string wanted = lowerCase(query);
+  std::string wanted = host::asciiLower(query);
   std::vector<ModSymbol> out;
   auto add = [&](ModSymbol::Kind kind, const std::string& name, const ModFile* f, const Span& span) {
-    if (out.size() < most && lowerCase(name).find(wanted) != std::string::npos) out.push_back({kind, name, f, span});
+    if (out.size() < most && host::asciiLower(name).find(wanted) != std::string::npos)
+      out.push_back({kind, name, f, span});
   };
   for (const ModFile* f : mod.files()) {
     if (auto span = unitNameSpan(*f)) add(ModSymbol::Kind::Unit, f->unitName, f, *span);
