@@ -75,17 +75,11 @@ EnglishForm englishName(const WrittenName& written) {
   return out;
 }
 
-std::string lowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool isTrue(std::string_view value) { return lowerCase(trim(value)) == "true"; }
+bool isTrue(std::string_view value) { return host::asciiLower(trim(value)) == "true"; }
 
 bool isAssetExtension(const fs::path& p) {
   static const std::set<std::string> kAssets = {".png", ".jpg", ".jpeg", ".bmp", ".webp", ".ogg", ".wav", ".mp3"};
-  return kAssets.count(lowerCase(p.extension().string())) > 0;
+  return kAssets.count(host::asciiLower(p.extension().string())) > 0;
 }
 
 bool isVersionControlStore(const fs::path& folder) {
@@ -94,7 +88,7 @@ bool isVersionControlStore(const fs::path& folder) {
 }
 
 bool isModFile(const fs::path& p) {
-  std::string ext = lowerCase(p.extension().string());
+  std::string ext = host::asciiLower(p.extension().string());
   return ext == ".ini" || ext == ".template";
 }
 
@@ -193,7 +187,7 @@ ModFile readModFile(std::string path, std::string text, ModFile* previous, const
                     KeptReferences kept) {
   ModFile f;
   f.pathName = std::move(path);
-  f.kind = lowerCase(f.path().extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
+  f.kind = host::asciiLower(f.path().extension().string()) == ".template" ? FileKind::Template : FileKind::Unit;
   f.source = parseSource(std::move(text), previous ? &previous->source : nullptr, englishName, known);
   if (const auto* core = f.source.find("core")) {
     for (const auto& k : core->keys) {
@@ -202,7 +196,7 @@ ModFile readModFile(std::string path, std::string text, ModFile* previous, const
       if (k.key == "dont_load") f.dontLoad = isTrue(k.value);
       if (k.key == "altNames" || k.key == "overrideAndReplace") {
         for (const auto& item : splitItems(k.value)) {
-          if (lowerCase(item.text) != "none") f.otherNames.emplace_back(item.text);
+          if (host::asciiLower(item.text) != "none") f.otherNames.emplace_back(item.text);
         }
       }
     }
@@ -251,8 +245,8 @@ struct Mod::Index {
 
   // Counts `f` in (by 1) or out (by -1).
   void count(const ModFile& f, int by) {
-    if (!f.unitName.empty()) units.add(lowerCase(f.unitName), by);
-    for (const auto& name : f.otherNames) units.add(lowerCase(name), by);
+    if (!f.unitName.empty()) units.add(host::asciiLower(f.unitName), by);
+    for (const auto& name : f.otherNames) units.add(host::asciiLower(name), by);
     for (const auto& s : f.source.sections) {
       if (auto name = resourceDefinedBy(s.name)) resources.add(host::asciiLower(*name), by);
     }
@@ -435,7 +429,9 @@ std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {
   return out;
 }
 
-bool Mod::hasUnitNamed(std::string_view name) const { return !name.empty() && index_->units.has(lowerCase(name)); }
+bool Mod::hasUnitNamed(std::string_view name) const {
+  return !name.empty() && index_->units.has(host::asciiLower(name));
+}
 
 std::vector<std::string> Mod::unitNamesNear(std::string_view name, size_t most) const {
   // Asked only of a name the mod lacks, which is rare: the files are looked through.
@@ -475,11 +471,11 @@ std::optional<fs::path> Mod::assetInOtherCase(const fs::path& path) const {
 bool Mod::isGameUnit(std::string_view name) {
   static const auto lowered = [] {
     std::set<std::string, std::less<>> out;
-    for (auto n : package::gameUnitNames()) out.insert(lowerCase(n));
-    for (auto n : package::gameBuildEntries()) out.insert(lowerCase(n));
+    for (auto n : package::gameUnitNames()) out.insert(host::asciiLower(n));
+    for (auto n : package::gameBuildEntries()) out.insert(host::asciiLower(n));
     return out;
   }();
-  return lowered.count(lowerCase(name)) > 0;
+  return lowered.count(host::asciiLower(name)) > 0;
 }
 
 bool Mod::isGameSound(std::string_view name) {
