@@ -1,6 +1,6 @@
 // Navigation over the mod model as the protocol gives it: go to definition,
 // references, rename, document links and workspace symbols. What a name is
-// and where it stands comes from the model (model/navigation.h); this file
+// and where it stands comes from the model (model/name_navigation.h); this file
 // turns its byte places into the protocol's ranges and its edits into a
 // workspace edit.
 #include "lsp/features/features.h"
