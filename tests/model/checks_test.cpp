@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,24 +12,45 @@
 #include "model/checks.h"
 #include "model/key_info.h"
 #include "package/game_data.h"
+#include "support/annotations.h"
 
 namespace unitpack::model {
 namespace {
 
-using testing::ModFixture;
+using testing::Annotations;
 
 const std::string& kComplete = testing::kCompleteUnit;
 
+// A mod folder that keeps every scan it checks for as long as it lives, since
+// findings point into the mod they come from.
+class ModFixture : public testing::ModFixture {
+ public:
+  const Mod& keep(Mod mod) { return scans_.emplace_back(std::move(mod)); }
+
+ private:
+  std::deque<Mod> scans_;  // a deque: a scan kept stays where it is
+};
+
 std::vector<Finding> checkUnit(ModFixture& m, const std::string& text, const std::string& name = "u.ini") {
   auto path = m.write(name, text);
-  static std::vector<Mod> keep;  // findings point into the mod
-  keep.push_back(m.scan());
-  return checkFile(keep.back(), *keep.back().file(path));
+  const Mod& mod = m.keep(m.scan());
+  return checkFile(mod, *mod.file(path));
 }
 
 size_t count(const std::vector<Finding>& found, const std::string& code) {
   return static_cast<size_t>(
       std::count_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; }));
+}
+
+// The first finding of the code, or nullptr.
+const Finding* firstOf(const std::vector<Finding>& found, const std::string& code) {
+  auto it = std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
+  return it == found.end() ? nullptr : &*it;
+}
+
+// The stretch an annotation marks, as the checks give it.
+Span spanOf(const testing::TextRange& r) {
+  return {r.begin.line, static_cast<int>(r.begin.byte), static_cast<int>(r.end.byte)};
 }
 
 struct Case {
@@ -150,39 +172,31 @@ TEST(Checks, EveryCodesExampleRaisesItAndItsFixDoesNot) {
 // translating back leaves it: as written.
 TEST(Checks, TheChineseFormIsCheckedAsItsEnglishForm) {
   struct ChineseCase {
-    std::string part;  // appended to the complete unit
+    std::string part;  // appended to the complete unit; [[…]] marks the first finding's stretch, when any
     std::string code;
     size_t count;
-    Span span;  // of the first, when any
   };
   const ChineseCase cases[] = {
-      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nX: 1\nY: 2\n", "unknown-key", 0, {}},  // [炮塔_1] X, Y: x, y
-      {"[turret_1]\nX: 1\n", "unknown-key", 1, {13, 0, 1}},
-      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nx: 1\n", "unknown-key", 0, {}},  // x stays x, not X
+      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nX: 1\nY: 2\n", "unknown-key", 0},  // [炮塔_1] X, Y: x, y
+      {"[turret_1]\n[[X]]: 1\n", "unknown-key", 1},
+      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nx: 1\n", "unknown-key", 0},  // x stays x, not X
       // 炮塔可开火: 假 (canShoot: false), and 真 under an English key.
-      {"[turret_1]\n\xE7\x82\xAE\xE5\xA1\x94\xE5\x8F\xAF\xE5\xBC\x80\xE7\x81\xAB: \xE5\x81\x87\n",
-       "invalid-value",
-       0,
-       {}},
-      {"[turret_1]\ncanShoot: \xE5\x81\x87\n", "invalid-value", 1, {13, 10, 13}},
+      {"[turret_1]\n\xE7\x82\xAE\xE5\xA1\x94\xE5\x8F\xAF\xE5\xBC\x80\xE7\x81\xAB: \xE5\x81\x87\n", "invalid-value", 0},
+      {"[turret_1]\ncanShoot: [[\xE5\x81\x87]]\n", "invalid-value", 1},
       // 炮塔可开火: 也 (not a boolean in either form): the value's place in the Chinese line.
-      {"[turret_1]\n\xE7\x82\xAE\xE5\xA1\x94\xE5\x8F\xAF\xE5\xBC\x80\xE7\x81\xAB: \xE4\xB9\x9F\n",
-       "invalid-value",
-       1,
-       {13, 17, 20}},
+      {"[turret_1]\n\xE7\x82\xAE\xE5\xA1\x94\xE5\x8F\xAF\xE5\xBC\x80\xE7\x81\xAB: [[\xE4\xB9\x9F]]\n", "invalid-value",
+       1},
       // Y: abc in [炮塔_1]: the value of y.
-      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nY: abc\n", "invalid-value", 1, {13, 3, 6}},
+      {"[\xE7\x82\xAE\xE5\xA1\x94_1]\nY: [[abc]]\n", "invalid-value", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);
+    const Annotations marked(kComplete + c.part);
     ModFixture m;
-    auto found = checkUnit(m, kComplete + c.part);
+    auto found = checkUnit(m, marked.code());
     EXPECT_EQ(count(found, c.code), c.count);
-    for (const auto& f : found) {
-      if (f.code == c.code) {
-        EXPECT_EQ(f.span, c.span) << f.en;
-        break;
-      }
+    if (const Finding* f = c.count ? firstOf(found, c.code) : nullptr) {
+      EXPECT_EQ(f->span, spanOf(marked.range())) << f->en;
     }
   }
 }
@@ -217,13 +231,13 @@ TEST(Checks, ReferencesThatLeaveTheFile) {
 
   ModFixture units;
   units.write("other.ini", "[core]\nname: Scout2\n");
-  auto named =
-      checkUnit(units, kComplete +
-                           "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: Scuot2\n[canBuild_c]\nname: tank, "
-                           "setRally, nobody\n");
+  const Annotations marked(
+      kComplete +
+      "[action_a]\nconvertTo: scout2\n[action_b]\nconvertTo: [[Scuot2]]\n[canBuild_c]\nname: tank, "
+      "setRally, nobody\n");
+  auto named = checkUnit(units, marked.code());
   ASSERT_EQ(count(named, "unknown-unit"), 1u);
-  auto it = std::find_if(named.begin(), named.end(), [](const Finding& f) { return f.code == "unknown-unit"; });
-  EXPECT_EQ(it->span.line, 15);
+  EXPECT_EQ(firstOf(named, "unknown-unit")->span, spanOf(marked.range()));
 }
 
 // The game's list of its own units is not known to be whole, and a unit has
@@ -254,7 +268,8 @@ TEST(Checks, UnitNamesFromEverySourceAndTheMisspeltOnes) {
     auto found = checkUnit(m, kComplete + "[action_a]\nspawnUnits: " + c.names + "\n");
     ASSERT_EQ(count(found, "unknown-unit"), c.found);
     if (!c.found) continue;
-    auto f = std::find_if(found.begin(), found.end(), [](const Finding& x) { return x.code == "unknown-unit"; });
+    const Finding* f = firstOf(found, "unknown-unit");
+    ASSERT_NE(f, nullptr);
     if (!c.near.empty()) {
       EXPECT_NE(f->zh.find("模组有相近的单位 " + c.near + "，"), std::string::npos) << f->zh;
     }
@@ -271,20 +286,24 @@ TEST(Checks, UnitNamesFromEverySourceAndTheMisspeltOnes) {
 TEST(Checks, AKeyTheGameMissesLeavesTheUnitWithoutIt) {
   for (std::string separator : {"\xEF\xBC\x9A", "="}) {
     SCOPED_TRACE(separator);
-    const std::string unit = "[core]\ncopyFrom: base.ini\nname: a\nprice: 1\nmaxHp: 1\nmass" + separator +
+    const Annotations marked("[$header[[core]]]\ncopyFrom: base.ini\nname: a\nprice: 1\nmaxHp: 1\n$missed[[mass]]" +
+                             separator +
                              "100\nradius: 1\n[graphics]\nimage: NONE\n[attack]\ncanAttack: false\n"
-                             "[movement]\nmovementType: LAND\n";
+                             "[movement]\nmovementType: LAND\n");
+    const std::string& unit = marked.code();
+    const std::string line = std::to_string(marked.range("missed").begin.line + 1);
     ModFixture m;
     m.write("base.ini", "[core]\ndont_load: true\n");
     auto found = checkUnit(m, unit);
     EXPECT_EQ(count(found, separator == "=" ? "equals-separator" : "full-width-colon"), 1u);
     ASSERT_EQ(count(found, "missing-key"), 1u);
-    auto f = std::find_if(found.begin(), found.end(), [](const Finding& x) { return x.code == "missing-key"; });
+    const Finding* f = firstOf(found, "missing-key");
+    EXPECT_EQ(f->span, spanOf(marked.range("header")));
     EXPECT_EQ(f->zh.substr(0, f->zh.find("：")), "[core] 节点缺少 mass 参数");
-    EXPECT_NE(f->zh.find("第 6 行"), std::string::npos) << f->zh;
-    EXPECT_NE(f->en.find("line 6"), std::string::npos) << f->en;
+    EXPECT_NE(f->zh.find("第 " + line + " 行"), std::string::npos) << f->zh;
+    EXPECT_NE(f->en.find("line " + line), std::string::npos) << f->en;
     ASSERT_TRUE(f->related);
-    EXPECT_EQ(f->related->line, 5);
+    EXPECT_EQ(*f->related, spanOf(marked.range("missed")));
     EXPECT_TRUE(f->fixes.empty()) << "the key is there to correct, not to insert";
 
     ModFixture inherits;
@@ -306,30 +325,33 @@ TEST(Checks, CompletenessCountsWhatIsInheritedAndNeverJudgesBases) {
 }
 
 TEST(Checks, RangesFixesAndStrictness) {
+  const Annotations marked(
+      "[core]\n$insert^name: a\n$key[[maxHP]]: 5\nmass$colon[[\xEF\xBC\x9A]]"
+      "1\n");
   ModFixture m;
-  auto found = checkUnit(m,
-                         "[core]\nname: a\nmaxHP: 5\nmass\xEF\xBC\x9A"
-                         "1\n");
-  auto get = [&](const std::string& code) {
-    return *std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.code == code; });
-  };
-  Finding key = get("unknown-key");
-  EXPECT_EQ(key.span, (Span{2, 0, 5}));
-  ASSERT_EQ(key.fixes.size(), 1u);
-  EXPECT_EQ(key.fixes[0].text, "maxHp");
-  EXPECT_NE(key.en.find("did you mean maxHp"), std::string::npos);
-  Finding colon = get("full-width-colon");
-  EXPECT_EQ(colon.span, (Span{3, 4, 7}));
-  EXPECT_EQ(colon.fixes[0].text, ":");
-  Finding missing = get("missing-key");
-  ASSERT_FALSE(missing.fixes.empty());
-  EXPECT_EQ(missing.fixes[0].range.line, 1);
+  auto found = checkUnit(m, marked.code());
+  const Finding* key = firstOf(found, "unknown-key");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->span, spanOf(marked.range("key")));
+  ASSERT_EQ(key->fixes.size(), 1u);
+  EXPECT_EQ(key->fixes[0].text, "maxHp");
+  EXPECT_NE(key->en.find("did you mean maxHp"), std::string::npos);
+  const Finding* colon = firstOf(found, "full-width-colon");
+  ASSERT_NE(colon, nullptr);
+  EXPECT_EQ(colon->span, spanOf(marked.range("colon")));
+  ASSERT_EQ(colon->fixes.size(), 1u);
+  EXPECT_EQ(colon->fixes[0].text, ":");
+  const Finding* missing = firstOf(found, "missing-key");
+  ASSERT_NE(missing, nullptr);
+  ASSERT_FALSE(missing->fixes.empty());
+  const testing::TextPosition insert = marked.point("insert");
+  EXPECT_EQ(missing->fixes[0].range, (Span{insert.line, 0, 0})) << "inserted under the header";
 
   ModFixture strict;
   auto repeated = checkUnit(strict, "[core]\nstrictLevel: 1\n" + kComplete.substr(7) + "[turret_1]\nx: 1\nx: 1\n");
-  EXPECT_EQ(std::find_if(repeated.begin(), repeated.end(), [](const Finding& f) { return f.code == "duplicate-key"; })
-                ->severity,
-            Severity::Error);
+  const Finding* duplicate = firstOf(repeated, "duplicate-key");
+  ASSERT_NE(duplicate, nullptr);
+  EXPECT_EQ(duplicate->severity, Severity::Error);
 }
 
 TEST(Checks, ANameThatDiffersInCaseSaysSo) {
@@ -398,7 +420,11 @@ TEST(Checks, FindingsComeSectionBySectionEachBatchComplete) {
       "[turret_b]\n"           // 8
       "x: ${nothing}\n"        // 9 undefined-name
       "[turret_c]\n";          // 10 nothing
-  const std::vector<int> headers = {1, 4, 7, 8, 10};
+  std::vector<int> headers;    // the header lines
+  for (int line = 0, at = 0; at < static_cast<int>(text.size());
+       ++line, at = static_cast<int>(text.find('\n', at)) + 1) {
+    if (text[static_cast<size_t>(at)] == '[') headers.push_back(line);
+  }
   ModFixture m;
   auto path = m.write("u.ini", text);
   for (KeptReferences kept : {KeptReferences::All, KeptReferences::Inheritance}) {
