@@ -1179,6 +1179,34 @@ TEST_F(LspMod, SeveralNearKeysEachGetAQuickFixAndFixAllAppliesOnlyTheCertainOnes
     EXPECT_EQ(a["kind"], "refactor.rewrite.unitpack") << "fixes only when asked";
 }
 
+TEST_F(LspMod, FixesAreVersionedForTheTextTheyWereMadeForWhereTheEditorTakesIt) {
+  // An editor that takes versioned edits refuses a fix made for a text older
+  // than its own, as a fix computed before its last change would be.
+  json caps = fullCapabilities();
+  caps["workspace"]["workspaceEdit"] = {{"documentChanges", true}};
+  json i = init({{"diagnosticsDelay", 0}, {"language", "en"}});
+  i["params"]["capabilities"] = caps;
+  const std::string u = uri("units/u.ini");
+  json change = notification("textDocument/didChange",
+                             {{"textDocument", {{"uri", u}, {"version", 7}}},
+                              {"contentChanges", {{{"text", std::string(kUnit) + "mass\xEF\xBC\x9A 3\n"}}}}});
+  json actions =
+      request(1, "textDocument/codeAction",
+              {{"textDocument", {{"uri", u}}},
+               {"range", {{"start", {{"line", 3}, {"character", 0}}}, {"end", {{"line", 4}, {"character", 0}}}}},
+               {"context", {{"diagnostics", json::array()}, {"only", {"quickfix", "source.fixAll"}}}}});
+  Served r = serveRaw(frame(i) + frame(didOpen(kUnit, u)) + frame(change) + frame(actions));
+  const json& found = r.response(1)["result"];
+  ASSERT_GE(found.size(), 2u) << found.dump();
+  for (const auto& action : found) {
+    ASSERT_TRUE(action["edit"].contains("documentChanges")) << action.dump();
+    EXPECT_FALSE(action["edit"].contains("changes"));
+    const json& change0 = action["edit"]["documentChanges"][0];
+    EXPECT_EQ(change0["textDocument"], (json{{"uri", u}, {"version", 7}})) << action["title"];
+    EXPECT_FALSE(change0["edits"].empty());
+  }
+}
+
 }  // namespace
 }  // namespace unitpack::lsp
 

@@ -1,13 +1,14 @@
 -- End to end: Neovim (headless) starts `unitpack lsp` with vim.lsp.start_client,
 -- opens a unit file, asks for completion on an empty line of [core] and after
 -- "isBio:", for the details card of a key by hover and by completionItem/resolve,
--- and waits for the diagnostics. Then, with the set-up editors/nvim/unitpack.lua
+-- and waits for the diagnostics. Then, with the set-up editors/nvim
 -- on a copy of the small mod tests/lsp/fixtures/mod: definition across files,
 -- references, rename with the workspace edit applied and checked again,
 -- completion of section names, unit names and paths and the order at a value
 -- position, signature help, inlay hints, the server attached to .template files
 -- and mod-info.txt, a [ that does not double, and a diagnosis right after a
--- translation. Run under `timeout`; any failure ends Neovim with `cquit 1`.
+-- translation; titles as virtual text where Neovim has no inlay hints; an edit
+-- translated at once. Run under `timeout`; any failure ends Neovim with `cquit 1`.
 local function env(name)
   local v = os.getenv(name)
   assert(v and v ~= '', name .. ' is not set')
@@ -130,6 +131,18 @@ end
 
 local function ends_with(s, tail) return s:sub(-#tail) == tail end
 
+-- The virtual text the set-up draws at the end of a line, or nil.
+local function virtual_text(buf, line)
+  local ns = vim.api.nvim_get_namespaces()['unitpack_titles']
+  if ns == nil then return nil end
+  local marks = vim.api.nvim_buf_get_extmarks(buf, ns, { line, 0 }, { line, -1 }, { details = true })
+  local texts = {}
+  for _, mark in ipairs(marks) do
+    for _, chunk in ipairs(mark[4].virt_text or {}) do table.insert(texts, chunk[1]) end
+  end
+  return #texts > 0 and table.concat(texts) or nil
+end
+
 local function run_mod()
   local bin, zip, prefs = env('UNITPACK_BIN'), env('UNITPACK_ZIP'), env('UNITPACK_PREFS')
   local mod = vim.fn.tempname()
@@ -140,7 +153,9 @@ local function run_mod()
   vim.lsp.handlers['window/showMessage'] = function(_, result) table.insert(messages, result.message) end
   vim.g.unitpack_cmd = { bin, '--package', zip, '--prefs', prefs, 'lsp' }
   vim.g.unitpack_settings = { diagnosticsDelay = 50 }
-  vim.cmd('source ' .. vim.fn.fnameescape(env('UNITPACK_NVIM_PLUGIN')))
+  -- As a plugin manager installs it: the folder on 'runtimepath', its plugin/ run.
+  vim.opt.runtimepath:append(env('UNITPACK_NVIM_PLUGIN'))
+  vim.cmd('runtime! plugin/unitpack.lua')
 
   vim.cmd('edit units/tank.ini')
   local tank = vim.api.nvim_get_current_buf()
@@ -220,6 +235,14 @@ local function run_mod()
   for _, h in ipairs(hints) do shown[h.label] = h.position.line end
   assert(shown['core · [核心]'] == 0 and shown['运动类型'] == find_line(tank, 'movementType: LAND'), 'inlay hints: ' .. vim.inspect(shown))
 
+  -- Neovim before 0.10 has no inlay hints: the set-up shows them as virtual text.
+  if vim.lsp.inlay_hint == nil then
+    local movement = find_line(tank, 'movementType: LAND')
+    assert(vim.wait(5000, function()
+      return virtual_text(tank, movement) == '运动类型' and virtual_text(tank, 0) == 'core · [核心]'
+    end, 20), 'no titles as virtual text: ' .. vim.inspect(virtual_text(tank, movement)))
+  end
+
   -- Templates and mod-info.txt attach the server too.
   for _, file in ipairs({ 'units/base.template', 'mod-info.txt' }) do
     vim.cmd('edit ' .. file)
@@ -241,6 +264,23 @@ local function run_mod()
   assert(messages[1] == messages[2], 'the diagnosis changed with the translation: ' .. vim.inspect(messages))
   assert(vim.wait(5000, function() return vim.api.nvim_buf_get_lines(tank, 0, 1, false)[1] == '[核心]' end, 20),
     'the translation did not apply')
+
+
+  -- An edit, then a translation at once: the command sends the edit first, so the
+  -- buffer ends as the translation of the edited text, line for line.
+  vim.api.nvim_buf_set_lines(tank, 1, 2, false, { 'maxHp: 300', 'isBio: true', vim.api.nvim_buf_get_lines(tank, 1, 2, false)[1] })
+  local edited = vim.fn.tempname() .. '.ini'
+  vim.fn.writefile(vim.api.nvim_buf_get_lines(tank, 0, -1, false), edited)
+  vim.cmd('UnitpackTranslate en')
+  local expected = vim.fn.systemlist({ bin, '--package', zip, '--prefs', prefs, 'translate', edited, '--to', 'en', '-o', '-' })
+  assert(vim.v.shell_error == 0, 'unitpack translate failed: ' .. table.concat(expected, '\n'))
+  assert(expected[2] == 'maxHp: 300' and expected[1] == '[core]', 'the translation itself: ' .. vim.inspect(expected))
+  assert(vim.wait(5000, function() return vim.deep_equal(vim.api.nvim_buf_get_lines(tank, 0, -1, false), expected) end, 20),
+    'the buffer is not the translation of the edited text: ' .. vim.inspect(vim.api.nvim_buf_get_lines(tank, 0, -1, false)))
+  if vim.lsp.inlay_hint == nil then
+    assert(vim.wait(5000, function() return virtual_text(tank, 1) == '最大生命值' end, 20),
+      'the new line has no title: ' .. vim.inspect(virtual_text(tank, 1)))
+  end
 
   log('nvim e2e: all checks passed')
 end

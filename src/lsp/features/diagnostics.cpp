@@ -111,7 +111,7 @@ json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) 
                      {"kind", "quickfix"},
                      {"isPreferred", &fix == &f.fixes.front()},  // the nearest
                      {"diagnostics", json::array({diagnostic})},
-                     {"edit", {{"changes", {{d.uri, json::array({edit})}}}}}});
+                     {"edit", documentEdit(ctx.caps, d.uri, d.version, json::array({edit}))}});
     }
   }
   return out;
@@ -128,7 +128,8 @@ json fixAll(const Context& ctx, const OpenDocument& d) {
   }
   if (edits.empty()) return out;
   const std::string title = ctx.settings.english ? "Fix every certain problem" : "修复所有确定的问题";
-  out.push_back({{"title", title}, {"kind", "source.fixAll"}, {"edit", {{"changes", {{d.uri, edits}}}}}});
+  out.push_back(
+      {{"title", title}, {"kind", "source.fixAll"}, {"edit", documentEdit(ctx.caps, d.uri, d.version, edits)}});
   return out;
 }
 

@@ -571,11 +571,7 @@ json Server::executeCommand(const json& params) {
         after.append(line ? *line : d.doc.line(i).text).append(d.doc.line(i).end);
       }
       d.sentText = std::move(after);
-      // Versioned where the editor takes it, so that edits made for an older text are refused.
-      json edit = caps_.documentChanges
-                      ? json{{"documentChanges",
-                              {{{"textDocument", {{"uri", d.uri}, {"version", d.version}}}, {"edits", edits}}}}}
-                      : json{{"changes", {{d.uri, edits}}}};
+      json edit = documentEdit(caps_, d.uri, d.version, edits);
       request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}},
               [this, uri = d.uri](const json& result, bool failed) {
                 if (failed || !result.is_object() || result.value("applied", true)) return;
