@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo bench golden codes format format-check tidy clean fuzz
+.PHONY: deps configure build test demo bench golden codes format format-check tidy clean fuzz install dist
 
 deps:
 	@./scripts/deps.sh
@@ -16,6 +16,12 @@ build: configure
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Installs the executable (stripped), its data files, the editors' files and the
+# docs under PREFIX: bin/unitpack, share/unitpack/, share/doc/unitpack/.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 demo: build
 	@./scripts/demo.sh $(BUILD)

@@ -4,6 +4,7 @@
 #include <zip.h>
 #include <stdexcept>
 
+#include "host/data_files.h"
 #include "host/text.h"
 
 namespace unitpack::host {
@@ -96,11 +97,6 @@ std::vector<std::string> Archive::entries() const {
   return names;
 }
 
-std::filesystem::path Archive::defaultFile() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "unitpack.zip";
-  return exe.parent_path() / "unitpack.zip";
-}
+std::filesystem::path Archive::defaultFile() { return dataFile("unitpack.zip"); }
 
 }  // namespace unitpack::host

@@ -26,7 +26,7 @@ class Archive {
   std::vector<std::string> entries() const;
   const std::filesystem::path& file() const { return file_; }
 
-  // unitpack.zip beside the running executable.
+  // unitpack.zip beside the running executable, or in ../share/unitpack (host/data_files.h).
   static std::filesystem::path defaultFile();
 
  private:

@@ -17,6 +17,7 @@
 #include <list>
 #include <thread>
 
+#include "host/data_files.h"
 #include "serve/lsp_socket.h"
 #include "serve/qr.h"
 #include "serve/routes.h"
@@ -253,11 +254,7 @@ std::vector<std::string> hostsOf(const tcp::endpoint& local) {
   return names;
 }
 
-std::filesystem::path defaultPageDir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path("page") : exe.parent_path() / "page";
-}
+std::filesystem::path defaultPageDir() { return host::dataFile("page"); }
 
 tcp::endpoint endpointOf(const std::string& host, int port) {
   beast::error_code ec;
