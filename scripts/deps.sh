@@ -5,7 +5,8 @@ set -eu
 PACKAGES="g++ cmake ninja-build pkg-config zip python3 \
   libre2-dev nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev \
   liblua5.4-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev neovim \
-  libboost-dev libqrencode-dev zlib1g-dev chromium fonts-wqy-microhei graphviz"
+  libboost-dev libqrencode-dev zlib1g-dev chromium fonts-wqy-microhei graphviz libicu72"
+# libicu72: the SARIF Multitool of the tests (npm) is a .NET program that reads Unicode from it.
 # With --tools, also the formatter and the linter (make format, format-check, tidy).
 [ "${1:-}" = "--tools" ] && PACKAGES="$PACKAGES clang-format-14 clang-tidy-14"
 # With --fuzz, also clang and its libFuzzer and sanitizer runtimes (make fuzz).

@@ -209,6 +209,12 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   checkCmd->add_flag("--fix", checkArgs.fix,
                      "apply every certain fix (all files or none), then check again and show what remains");
   checkCmd->add_flag("--diff", checkArgs.diff, "print the certain fixes as a unified diff and write nothing");
+  checkCmd
+      ->add_option("--baseline", checkArgs.baseline,
+                   "a file of findings accepted before: show only the others (SARIF marks them)")
+      ->check(pathArgument("the baseline file"));
+  checkCmd->add_flag("--update", checkArgs.update,
+                     "with --baseline: write the findings of the files checked to it, and show nothing");
   NavigationArgs definitionArgs, referencesArgs;
   auto* definitionCmd = app.add_subcommand("definition", "show where the name at a position of a unit file is defined");
   auto* referencesCmd =

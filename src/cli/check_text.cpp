@@ -24,16 +24,6 @@ std::string_view colourOf(model::Severity s) {
 
 size_t indexOf(model::Severity s) { return static_cast<size_t>(s); }
 
-// 2028 as "2,028".
-std::string grouped(size_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // "2 errors", "1 warning"; "2 个错误", "1 条提示".
 std::string counted(size_t n, model::Severity s, bool english) {
   static constexpr std::string_view kEnglish[] = {"error", "warning", "note"};
@@ -52,7 +42,31 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
   return out;
 }
 
+// What a baseline held back, and the findings of it no longer found.
+std::string baselineCounts(size_t held, size_t gone, bool english) {
+  if (english) {
+    std::string out = "; the baseline held back " + grouped(held) + (held == 1 ? " finding" : " findings");
+    if (gone > 0) {
+      out += ", and " + grouped(gone) + " of its " + (gone == 1 ? "findings is" : "findings are") +
+             " no longer found (--update drops them)";
+    }
+    return out;
+  }
+  std::string out = "；基线隐去了 " + grouped(held) + " 个问题";
+  if (gone > 0) out += "，基线中另有 " + grouped(gone) + " 个问题已不再出现（--update 会删去它们）";
+  return out;
+}
+
 }  // namespace
+
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
 
 void CheckText::add(const std::string& path, const std::vector<model::Finding>& found) {
   for (const auto& f : found) {
@@ -103,6 +117,7 @@ void CheckText::finish(size_t files) {
     line = "检查了 " + grouped(files) + " 个文件：" + joined(shownParts, "、", "、");
     if (!hiddenParts.empty()) line += "；另有 " + joined(hiddenParts, "、", "和 ") + "未显示，--notes 显示它们";
   }
+  if (baseline_) line += baselineCounts(baseline_->first, baseline_->second, en);
   out_ << line << '\n';
 }
 

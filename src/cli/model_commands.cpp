@@ -18,6 +18,8 @@
 #include "host/files.h"
 #include "host/ini.h"
 #include "host/settings.h"
+#include "host/uri.h"
+#include "model/baseline.h"
 #include "model/checks.h"
 #include "model/fixes.h"
 #include "model/merge.h"
@@ -125,8 +127,9 @@ class Workspace {
 
   // Checks every file on every core; `take` gets each file's findings in file
   // order, a batch at a time, as soon as they are known (on one thread at a time).
-  void check(const model::CheckSettings& settings,
-             const std::function<void(const model::ModFile&, std::vector<model::Finding>&&)>& take) {
+  // `take` also gets the root of the file's mod.
+  using Take = std::function<void(const fs::path& root, const model::ModFile&, std::vector<model::Finding>&&)>;
+  void check(const model::CheckSettings& settings, const Take& take) {
     for (size_t i = 0; i < groups_.size(); ++i) {
       Group& g = ready(i);
       bool shown = progress_ && g.picked.size() >= 50;
@@ -138,7 +141,7 @@ class Workspace {
       auto give = [&](size_t index, std::vector<model::Finding>&& found) {
         std::lock_guard lock(screen);
         if (shown && !found.empty()) err_ << "\r\033[K" << std::flush;
-        take(*g.picked[index].second, std::move(found));
+        take(g.root, *g.picked[index].second, std::move(found));
       };
       // One check of each file, never another parse: the sections' memos would be held for nothing.
       model::checkFiles(g.picked, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr,
@@ -152,6 +155,12 @@ class Workspace {
 
   size_t fileCount() const { return fileCount_; }
   const fs::path& firstRoot() const { return firstRoot_; }
+  // The mods' roots, in the order they were first named.
+  std::vector<fs::path> roots() const {
+    std::vector<fs::path> out;
+    for (const auto& g : groups_) out.push_back(g.root);
+    return out;
+  }
   // Keeps every mod after its check (what fixing the files needs).
   void keepMods() { keep_ = true; }
 
@@ -236,40 +245,91 @@ std::string sarifLevel(model::Severity s) {
   return s == model::Severity::Error ? "error" : s == model::Severity::Warning ? "warning" : "note";
 }
 
-// The SARIF report, written as the files come.
+// A finding as the baseline and the SARIF report know it: its line's
+// fingerprint, which finding of that fingerprint it is in its file (1 for the
+// first), and whether the baseline holds it back.
+struct Known {
+  std::string fingerprint;
+  size_t occurrence = 1;
+  bool baselined = false;
+};
+
+// The SARIF report, written as the files come. A file is named by a URI
+// relative to its mod's root, which the run names by a base id: SRCROOT for
+// the first mod checked, SRCROOT2, SRCROOT3… for the others; a file outside
+// its mod's root by its file: URI.
 class SarifReport {
  public:
-  SarifReport(std::ostream& out, bool en) : en_(en), writer_(out, document(), "results") {}
+  SarifReport(std::ostream& out, bool en, const std::vector<fs::path>& roots, bool baseline)
+      : en_(en), baseline_(baseline), writer_(out, document(roots), "results") {
+    for (size_t i = 0; i < roots.size(); ++i) baseIds_[roots[i]] = baseId(i);
+  }
 
-  void add(const std::string& path, const std::vector<model::Finding>& found) {
-    std::string uri = fs::path(path).generic_string();
-    for (const auto& f : found) {
+  void add(const fs::path& root, const fs::path& file, const std::vector<model::Finding>& found,
+           const std::vector<Known>& known) {
+    nlohmann::ordered_json artifact = artifactOf(root, file);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const model::Finding& f = found[i];
       model::Place at = model::placeOf(f);
-      writer_.add({{"ruleId", f.code},
-                   {"ruleIndex", ruleIndex(f.code)},
-                   {"level", sarifLevel(f.severity)},
-                   {"message", {{"text", en_ ? f.en : f.zh}}},
-                   {"locations",
-                    {{{"physicalLocation",
-                       {{"artifactLocation", {{"uri", uri}}},
-                        {"region",
-                         {{"startLine", at.line},
-                          {"startColumn", at.column},
-                          {"endLine", at.endLine},
-                          {"endColumn", at.endColumn}}}}}}}}});
+      nlohmann::ordered_json result = {{"ruleId", f.code},
+                                       {"ruleIndex", ruleIndex(f.code)},
+                                       {"level", sarifLevel(f.severity)},
+                                       {"message", {{"text", en_ ? f.en : f.zh}}},
+                                       {"locations",
+                                        {{{"physicalLocation",
+                                           {{"artifactLocation", artifact},
+                                            {"region",
+                                             {{"startLine", at.line},
+                                              {"startColumn", at.column},
+                                              {"endLine", at.endLine},
+                                              {"endColumn", at.endColumn}}}}}}}},
+                                       {"partialFingerprints", fingerprints(known[i])}};
+      if (baseline_) result["baselineState"] = known[i].baselined ? "unchanged" : "new";
+      writer_.add(result);
     }
   }
+
+  // A finding of the baseline that this check no longer finds in a file it checked: it stands for the
+  // whole file, its `lines` lines.
+  void addAbsent(const fs::path& root, const fs::path& file, int lines, std::string_view code, const Known& known) {
+    nlohmann::ordered_json result = {{"ruleId", code}};
+    if (auto c = model::codeNamed(code)) result["ruleIndex"] = ruleIndex(*c);
+    result["message"] = {{"text", en_ ? "in the baseline, and no longer found" : "基线中的这个问题已不再出现"}};
+    result["locations"] = {
+        {{"physicalLocation",
+          {{"artifactLocation", artifactOf(root, file)}, {"region", {{"startLine", 1}, {"endLine", lines}}}}}}};
+    result["partialFingerprints"] = fingerprints(known);
+    result["baselineState"] = "absent";
+    writer_.add(result);
+  }
+
   void finish() { writer_.finish(); }
 
  private:
-  bool en_;
+  bool en_, baseline_;
   model::JsonArrayWriter writer_;
+  std::map<fs::path, std::string> baseIds_;
+
+  static std::string baseId(size_t i) { return i == 0 ? "SRCROOT" : "SRCROOT" + std::to_string(i + 1); }
+
+  nlohmann::ordered_json artifactOf(const fs::path& root, const fs::path& file) const {
+    fs::path rel = file.lexically_relative(root);
+    auto id = baseIds_.find(root);
+    if (rel.empty() || *rel.begin() == ".." || id == baseIds_.end()) return {{"uri", host::fileUri(file)}};
+    return {{"uri", host::encodePath(rel.generic_string())}, {"uriBaseId", id->second}};
+  }
+
+  // As code-scanning services take them: the fingerprint of the line, and
+  // which of the file's findings of that fingerprint it is.
+  static nlohmann::ordered_json fingerprints(const Known& k) {
+    return {{"unitpackLine/v1", k.fingerprint + ":" + std::to_string(k.occurrence)}};
+  }
 
   // A rule's place in the report's rules: its place in the registry.
   static size_t ruleIndex(model::Code code) { return static_cast<size_t>(code); }
 
   // The whole report with no results yet.
-  static nlohmann::ordered_json document() {
+  static nlohmann::ordered_json document(const std::vector<fs::path>& roots) {
     nlohmann::ordered_json rules = nlohmann::ordered_json::array();
     for (size_t i = 0; i < model::kCodeCount; ++i) {
       const auto code = static_cast<model::Code>(i);
@@ -285,11 +345,24 @@ class SarifReport {
                        {"defaultConfiguration", {{"level", sarifLevel(c.severity)}}},
                        {"properties", {{"certainFix", c.certainFix}}}});
     }
-    nlohmann::ordered_json run = {
-        {"tool",
-         {{"driver", {{"name", "unitpack"}, {"informationUri", "https://example.org/unitpack"}, {"rules", rules}}}}},
-        {"columnKind", "unicodeCodePoints"},
-        {"results", nlohmann::ordered_json::array()}};
+    nlohmann::ordered_json bases = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < roots.size(); ++i) {
+      // A base is a folder: its URI ends in '/'.
+      std::string uri = host::fileUri(roots[i]);
+      if (uri.back() != '/') uri += '/';
+      fs::path name = (roots[i].has_filename() ? roots[i] : roots[i].parent_path()).filename();
+      bases[baseId(i)] = {{"uri", uri}, {"description", {{"text", "The root of the mod " + name.string()}}}};
+    }
+    nlohmann::ordered_json run = {{"tool",
+                                   {{"driver",
+                                     {{"name", "unitpack"},
+                                      {"version", UNITPACK_VERSION},
+                                      {"semanticVersion", UNITPACK_VERSION},
+                                      {"informationUri", model::informationUri()},
+                                      {"rules", rules}}}}},
+                                  {"originalUriBaseIds", bases},
+                                  {"columnKind", "unicodeCodePoints"},
+                                  {"results", nlohmann::ordered_json::array()}};
     return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", {run}}};
   }
 };
@@ -464,6 +537,128 @@ bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostre
   return configured == "en";
 }
 
+namespace {
+
+// The folder a baseline names its files from: its own.
+fs::path baselineFolder(const std::string& file) { return fs::absolute(file).lexically_normal().parent_path(); }
+
+// Each finding of a check with its fingerprint and, given a baseline, whether
+// the baseline holds it back (each entry of the baseline holds back as many
+// findings as its count). It also keeps which files were checked, so that
+// what the baseline holds of them and was not found can be told.
+class FindingMarks {
+ public:
+  FindingMarks(std::optional<model::Baseline> baseline, fs::path folder)
+      : folder_(std::move(folder)), left_(std::move(baseline)) {
+    if (left_) given_ = *left_;
+  }
+
+  // A file's name in the baseline.
+  std::string keyPath(const fs::path& file) const { return file.lexically_relative(folder_).generic_string(); }
+
+  // A batch of a file's findings, the files in order (a file's batches one after another).
+  std::vector<Known> mark(const fs::path& root, const model::ModFile& file, const std::vector<model::Finding>& found) {
+    if (file.pathName != file_) {
+      file_ = file.pathName;
+      key_ = keyPath(file.path());
+      seen_.clear();
+      checked_.emplace(key_, Checked{root, file.path(), std::max(1, file.source.lineCount())});
+    }
+    std::vector<Known> known(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      known[i].fingerprint = model::lineFingerprint(found[i]);
+      known[i].occurrence = ++seen_[known[i].fingerprint];
+      known[i].baselined =
+          left_ && left_->take({key_, std::string(model::codeId(found[i].code)), known[i].fingerprint});
+      held_ += known[i].baselined;
+    }
+    return known;
+  }
+
+  size_t held() const { return held_; }
+
+  // The baseline's findings in the files checked that the check did not find.
+  struct Gone {
+    fs::path root, file;
+    int lines;  // the file's
+    std::string code;
+    Known known;
+  };
+  std::vector<Gone> gone() const {
+    std::vector<Gone> out;
+    if (!left_) return out;
+    for (const auto& [key, count] : left_->left()) {
+      auto checked = checked_.find(key.file);
+      if (checked == checked_.end()) continue;
+      size_t taken = given_.left().at(key) - count;
+      for (size_t n = 1; n <= count; ++n) {
+        const Checked& c = checked->second;
+        out.push_back({c.root, c.file, c.lines, key.code, {key.fingerprint, taken + n, false}});
+      }
+    }
+    return out;
+  }
+
+ private:
+  fs::path folder_;
+  std::optional<model::Baseline> left_;  // what is left to hold back
+  model::Baseline given_;
+  std::string file_, key_;              // the file being marked
+  std::map<std::string, size_t> seen_;  // its findings so far, by fingerprint
+  struct Checked {
+    fs::path root, file;
+    int lines;
+  };
+  std::map<std::string, Checked> checked_;  // by name in the baseline
+  size_t held_ = 0;
+};
+
+// check --baseline FILE --update: the findings of the files checked become the
+// baseline's entries for them; the entries of other files are kept while
+// those files are there. Written atomically, never half.
+int updateBaseline(const CommonOptions& o, const CheckArgs& a, bool en, std::ostream& err) {
+  model::Baseline baseline;
+  FindingMarks marks(std::nullopt, baselineFolder(a.baseline));
+  std::error_code ec;
+  if (fs::exists(a.baseline, ec)) {
+    std::string problem;
+    if (auto old = model::Baseline::read(a.baseline, problem)) {
+      baseline = std::move(*old);
+    } else {
+      err << "unitpack: warning: " << problem << "; it is written anew\n";
+    }
+  }
+  Workspace ws(a.root, err, a.progress && isTerminal(err), en);
+  for (const auto& p : a.paths) ws.add(p);
+  model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
+  std::set<std::string> checked;
+  ws.check(settings, [&](const fs::path& root, const model::ModFile& file, std::vector<model::Finding>&& batch) {
+    std::string key = marks.keyPath(file.path());
+    if (checked.insert(key).second) baseline.dropFile(key);
+    auto known = marks.mark(root, file, batch);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      baseline.add({key, std::string(model::codeId(batch[i].code)), known[i].fingerprint});
+    }
+  });
+  // The entries of a file that is gone go with it.
+  const fs::path folder = baselineFolder(a.baseline);
+  for (const auto& file : baseline.files()) {
+    if (!checked.count(file) && !fs::exists(folder / file, ec)) baseline.dropFile(file);
+  }
+  host::WriteResult w = host::writeUserFile(a.baseline, baseline.text());
+  if (!w.ok()) throw UsageError{w.message};
+  size_t n = baseline.size(), files = baseline.files().size();
+  if (en) {
+    err << a.baseline << ": the baseline holds " << grouped(n) << (n == 1 ? " finding" : " findings") << " of "
+        << grouped(files) << (files == 1 ? " file" : " files") << '\n';
+  } else {
+    err << a.baseline << "：基线记下了 " << grouped(files) << " 个文件中的 " << grouped(n) << " 个问题\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err) {
   bool en = englishMessages(o, a.lang, err);
   std::optional<model::Severity> lowest = model::severityNamed(a.severity.empty() ? "warning" : a.severity);
@@ -479,6 +674,11 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   }
   if (a.fix && a.diff) throw UsageError{"--diff shows the fixes without writing them; give either --fix or --diff"};
   if ((a.fix || a.diff) && (a.sarif || o.json)) throw UsageError{"--fix and --diff print no --json or --sarif report"};
+  if (a.update && a.baseline.empty()) throw UsageError{"--update writes the file that --baseline FILE names"};
+  if (a.update && (a.sarif || o.json || a.fix || a.diff)) {
+    throw UsageError{
+        "--update writes the baseline and prints no report; give it without --sarif, --json, --fix or --diff"};
+  }
   if (a.fix || a.diff) {
     Workspace ws(a.root, err, a.progress && isTerminal(err), en);
     for (const auto& p : a.paths) ws.add(p);
@@ -486,7 +686,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
     model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
     std::map<const model::ModFile*, std::vector<model::Finding>> fixable;
     std::vector<const model::ModFile*> order;
-    ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding>&& found) {
+    ws.check(settings, [&](const fs::path&, const model::ModFile& file, std::vector<model::Finding>&& found) {
       for (auto& f : found) {
         if (f.fixes.empty()) continue;
         auto& into = fixable[&file];
@@ -518,37 +718,74 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
     again.fix = false;
     return checkCommand(o, again, out, err);  // what remains
   }
+  if (a.update) return updateBaseline(o, a, en, err);
+  std::optional<FindingMarks> marks;
+  if (!a.baseline.empty()) {
+    std::string problem;
+    auto baseline = model::Baseline::read(a.baseline, problem);
+    if (!baseline) throw UsageError{problem};
+    marks.emplace(std::move(baseline), baselineFolder(a.baseline));
+  } else if (a.sarif) {
+    marks.emplace(std::nullopt, fs::path());  // the fingerprints alone
+  }
   Workspace ws(a.root, err, a.progress && isTerminal(err), en);
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
   // Each file's findings are written a batch at a time, as soon as the files
   // before it are checked, and dropped; the path is worked out once per file.
+  // A finding the baseline holds back counts for nothing: neither the exit
+  // status, nor the text or the JSON (the SARIF report marks it unchanged).
   bool error = false;
-  auto each = [&](const std::function<void(const std::string& path, const std::vector<model::Finding>&)>& write) {
+  using Write = std::function<void(const fs::path& root, const model::ModFile& file, const std::string& path,
+                                   std::vector<model::Finding>& found, const std::vector<Known>& known)>;
+  auto each = [&](const Write& write) {
     std::string shown;  // the file's name, not its address: a mod checked is let go
     std::string path;
-    ws.check(settings, [&](const model::ModFile& file, std::vector<model::Finding>&& found) {
-      for (const auto& f : found) error = error || f.severity == model::Severity::Error;
+    ws.check(settings, [&](const fs::path& root, const model::ModFile& file, std::vector<model::Finding>&& found) {
+      std::vector<Known> known = marks ? marks->mark(root, file, found) : std::vector<Known>(found.size());
+      for (size_t i = 0; i < found.size(); ++i) {
+        error = error || (found[i].severity == model::Severity::Error && !known[i].baselined);
+      }
       if (found.empty()) return;
       if (shown != file.pathName) {
         shown = file.pathName;
         path = shownPath(file.path());
       }
-      write(path, found);
+      write(root, file, path, found, known);
     });
   };
+  auto shownOnly = [](std::vector<model::Finding>& found, const std::vector<Known>& known) {
+    size_t kept = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (known[i].baselined) continue;
+      if (kept != i) found[kept] = std::move(found[i]);
+      ++kept;
+    }
+    found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
+  };
   if (a.sarif) {
-    SarifReport report(out, en);
-    each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
+    SarifReport report(out, en, ws.roots(), !a.baseline.empty());
+    each([&](const fs::path& root, const model::ModFile& file, const std::string&, std::vector<model::Finding>& found,
+             const std::vector<Known>& known) { report.add(root, file.path(), found, known); });
+    for (const auto& g : marks->gone()) report.addAbsent(g.root, g.file, g.lines, g.code, g.known);
     report.finish();
   } else if (o.json) {
     ws.scanAll();  // the report begins with the number of files
     model::CheckJson report(out, ws.fileCount(), en);
-    each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
+    each([&](const fs::path&, const model::ModFile&, const std::string& path, std::vector<model::Finding>& found,
+             const std::vector<Known>& known) {
+      shownOnly(found, known);
+      if (!found.empty()) report.add(path, found);
+    });
     report.finish();
   } else {
     CheckText report(out, {en, *lowest, colourFor(a.color, out)});
-    each([&](const std::string& path, const std::vector<model::Finding>& found) { report.add(path, found); });
+    each([&](const fs::path&, const model::ModFile&, const std::string& path, std::vector<model::Finding>& found,
+             const std::vector<Known>& known) {
+      shownOnly(found, known);
+      if (!found.empty()) report.add(path, found);
+    });
+    if (marks && !a.baseline.empty()) report.baselined(marks->held(), marks->gone().size());
     report.finish(ws.fileCount());
   }
   return error ? 1 : 0;

@@ -32,6 +32,8 @@ struct CheckArgs {
   bool progress = true;        // a progress line when stderr is a terminal
   bool fix = false;            // apply every certain fix, then check again
   bool diff = false;           // print the certain fixes as a unified diff; write nothing
+  std::string baseline;        // the findings to hold back (accepted before), a file written by --update
+  bool update = false;         // write the findings to the baseline instead of showing them
 };
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err);
 
