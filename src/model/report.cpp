@@ -256,10 +256,11 @@ void checkFiles(const std::vector<std::pair<const Mod*, const ModFile*>>& files,
   if (progress) {
     reporter = std::thread([&] {
       std::unique_lock lock(waiting);
-      while (!over) {
+      // At least once, even when the files are done before this thread first
+      // runs (a busy machine): a run that asks for the line always shows it.
+      do {
         progress(done);
-        finished.wait_for(lock, std::chrono::milliseconds(100));
-      }
+      } while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return over; }));
     });
   }
   work();
