@@ -23,6 +23,15 @@ PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# The release archive build-dist/unitpack-VERSION-linux-x86_64.tar.gz (a stripped
+# program needing only the C and C++ runtimes, its data files, the editors'
+# files with the VS Code extension package, the README), tried on a root folder
+# that has nothing else (scripts/dist.sh; needs root).
+DIST_BUILD ?= build-dist
+dist:
+	@./scripts/deps.sh --dist
+	@./scripts/dist.sh $(DIST_BUILD) $(JOBS)
+
 demo: build
 	@./scripts/demo.sh $(BUILD)
 

@@ -9,6 +9,8 @@ PACKAGES="g++ cmake ninja-build pkg-config zip python3 \
 # libicu72: the SARIF Multitool of the tests (npm) is a .NET program that reads Unicode from it.
 # With --tools, also the formatter and the linter (make format, format-check, tidy).
 [ "${1:-}" = "--tools" ] && PACKAGES="$PACKAGES clang-format-14 clang-tidy-14"
+# With --dist, also what the release build links statically and unpacks (make dist).
+[ "${1:-}" = "--dist" ] && PACKAGES="$PACKAGES libbz2-dev libssl-dev xz-utils bzip2 util-linux"
 # With --fuzz, also clang and its libFuzzer and sanitizer runtimes (make fuzz).
 [ "${1:-}" = "--fuzz" ] && PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 missing=""

@@ -1,6 +1,8 @@
 // Starts `unitpack lsp` for the game's unit files (*.ini), their templates
 // (*.template) and mod-info.txt, and adds commands
 // for translation, the diagnosis and the usage help.
+import * as fs from 'fs';
+import * as path from 'path';
 import * as vscode from 'vscode';
 import {
   ExecuteCommandRequest,
@@ -48,9 +50,23 @@ function translate(to: 'zh' | 'en' | 'auto'): () => Promise<void> {
   };
 }
 
+// The program: the setting's, else the one the extension package carries
+// (server/, with its archive beside it), else `unitpack` on PATH.
+function serverProgram(context: vscode.ExtensionContext): string {
+  const configured = vscode.workspace.getConfiguration('unitpack').get<string>('path', '');
+  if (configured) return configured;
+  const bundled = context.asAbsolutePath(path.join('server', 'unitpack'));
+  try {
+    fs.accessSync(bundled, fs.constants.X_OK);
+    return bundled;
+  } catch {
+    return 'unitpack';
+  }
+}
+
 export async function activate(context: vscode.ExtensionContext): Promise<void> {
   const config = vscode.workspace.getConfiguration('unitpack');
-  const program = config.get<string>('path', 'unitpack');
+  const program = serverProgram(context);
   const archive = config.get<string>('package', '');
   const args = archive ? ['--package', archive, 'lsp'] : ['lsp'];
   const serverOptions: ServerOptions = { command: program, args, transport: TransportKind.stdio };
