@@ -277,6 +277,15 @@ local function run_mod()
   assert(expected[2] == 'maxHp: 300' and expected[1] == '[core]', 'the translation itself: ' .. vim.inspect(expected))
   assert(vim.wait(5000, function() return vim.deep_equal(vim.api.nvim_buf_get_lines(tank, 0, -1, false), expected) end, 20),
     'the buffer is not the translation of the edited text: ' .. vim.inspect(vim.api.nvim_buf_get_lines(tank, 0, -1, false)))
+  -- An edit made for an older version of the buffer is refused, and the server hears so.
+  local before = vim.api.nvim_buf_get_lines(tank, 0, -1, false)
+  local stale = client.handlers['workspace/applyEdit'](nil, { edit = { documentChanges = { {
+    textDocument = { uri = uri, version = 1 },
+    edits = { { range = { start = { line = 0, character = 0 }, ['end'] = { line = 0, character = 6 } }, newText = '[stale]' } },
+  } } } }, { client_id = client.id, method = 'workspace/applyEdit' })
+  assert(stale and stale.applied == false, 'a stale edit was not refused: ' .. vim.inspect(stale))
+  assert(vim.deep_equal(vim.api.nvim_buf_get_lines(tank, 0, -1, false), before), 'a stale edit changed the buffer')
+
   if vim.lsp.inlay_hint == nil then
     assert(vim.wait(5000, function() return virtual_text(tank, 1) == '最大生命值' end, 20),
       'the new line has no title: ' .. vim.inspect(virtual_text(tank, 1)))
