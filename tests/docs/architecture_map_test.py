@@ -22,7 +22,12 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 MAP = ROOT / "docs" / "architecture.md"
 HEADING = re.compile(r"^#{2,4} .*?`src/([^`/]+)/`", re.MULTILINE)
 ANY_HEADING = re.compile(r"^#{1,4} ", re.MULTILINE)
-TICKED = re.compile(r"`([^`\n]+)`")
+# A code span may run over a line end, as Markdown's do.
+TICKED = re.compile(r"`([^`]+)`")
+
+
+def ticked(text: str) -> list[str]:
+    return [" ".join(t.split()) for t in TICKED.findall(text)]
 
 
 def files_under(folder: pathlib.Path) -> list[str]:
@@ -62,11 +67,11 @@ def names(path: str) -> list[str]:
     return [module(path) + ".h", module(path) + ".cpp"]
 
 
-def is_named(path: str, folder: str, ticked: list[str], unique: set[str]) -> bool:
+def is_named(path: str, folder: str, spans: list[str], unique: set[str]) -> bool:
     for form in names(path):
         base = form.rsplit("/", 1)[-1]
         whole = [form, f"{folder}/{form}", f"src/{folder}/{form}"]
-        for t in ticked:
+        for t in spans:
             if any(t == w or t.endswith("/" + w) for w in whole):
                 return True
             if base in unique and (t == base or t.endswith("/" + base)) and "*" not in t:
@@ -89,9 +94,9 @@ def unnamed(text: str, src: pathlib.Path) -> list[str]:
             for form in names(f):
                 owners.setdefault(form.rsplit("/", 1)[-1], set()).add(module(f))
         unique = {base for base, modules in owners.items() if len(modules) == 1}
-        ticked = TICKED.findall(found[top])
+        spans = ticked(found[top])
         for f in files:
-            if not is_named(f, top, ticked, unique):
+            if not is_named(f, top, spans, unique):
                 problems.append(f"src/{top}/{f} is not named in the part of `src/{top}/`")
     for f in files_under(src):
         if "/" not in f and f"`src/{f}`" not in text:
@@ -104,7 +109,7 @@ def missing(text: str) -> list[str]:
     everything = [f"{top}/{f}" for top in ("src", "tests", "bench") for f in files_under(ROOT / top)]
     bases = {f.rsplit("/", 1)[-1] for f in everything}
     problems = []
-    for t in sorted(set(TICKED.findall(text))):
+    for t in sorted(set(ticked(text))):
         if not re.fullmatch(r"[\w./-]+\.(h|cpp)", t):
             continue
         # A name alone may be any file's; a path must be the end of one.
