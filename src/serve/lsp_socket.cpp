@@ -6,6 +6,7 @@
 #include <boost/beast/websocket.hpp>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <ostream>
 
 #if defined(__GLIBC__)
@@ -22,21 +23,40 @@ using Message = lsp::Channel::Message;
 
 namespace {
 
-// Messages from the socket, waiting for the server's reading thread.
+// Messages from the socket, waiting for the server's reading thread. Past
+// kMaxWaiting bytes the socket stops reading until the server has taken half
+// of them: a page that writes faster than its language server serves waits,
+// as an editor on a pipe does, rather than grow the server's memory.
 class Inbox {
  public:
-  void push(Message m) {
+  static constexpr size_t kMaxWaiting = 4u << 20;
+
+  // Queues a message. False when the socket should read no more: `resume` is
+  // then called (on the server's reading thread) once there is room again.
+  bool push(Message m, std::function<void()> resume) {
     std::lock_guard<std::mutex> lock(mutex_);
+    waiting_ += std::max<size_t>(m.bytes, 1);
     queue_.push_back(std::move(m));
     ready_.notify_one();
+    if (waiting_ <= kMaxWaiting) return true;
+    resume_ = std::move(resume);
+    return false;
   }
   // The next message, or End once closed and empty.
   Message pop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [this] { return !queue_.empty() || closed_; });
-    if (queue_.empty()) return {};
-    Message m = std::move(queue_.front());
-    queue_.pop_front();
+    std::function<void()> resume;
+    Message m;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ready_.wait(lock, [this] { return !queue_.empty() || closed_; });
+      if (queue_.empty()) return {};
+      m = std::move(queue_.front());
+      queue_.pop_front();
+      waiting_ -= std::max<size_t>(m.bytes, 1);
+      if (resume_ && waiting_ <= kMaxWaiting / 2) resume = std::move(resume_);
+      resume_ = nullptr;
+    }
+    if (resume) resume();
     return m;
   }
   void close() {
@@ -49,6 +69,8 @@ class Inbox {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Message> queue_;
+  size_t waiting_ = 0;
+  std::function<void()> resume_;
   bool closed_ = false;
 };
 
@@ -66,7 +88,9 @@ Message messageOfFrame(std::string_view payload, bool text, const std::string& r
     (*params)["workspaceFolders"] = json::array({{{"uri", rootUri}, {"name", rootName}}});
     params->erase("rootPath");
   }
-  return {Message::Kind::Ok, std::move(value), {}};
+  Message m{Message::Kind::Ok, std::move(value), {}};
+  m.bytes = payload.size();
+  return m;
 }
 
 // Everything but the inbox is touched only on the network thread.
@@ -135,9 +159,17 @@ class LspSocket : public std::enable_shared_from_this<LspSocket> {
         m.value.value("method", json()) == "textDocument/didClose") {
       owner_.trimSoon(ws_.get_executor());
     }
-    inbox_.push(std::move(m));
+    // Read on once the server has caught up, on the network thread.
+    auto resume = [weak = weak_from_this()] {
+      if (auto self = weak.lock()) {
+        net::post(self->ws_.get_executor(), [self] {
+          if (!self->closed_) self->readNext();
+        });
+      }
+    };
+    bool room = inbox_.push(std::move(m), std::move(resume));
     buffer_.consume(buffer_.size());
-    readNext();
+    if (room) readNext();
   }
 
   void writeNext() {

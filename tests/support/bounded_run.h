@@ -14,6 +14,8 @@ struct Bounds {
   size_t addressSpace = 0;  // bytes (RLIMIT_AS); 0: none. Not set under the address sanitizer, which reserves terabytes
   int cpuSeconds = 0;       // RLIMIT_CPU, a guard against a run that never ends; 0: none
   int openFiles = 0;        // RLIMIT_NOFILE; 0: as it is
+  size_t data = 0;          // bytes of heap and private writable mappings (RLIMIT_DATA); 0: none. Not set where
+                            // RLIMIT_AS is not (the address sanitizer's shadow counts against it)
 };
 
 struct BoundedResult {
@@ -21,6 +23,8 @@ struct BoundedResult {
   int signal = 0;
   std::string out, err;          // each kept up to its first 4 MiB
   size_t outBytes = 0;           // all that was written to standard output
+  std::string outEnd;            // the last 64 KiB of standard output
+  long peakResidentKb = 0;       // the program's largest resident set (VmHWM) while it ran
   std::string describe() const;  // how it ended, and the end of its stderr, for a failed expectation
 };
 

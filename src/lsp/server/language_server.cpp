@@ -240,6 +240,7 @@ void Server::stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   ended_ = true;
   wake_.notify_all();
+  room_.notify_all();
 }
 
 void Server::readLoop() {
@@ -261,13 +262,59 @@ void Server::readLoop() {
       }
       continue;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(m.value));
+    size_t bytes = std::max<size_t>(m.bytes, 256);
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] { return ended_ || roomFor(bytes); });
+    if (ended_) return;
+    enqueue(std::move(m.value), bytes);
     wake_.notify_all();
   }
   std::lock_guard<std::mutex> lock(mutex_);
   ended_ = true;
   wake_.notify_all();
+}
+
+bool Server::roomFor(size_t bytes) const {
+  // One message larger than the bound (a big didOpen) still goes in alone.
+  return queue_.empty() || (queue_.size() < kMaxQueuedMessages && queuedBytes_ + bytes <= kMaxQueuedBytes);
+}
+
+namespace {
+
+// The document a didChange notification changes, and whether one of its
+// changes replaces the whole text; nullptr for any other message.
+const json* changedDocument(const json& m, bool* replacesAll) {
+  if (!m.is_object() || m.contains("id") || m.value("method", json()) != "textDocument/didChange") return nullptr;
+  auto params = m.find("params");
+  if (params == m.end() || !params->is_object()) return nullptr;
+  auto doc = params->find("textDocument");
+  auto changes = params->find("contentChanges");
+  if (doc == params->end() || !doc->is_object() || changes == params->end() || !changes->is_array()) return nullptr;
+  auto uri = doc->find("uri");
+  if (uri == doc->end() || !uri->is_string()) return nullptr;
+  if (replacesAll) {
+    *replacesAll = std::any_of(changes->begin(), changes->end(), [](const json& c) {
+      return c.is_object() && !c.contains("range") && c.contains("text") && c["text"].is_string();
+    });
+  }
+  return &*uri;
+}
+
+}  // namespace
+
+void Server::enqueue(json message, size_t bytes) {
+  bool replacesAll = false;
+  if (const json* uri = changedDocument(message, &replacesAll); uri && replacesAll) {
+    // The text those changes made is replaced before anything reads it.
+    while (!queue_.empty()) {
+      const json* queued = changedDocument(queue_.back().message, nullptr);
+      if (!queued || *queued != *uri) break;
+      queuedBytes_ -= queue_.back().bytes;
+      queue_.pop_back();
+    }
+  }
+  queuedBytes_ += bytes;
+  queue_.push_back({std::move(message), bytes});
 }
 
 int Server::run() {
@@ -291,8 +338,10 @@ int Server::run() {
         wake_.wait_until(lock, next, ready);
       }
       if (!queue_.empty()) {
-        message = std::move(queue_.front());
+        message = std::move(queue_.front().message);
+        queuedBytes_ -= queue_.front().bytes;
         queue_.pop_front();
+        room_.notify_all();
       } else if (ended_) {
         break;
       }
@@ -303,6 +352,11 @@ int Server::run() {
       requestsPending_ = package_->drain();
       flushPackageLog();
     }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;  // a reader waiting for room gives up
+    room_.notify_all();
   }
   transport_.stopReading();  // a reader blocked on standard input gives up
   reader.join();

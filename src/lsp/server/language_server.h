@@ -93,10 +93,27 @@ class Server {
   ServerOptions options_;
   Channel& transport_;  // the editor's channel
 
+  // Messages read and not yet handled. The reading thread waits while they
+  // pass the bound, so an editor that writes faster than the server serves
+  // waits on its pipe rather than grow the server's memory.
+  struct Queued {
+    json message;
+    size_t bytes;
+  };
+  static constexpr size_t kMaxQueuedBytes = 4u << 20;
+  static constexpr size_t kMaxQueuedMessages = 256;
+  // Whether the reading thread may queue a message of `bytes` (under mutex_).
+  bool roomFor(size_t bytes) const;
+  // Queues a message (under mutex_): a change that replaces a document's
+  // whole text drops the changes of that document queued just before it.
+  void enqueue(json message, size_t bytes);
+
   // Shared with the reading thread.
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<json> queue_;
+  std::condition_variable wake_;  // a message was queued, or the input ended
+  std::condition_variable room_;  // a message was taken, or the server ends
+  std::deque<Queued> queue_;
+  size_t queuedBytes_ = 0;
   bool ended_ = false;
   bool requestsPending_ = false;     // the package's requests (notices) still under way
   std::set<std::string> cancelled_;  // ids (dumped) of requests the client cancelled

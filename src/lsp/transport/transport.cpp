@@ -127,6 +127,7 @@ Transport::Message Transport::read() {
   if (m.kind != Message::Kind::Ok) return m;
   m.value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
   if (m.value.is_discarded()) return {Message::Kind::BadJson, nullptr, "the message is not valid JSON"};
+  m.bytes = body.size();
   return m;
 }
 

@@ -61,6 +61,7 @@ class Channel {
     enum class Kind { Ok, End, BadFraming, BadJson } kind = Kind::End;
     nlohmann::json value;  // Ok: the parsed message
     std::string problem;   // BadFraming, BadJson: what was wrong
+    size_t bytes = 0;      // Ok: the size of the message as it came (its JSON text)
   };
 
   virtual ~Channel() = default;
