@@ -211,9 +211,9 @@ int renameCommand(const CommonOptions& o, const RenameArgs& a, std::ostream& out
     writeOutputFiles(std::move(files), a.force);
   }
   if (o.json) {
-    printJson(out, {{"symbol", symbolJson(r.symbol)}, {"new_name", a.newName}, {"applied", a.apply}, {"edits", list}});
+    printJson(out, {{"symbol", symbolJson(r.symbol)}, {"new_name", r.newName}, {"applied", a.apply}, {"edits", list}});
   }
-  err << "unitpack: " << model::symbolKindName(r.symbol.kind) << ' ' << r.symbol.name << " -> " << a.newName << ": ";
+  err << "unitpack: " << model::symbolKindName(r.symbol.kind) << ' ' << r.symbol.name << " -> " << r.newName << ": ";
   if (count == 0) {
     err << "the name is already so; nothing to change\n";
   } else {

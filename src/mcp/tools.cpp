@@ -366,7 +366,7 @@ json renameTool(Context& ctx, const json& args) {
     for (const auto& path : writeRenamed(ctx, mod, r)) written.push_back(ctx.shown(path));
   }
   return {{"symbol", {{"kind", model::symbolKindName(r.symbol.kind)}, {"name", r.symbol.name}}},
-          {"new_name", newName},
+          {"new_name", r.newName},
           {"applied", apply},
           {"files", r.edits.size()},
           {"written", written},
@@ -545,8 +545,9 @@ std::vector<Tool> makeTools() {
        "The edits that give the section, unit or unit memory at FILE:LINE:COLUMN (or NAME) a new name in "
        "every file of the mod; a dry run unless apply is true. Applied, the files are written all or nothing: "
        "when one changed since it was read or cannot be written (read-only…), none is, and the error says "
-       "why; `written` lists the files written. A name the game or a reference cannot take, or one already "
-       "taken, is refused.",
+       "why; `written` lists the files written. On a reference, new_name may take the reference's own form "
+       "(huge on `projectile: big` for [projectile_huge]); the result's new_name is the name in full. A name "
+       "the game or a reference cannot take, or one already taken, is refused.",
        withTarget(schema(R"js({"type": "object", "properties": {"new_name": {"type": "string"},
                    "apply": {"type": "boolean", "description": "write the files (default false: only show the edits)"}},
                    "required": ["new_name"]})js")),

@@ -258,19 +258,30 @@ size_t commonTail(std::string_view a, std::string_view b) {
   return n;
 }
 
+// The section's name as an occurrence writes it.
+std::string_view writtenName(const Occurrence& o) {
+  if (o.ref) return o.ref->text;
+  return o.file->source.line(o.span.line)
+      .substr(static_cast<size_t>(o.span.begin), static_cast<size_t>(o.span.end - o.span.begin));
+}
+
+// How many last bytes of a section's name an occurrence writes as they are.
+// A reference writes the name after its kind's prefix ("1" for projectile_1,
+// "CUSTOM:smoke" for effect_smoke), a translated header in Chinese
+// ("抛射体_1"): the shared tail starts after the type's underscore (抛射体_big
+// and projectile_big share "big").
+size_t sharedTail(std::string_view written, const std::string& name) {
+  size_t common = commonTail(written, name);
+  if (common > 0 && common < name.size() && name[name.size() - common] == '_') --common;
+  return common;
+}
+
 std::optional<Edit> renameEdit(const Symbol& sym, const Occurrence& o, const std::string& newName, Problem& problem) {
   if (sym.kind == Symbol::Kind::Memory) return Edit{tail(o.span, sym.name.size()), newName};
   if (sym.kind != Symbol::Kind::Section) return Edit{o.span, newName};
-  // A reference writes the name after its kind's prefix ("1" for
-  // projectile_1, "CUSTOM:smoke" for effect_smoke), a translated header in
-  // Chinese ("抛射体_1"): only the tail they share with the name changes.
-  std::string_view written =
-      o.ref ? o.ref->text
-            : o.file->source.line(o.span.line)
-                  .substr(static_cast<size_t>(o.span.begin), static_cast<size_t>(o.span.end - o.span.begin));
-  size_t common = commonTail(written, sym.name);
-  // The shared tail starts after the type's underscore (抛射体_big and projectile_big share "big").
-  if (common > 0 && common < sym.name.size() && sym.name[sym.name.size() - common] == '_') --common;
+  // Only the tail the occurrence shares with the name changes.
+  std::string_view written = writtenName(o);
+  size_t common = sharedTail(written, sym.name);
   std::string prefix = sym.name.substr(0, sym.name.size() - common);
   if (startsWith(newName, prefix) && newName.size() > prefix.size()) {
     return Edit{tail(o.span, common), newName.substr(prefix.size())};
@@ -556,8 +567,34 @@ std::optional<std::pair<Symbol, Span>> renamableAt(const Mod& mod, const ModFile
   return std::nullopt;
 }
 
-Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std::string& newName) {
-  Rename out{{Symbol::Kind::File, {}}, newName, {}, {}, false};
+namespace {
+
+// The section's full name for a new name given at a place: on a reference,
+// the name in the reference's own form (`huge` on `projectile: big`,
+// `CUSTOM:fog` or `fog` on `CUSTOM:smoke`) stands for the section it would
+// name (projectile_huge, effect_fog); a full name (projectile_huge) is taken
+// as it is, and so is any new name elsewhere.
+std::string sectionNameFor(const Mod& mod, const ModFile& f, const Symbol& sym, int line, int byte,
+                           const std::string& newName) {
+  for (const auto& o : occurrencesOf(mod, f, sym)) {
+    if (o.file != &f || !o.ref || !holds(o.span, line, byte)) continue;
+    std::string_view written = writtenName(o);
+    size_t common = sharedTail(written, sym.name);
+    if (common == 0 || common == sym.name.size()) return newName;  // the reference writes the whole name
+    std::string prefix = sym.name.substr(0, sym.name.size() - common);
+    std::string_view head = written.substr(0, written.size() - common);  // "CUSTOM:", or nothing
+    if (startsWith(newName, prefix) && newName.size() > prefix.size()) return newName;
+    std::string_view bare = newName;
+    if (!head.empty() && bare.starts_with(head)) bare.remove_prefix(head.size());
+    return bare.empty() ? newName : prefix + std::string(bare);
+  }
+  return newName;
+}
+
+}  // namespace
+
+Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std::string& given) {
+  Rename out{{Symbol::Kind::File, {}}, given, {}, {}, false};
   auto sym = symbolAt(mod, f, line, byte);
   if (!sym || !isRenamable(*sym)) {
     out.nothingHere = true;
@@ -566,6 +603,9 @@ Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std:
     return out;
   }
   out.symbol = *sym;
+  if (sym->kind == Symbol::Kind::Section && !given.empty())
+    out.newName = sectionNameFor(mod, f, *sym, line, byte, given);
+  const std::string& newName = out.newName;
   if ((out.problem = checkNewName(*sym, newName))) return out;
   if ((out.problem = nameTaken(mod, f, *sym, newName))) return out;
   std::set<std::tuple<fs::path, int, int>> seen;  // a span listed twice is edited once

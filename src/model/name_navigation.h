@@ -94,7 +94,7 @@ struct Edit {
 };
 struct Rename {
   Symbol symbol;
-  std::string newName;
+  std::string newName;                          // in full: a section's whole name
   std::map<fs::path, std::vector<Edit>> edits;  // each file's edits in the order written
   Problem problem;                              // set: refused, and `edits` is empty
   bool nothingHere = false;                     // no renamable name at the place (problem says so)
@@ -102,7 +102,9 @@ struct Rename {
 // The edits that give the symbol at a place a new name everywhere it stands;
 // refused for a name the game cannot read, one a reference cannot take, and
 // one that another section of the unit, unit of the mod or memory of the unit
-// already has.
+// already has. On a reference to a section, the new name may be written as
+// the reference writes it (`huge` on `projectile: big`): `newName` of the
+// result is then the section's full name (projectile_huge).
 Rename renameAt(const Mod& mod, const ModFile& f, int line, int byte, const std::string& newName);
 // The stretch of the name the cursor stands on, when it can be renamed.
 std::optional<std::pair<Symbol, Span>> renamableAt(const Mod& mod, const ModFile& f, int line, int byte);

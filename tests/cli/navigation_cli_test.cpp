@@ -154,6 +154,18 @@ TEST_F(NavigationCli, RenameShowsTheEditsAndWritesThemOnlyWhenAsked) {
   EXPECT_EQ(j["edits"][0]["old"], "heavy");
   EXPECT_EQ(j["edits"][0]["column"], 11);
   EXPECT_EQ(read(factory), "[core]\nname: 工厂\n[canBuild_1]\nname: 坦克, tank2\n");
+
+  // On a reference, a new name in its own form: slug on `projectile: shell` names [projectile_slug].
+  auto fromReference = run({"--json", "rename", base + ":4:14", "slug"});
+  ASSERT_EQ(fromReference.code, 0) << fromReference.err;
+  auto r = nlohmann::json::parse(fromReference.out);
+  EXPECT_EQ(r["new_name"], "projectile_slug");
+  std::vector<std::pair<std::string, std::string>> edits;
+  for (const auto& e : r["edits"]) edits.emplace_back(e["old"], e["new"]);
+  EXPECT_EQ(edits, (std::vector<std::pair<std::string, std::string>>{{"shell", "slug"},
+                                                                     {"projectile_shell", "projectile_slug"}}));
+  EXPECT_NE(fromReference.err.find("section projectile_shell -> projectile_slug: 2 edits in 1 file"), std::string::npos)
+      << fromReference.err;
 }
 
 TEST_F(NavigationCli, RenameRefusesBadNamesAndUnwritableFilesWritingNothing) {

@@ -188,6 +188,11 @@ test('unitpack mcp through the SDK client', async (t) => {
       [['units/factory.ini', 20, 'tank', 'lightTank'], ['units/tank.ini', 2, 'tank', 'lightTank']]);
     assert.equal(fs.readFileSync(tankFile, 'utf8'), before);
     await refused(client, 'rename', { name: 'tank', new_name: 'factory' }, /factory/);
+    // On a reference, the reference's own form names the section.
+    const fromReference = await call(client, 'rename', { file: 'units/base_tank.ini', line: 27, column: 13, new_name: 'slug' });
+    assert.equal(fromReference.new_name, 'projectile_slug');
+    assert.deepEqual(fromReference.edits.map((e) => [e.line, e.old, e.new]),
+      [[27, 'shell', 'slug'], [29, 'projectile_shell', 'projectile_slug']]);
     // One of the two files cannot be written: neither is, and the error names it.
     const factoryFile = path.join(mod, 'units/factory.ini');
     const factoryBefore = fs.readFileSync(factoryFile, 'utf8');

@@ -235,6 +235,53 @@ TEST(NavigationRename, ATranslatedHeaderKeepsItsChineseWords) {
             "[核心]\nname: t\n[炮塔_a]\n炮塔抛射体: big_2\n[抛射体_big_2]\ndirectDamage: 1\n[effect_spare]\n");
 }
 
+// On a reference, a new name in the reference's own form names the section
+// it would lead to; the full name is taken too, and what no reference could
+// take is refused with the reason.
+TEST(NavigationRename, AReferenceTakesANewNameInItsOwnForm) {
+  ModFixture m;
+  Annotations unit(
+      "[core]\nname: t\n[turret_a]\nprojectile: 导$ref^弹1\n[$header^projectile_导弹1]\ndirectDamage: 1\n"
+      "[projectile_备用]\n[action_a]\nspawnEffects: CUSTOM:sm$effect^oke\n[effect_smoke]\nlife: 1\n");
+  auto path = m.write("t.ini", unit.code());
+  Mod mod = m.scan();
+  const std::vector<std::string> missile = {"projectile: 导弹甲\n", "[projectile_导弹甲]\n"};
+  const std::vector<std::string> fog = {"spawnEffects: CUSTOM:fog\n", "[effect_fog]\n"};
+  struct Case {
+    const char* at;
+    std::string newName;
+    std::string full;                // the section's new name; "" when refused
+    std::vector<std::string> lines;  // lines the edits make
+    std::string problem;             // part of the English message when refused
+  } cases[] = {
+      {"ref", "导弹甲", "projectile_导弹甲", missile, ""},
+      {"ref", "projectile_导弹甲", "projectile_导弹甲", missile, ""},
+      {"header", "projectile_导弹甲", "projectile_导弹甲", missile, ""},
+      {"effect", "fog", "effect_fog", fog, ""},
+      {"effect", "CUSTOM:fog", "effect_fog", fog, ""},
+      {"effect", "effect_fog", "effect_fog", fog, ""},
+      {"ref", "备用", "", {}, "already has a section [projectile_备用]"},
+      {"ref", "导弹 甲", "", {}, "blanks"},
+      {"ref", "", "", {}, "empty"},
+      {"header", "导弹甲", "", {}, "projectile can only name a section that starts with projectile_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.at) + " -> " + c.newName);
+    auto p = unit.point(c.at);
+    Rename r = renameAt(mod, *mod.file(path), p.line, static_cast<int>(p.byte), c.newName);
+    if (!c.problem.empty()) {
+      EXPECT_NE(r.problem.en.find(c.problem), std::string::npos) << r.problem.en;
+      EXPECT_TRUE(r.edits.empty());
+      continue;
+    }
+    ASSERT_FALSE(r.problem) << r.problem.en;
+    EXPECT_EQ(r.newName, c.full);
+    auto text = applyEdits(unit.code(), r.edits[path]);
+    ASSERT_TRUE(text);
+    for (const auto& line : c.lines) EXPECT_NE(text->find(line), std::string::npos) << *text;
+  }
+}
+
 // A projectile list repeats and tunes an item (NAME*N, NAME*N(options)): a
 // rename changes the name and keeps the rest.
 TEST(NavigationRename, AProjectileListKeepsItsCountsAndOptions) {
@@ -335,7 +382,10 @@ TEST(NavigationResources, PricesAndExpressionsLeadToTheResourceSectionsAndRename
   EXPECT_EQ(applyEdits(text, r.edits[path]),
             "[core]\nname: r\nprice: credits=100, oil=5, gold=2\n[resource_oil]\ndisplayName: fuel\n[action_a]\n"
             "price: oil=1\nisLocked: if self.resource.oil < 1\nconvertResource_from: oil\n");
-  EXPECT_TRUE(renameAt(mod, f, p.line, static_cast<int>(p.byte), "oil").problem) << "a price names a resource_ section";
+  Rename bare = renameAt(mod, f, p.line, static_cast<int>(p.byte), "oil");
+  EXPECT_EQ(bare.newName, "resource_oil");
+  EXPECT_EQ(applyEdits(text, bare.edits[path]), applyEdits(text, r.edits[path]))
+      << "the reference's own form names the resource_ section";
 }
 
 }  // namespace
