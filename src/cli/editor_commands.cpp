@@ -11,6 +11,8 @@
 #include "engine/translator.h"
 #include "host/line_ends.h"
 #include "host/record.h"
+#include "model/key_info.h"
+#include "package/vocabulary.h"
 
 namespace unitpack::cli {
 
@@ -90,6 +92,38 @@ int completeCommand(const CommonOptions& o, const CompleteArgs& a, std::ostream&
   return 0;
 }
 
+namespace {
+
+// "; did you mean …?" with the keys of the node near `key` that have a details
+// record, found as the checks find a misspelt key (model::nearestKeys), and by
+// their Chinese titles (model::keysTitledNear); "" when none is near.
+std::string nearKeysNote(const engine::Engine& engine, const std::string& node, const std::string& key) {
+  constexpr size_t kMost = 3;
+  std::vector<std::string> near = model::nearestKeys(node, key, kMost);
+  for (auto& k : model::keysTitledNear(node, key, kMost)) {
+    if (std::find(near.begin(), near.end(), k) == near.end()) near.push_back(std::move(k));
+  }
+  std::vector<std::string> named;  // each as "maxHp (最大生命值)"
+  for (const auto& k : near) {
+    if (named.size() == kMost || !engine.details(node, k)) continue;
+    package::KeyMatch match = package::findWrittenKey(node, k);
+    std::string_view title = match.row ? match.row->title : match.gameKey ? match.gameKey->title : "";
+    // Each in the language the key was written in first, the other beside it.
+    bool chinese = std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (title.empty()) {
+      named.push_back(k);
+    } else {
+      named.push_back(chinese ? std::string(title) + " (" + k + ")" : k + " (" + std::string(title) + ")");
+    }
+  }
+  if (named.empty()) return "";
+  std::string note = "; did you mean " + named[0];
+  for (size_t i = 1; i < named.size(); ++i) note += (i + 1 == named.size() ? " or " : ", ") + named[i];
+  return note + "?";
+}
+
+}  // namespace
+
 int detailsCommand(const CommonOptions& o, std::string node, const std::string& key, std::ostream& out,
                    std::ostream& err) {
   // A key written in Chinese is found through the translations.
@@ -106,7 +140,7 @@ int detailsCommand(const CommonOptions& o, std::string node, const std::string& 
   auto d = engine.details(node, key);
   if (!d) d = engine.details(node, engine.englishKey(key));
   if (!d) {
-    err << "unitpack: no details record for " << key << " in " << node << '\n';
+    err << "unitpack: no details record for " << key << " in " << node << nearKeysNote(engine, node, key) << '\n';
     return 1;
   }
   if (o.json) {

@@ -70,7 +70,9 @@ class Engine {
 
   // Completion at a cursor: line 0-based, column in code points (the cursor
   // stands before that column). `invoked` is an explicit request; otherwise
-  // only auto-popup sets whose prefix has just been typed answer.
+  // only auto-popup sets whose prefix has just been typed answer. Entries
+  // that insert nothing (insertsNothing) are left out when any entry inserts
+  // something.
   // Throws std::out_of_range when the position is outside the document.
   CompletionResult complete(const Document& doc, int line, size_t column, bool invoked) const;
 
@@ -84,6 +86,11 @@ class Engine {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// True for an entry whose text is empty or blanks: a type hint such as
+// 参数 · 值类型：projectile ref, or the package's blank entry. Shown alone, it
+// says what a value takes; beside values it only stands in their way.
+bool insertsNothing(const CompletionItem& item);
 
 // The word being typed before a byte offset: the run of key characters
 // (letters, digits, _ # @ { } - and any non-ASCII character) ending there.

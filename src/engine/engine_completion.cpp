@@ -166,9 +166,17 @@ CompletionResult Engine::complete(const Document& doc, int line, size_t column, 
   collect(nodeSets, &Impl::nodeItems);
   collect(globalSets, &Impl::globalItems);
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+  // A type hint or a blank inserts nothing: beside entries that insert something it is only noise.
+  bool anyInserts = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) { return !insertsNothing(*r.item); });
   result.items.reserve(ranked.size());
-  for (const auto& r : ranked) result.items.push_back(r.item);
+  for (const auto& r : ranked) {
+    if (!anyInserts || !insertsNothing(*r.item)) result.items.push_back(r.item);
+  }
   return result;
+}
+
+bool insertsNothing(const CompletionItem& item) {
+  return trimBlanks(item.text ? *item.text : item.title.value_or("")).empty();
 }
 
 }  // namespace unitpack::engine

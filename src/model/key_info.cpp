@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "package/package.h"
@@ -425,6 +426,67 @@ std::vector<std::string> nearestKeys(std::string_view node, std::string_view key
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [distance, near] : found) {
     if (out.size() < most && std::find(out.begin(), out.end(), near) == out.end()) out.push_back(std::move(near));
+  }
+  return out;
+}
+
+namespace {
+
+// The characters of UTF-8 text; a byte that starts none stands for itself.
+std::u32string charactersOf(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (i + n > text.size()) n = 1;
+    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+// The edit distance of two short texts, in characters.
+size_t characterDistance(const std::u32string& a, const std::u32string& b) {
+  std::vector<size_t> last(b.size() + 1), row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    }
+    std::swap(last, row);
+  }
+  return last[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> keysTitledNear(std::string_view node, std::string_view title, size_t most) {
+  const package::NodeVocabulary* vocabulary = package::findVocabulary(node);
+  const std::u32string word = charactersOf(title);
+  if (!vocabulary || word.empty()) return {};
+  const size_t limit = std::max<size_t>(1, word.size() / 4);
+  std::vector<std::pair<size_t, std::string>> found;
+  auto consider = [&](std::string_view key, std::string_view keyTitle) {
+    const std::u32string t = charactersOf(keyTitle);
+    if (t.empty() || t == word) return;
+    const size_t d = characterDistance(word, t);
+    const bool holds = (word.size() >= 2 && t.find(word) != std::u32string::npos) ||
+                       (t.size() >= 2 && word.find(t) != std::u32string::npos);
+    if (d <= limit || holds) found.emplace_back(d, std::string(key));
+  };
+  for (const auto& row : vocabulary->rows) {
+    consider(row.key, row.title);
+    if (!row.translation.empty()) consider(row.key, row.translation);
+  }
+  for (const auto& key : vocabulary->alsoRead) consider(key.key, key.title);
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& f : found) {
+    if (out.size() == most) break;
+    if (std::find(out.begin(), out.end(), f.second) == out.end()) out.push_back(std::move(f.second));
   }
   return out;
 }

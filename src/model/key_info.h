@@ -73,6 +73,10 @@ const KeyInfo* lookupKey(std::string_view node, std::string_view key);
 // The known keys of a node closest to `key` (at most `most`, nearest first),
 // for "did you mean" suggestions; empty when none is close.
 std::vector<std::string> nearestKeys(std::string_view node, std::string_view key, size_t most = 1);
+// The keys of a node whose Chinese title is close to `title`, nearest first
+// (at most `most`): counted in characters, at most one edit in four, or a
+// title that holds the word or is held by it (生命值 → 最大生命值, maxHp).
+std::vector<std::string> keysTitledNear(std::string_view node, std::string_view title, size_t most = 3);
 // The same closeness over any names (logic functions, their arguments).
 std::vector<std::string> nearestNames(const std::vector<std::string_view>& names, std::string_view word,
                                       size_t most = 1);

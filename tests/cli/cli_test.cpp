@@ -346,6 +346,47 @@ TEST_F(Cli, DetailsTakesSectionTypesAsWrittenInFilesAndChineseKeys) {
   }
 }
 
+// A key with no record gets the node's near keys, as the checks suggest a
+// misspelt key, and those whose Chinese titles are near the words written.
+TEST_F(Cli, DetailsSuggestsTheNearKeysWhenNoRecordApplies) {
+  struct Case {
+    const char *type, *key, *message;
+  };
+  const Case cases[] = {
+      {"core", "生命值", "no details record for 生命值 in core; did you mean 最大生命值 (maxHp)?"},
+      {"核心", "最大生命", "no details record for 最大生命 in core; did you mean 最大生命值 (maxHp)?"},
+      {"core", "maxhp", "no details record for maxhp in core; did you mean maxHp (最大生命值)?"},
+      {"turret_main", "delya", "no details record for delya in turret; did you mean delay (炮塔开火间隔)?"},
+      {"core", "noSuchKey", "no details record for noSuchKey in core"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.key);
+    auto r = run({"details", c.type, c.key});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("unitpack: ") + c.message + "\n");
+  }
+}
+
+// A type hint (参数 · 值类型) and the package's blank entry insert nothing:
+// shown alone they say what the value takes, beside values they are left out.
+TEST_F(Cli, CompletionLeavesOutEntriesThatInsertNothingBesideValues) {
+  const testing::Annotations marked("[core]\nisBio: $bio^\n[turret_a]\nprojectile: $ref^\n");
+  auto unit = file("hints.ini", marked.code());
+  auto titles = [&](const char* point) {
+    auto r = run({"--json", "complete", at(unit, marked.point(point)), "--invoked"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> out;
+    const auto j = nlohmann::json::parse(r.out);
+    for (const auto& e : j["entries"]) out.push_back(e["title"]);
+    return out;
+  };
+  EXPECT_EQ(titles("bio"), (std::vector<std::string>{"真", "假"}));
+  EXPECT_EQ(titles("ref"), (std::vector<std::string>{"参数", " "})) << "nothing else to offer: the hint stays";
+  auto shown = run({"complete", at(unit, marked.point("bio")), "--invoked"});
+  EXPECT_NE(shown.out.find("2 entries"), std::string::npos) << shown.out;
+}
+
 TEST_F(Cli, HelpVersionAndUnknownCommands) {
   auto help = run({"help"});
   EXPECT_EQ(help.code, 0);

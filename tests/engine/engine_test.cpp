@@ -221,7 +221,9 @@ TEST(Completion, AValuePositionOffersThatKeysValuesOfTheSectionsNodeFirst) {
     EXPECT_NE(i->shape, CompletionItem::Shape::Header) << *i->title;
     EXPECT_NE(i->shape, CompletionItem::Shape::Template) << *i->title;
   }
-  EXPECT_EQ(movement.items.back()->text, " ");  // the key line's single blank comes last
+  // The key line's single blank inserts nothing: beside the values it is left out.
+  EXPECT_TRUE(
+      std::none_of(movement.items.begin(), movement.items.end(), [](const auto* i) { return insertsNothing(*i); }));
   EXPECT_EQ(movement.items.front()->valueOf, "movement");
   // price: each block's hint, the section's own first.
   for (const char* node : {"core", "action", "canBuild"}) {

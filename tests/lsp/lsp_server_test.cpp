@@ -1078,6 +1078,24 @@ TEST_F(LspMod, AChangedBaseRechecksTheUnitsThatInheritFromIt) {
   EXPECT_EQ(unit.back(), (std::vector<std::string>{"unknown-key"})) << "closed: the base is read from disk again";
 }
 
+// After projectile: the unit's projectile sections are proposed; the
+// package's type hint and blank entry, which insert nothing, only where
+// there is nothing else.
+TEST_F(LspMod, AReferenceProposesTheSectionsWithoutEntriesThatInsertNothing) {
+  const std::string text = "[core]\nname: r\n[turret_a]\nprojectile: \n[projectile_导弹1]\n[projectile_b]\n";
+  const std::string bare = "[core]\nname: s\n[turret_a]\nprojectile: \n";
+  Served r = run({didOpen(text, uri("units/r.ini")), didOpen(bare, uri("units/s.ini")),
+                  request(1, "textDocument/completion", at(uri("units/r.ini"), 3, 12)),
+                  request(2, "textDocument/completion", at(uri("units/s.ini"), 3, 12))});
+  auto labels = [&](int id) {
+    std::vector<std::string> out;
+    for (const auto& item : itemsInOrder(r, id)) out.push_back(item["label"]);
+    return out;
+  };
+  EXPECT_EQ(labels(1), (std::vector<std::string>{"导弹1", "b"})) << r.response(1).dump();
+  EXPECT_EQ(labels(2), (std::vector<std::string>{"参数", " "})) << r.response(2).dump();
+}
+
 TEST_F(LspMod, PathsAfterRootSlashAndBackslashLeadIntoTheMod) {
   write("units/parts/gun.ini", kBase);
   const std::string text =

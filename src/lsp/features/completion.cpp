@@ -141,6 +141,7 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
 
   json& items = list["items"];
+  json hints = json::array();  // engine entries that insert nothing
   int index = 0;
   auto sortText = [&index] {
     char sort[16];
@@ -201,12 +202,14 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
       data = {{"node", *result.node}, {"key", lineKey}};
     }
     if (!data.empty()) ci["data"] = data;
-    items.push_back(std::move(ci));
+    (engine::insertsNothing(*item) ? hints : items).push_back(std::move(ci));
   }
   if (!headersOnly) {
     modCompletions(ctx, d, line, byte, items);
     languageVariants(ctx, d, line, byte, items);
   }
+  // A type hint or a blank only where nothing else is proposed (the mod's section names after projectile:).
+  if (items.empty()) items = std::move(hints);
   // The engine filters by the word typed; asking again as it grows keeps the
   // proposals the engine's.
   list["isIncomplete"] = !items.empty();

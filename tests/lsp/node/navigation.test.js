@@ -175,7 +175,7 @@ test('rename of a section and of a unit: the workspace edit, applied, leaves eve
   await stop(s);
 });
 
-test('completion at a value position: the package first, then the mod\'s sections, units and paths', async () => {
+test('completion at a value position: the package\'s values, then the mod\'s sections, units and paths', async () => {
   const s = await start(['units/tank.ini', 'units/factory.ini']);
   const tank = s.texts['units/tank.ini'];
   const labels = async (file, line, character) => {
@@ -183,8 +183,9 @@ test('completion at a value position: the package first, then the mod\'s section
     return r.items.sort((a, b) => (a.sortText < b.sortText ? -1 : 1));
   };
   const projectile = await labels('units/tank.ini', lineOf(tank, 'projectile: big'), 12);
-  assert.equal(projectile[0].labelDetails?.description, '提示', 'the package\'s hint comes first');
-  assert.deepEqual(projectile.filter((i) => i.kind === 18).map((i) => i.label).sort(), ['big', 'shell']);
+  // The package's type hint and blank entry insert nothing: beside the sections they are left out.
+  assert.deepEqual(projectile.map((i) => i.label).sort(), ['big', 'shell']);
+  assert.ok(projectile.every((i) => i.kind === 18), JSON.stringify(projectile));
   const factory = s.texts['units/factory.ini'];
   const units = (await labels('units/factory.ini', lineOf(factory, 'name: fixtureTank'), 6)).map((i) => i.label);
   assert.ok(units.indexOf('fixtureTank') >= 0 && units.indexOf('fixtureTank') < units.indexOf('builder'), units.join());
