@@ -1,6 +1,6 @@
 #!/bin/sh
 # The VS Code extension as a package, OUT (a .vsix for Linux x86-64), built with
-# @vscode/vsce from the extension's committed lock file in WORK (a folder of the
+# esbuild and @vscode/vsce from the extension's committed lock file in WORK (a folder of the
 # build tree), carrying the program and its data files from STAGE (an install
 # prefix) in server/, where the extension looks first.
 set -eu
@@ -15,6 +15,8 @@ cp -R "$SOURCE/src" "$SOURCE/tsconfig.json" "$SOURCE/README.md" "$SOURCE/.vscode
 mkdir "$WORK/server"
 cp "$STAGE/bin/unitpack" "$WORK/server/"
 cp "$STAGE/share/unitpack/unitpack.zip" "$STAGE/share/unitpack/init.lua" "$STAGE/share/unitpack/update.lua" "$WORK/server/"
-(cd "$WORK" && npm run --silent compile && npx --no-install vsce package --target linux-x64 \
-  --allow-missing-repository --skip-license --out "$OUT" >/dev/null)
+# Type-checked by tsc, then bundled by esbuild into one file with its
+# dependencies, so that the package holds no node_modules.
+(cd "$WORK" && npm run --silent compile && npm run --silent bundle >/dev/null &&
+  npm run --silent package -- --out "$OUT" >/dev/null)
 echo "vsix: $OUT"
