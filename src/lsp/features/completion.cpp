@@ -84,9 +84,9 @@ bool startsWithNoCase(std::string_view s, std::string_view p) {
 // package's value blocks propose none of that node (drawType of an effect:
 // normal, displacement; a key whose block gives only a hint), as entries
 // replacing the word typed.
-std::vector<json> acceptedValues(const OpenDocument& d, int line, size_t wordStart, size_t byte,
-                                 const engine::CompletionResult& result, const std::string& key) {
-  std::vector<json> out;
+std::vector<CompletionItem> acceptedValues(const OpenDocument& d, int line, size_t wordStart, size_t byte,
+                                           const engine::CompletionResult& result, const std::string& key) {
+  std::vector<CompletionItem> out;
   if (!result.node || key.empty()) return out;
   for (const auto* item : result.items) {
     // The node's own block proposes values (not only a hint): it serves the key.
@@ -99,30 +99,28 @@ std::vector<json> acceptedValues(const OpenDocument& d, int line, size_t wordSta
   std::string_view typed = std::string_view(d.doc.line(line).text).substr(wordStart, byte - wordStart);
   for (std::string_view value : facts->accepted) {
     if (!startsWithNoCase(value, typed)) continue;
-    out.push_back({{"label", value},
-                   {"kind", CompletionKind::EnumMember},
-                   {"detail", std::string(title) + "的可选值"},
-                   {"textEdit", TextEdit{{d.position(line, wordStart), d.position(line, byte)}, std::string(value)}},
-                   {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)},
-                   {"data", {{"node", *result.node}, {"key", key}}}});
+    CompletionItem item;
+    item.label = value;
+    item.kind = CompletionKind::EnumMember;
+    item.detail = std::string(title) + "的可选值";
+    item.textEdit = {{d.position(line, wordStart), d.position(line, byte)}, std::string(value)};
+    item.insertTextFormat = InsertTextFormat::PlainText;
+    item.data = CompletionItemData{*result.node, key, std::nullopt};
+    out.push_back(std::move(item));
   }
   return out;
 }
 
 }  // namespace
 
-json completion(const Context& ctx, const OpenDocument& d, const json& params) {
-  json list = {{"isIncomplete", false}, {"items", json::array()}};
-  auto at = d.locate(params.at("position").get<Position>());
+CompletionList completion(const Context& ctx, const OpenDocument& d, const CompletionParams& params) {
+  CompletionList list;
+  auto at = d.locate(params.position);
   if (!at) return list;
   auto [line, byte] = *at;
   const std::string& text = d.doc.line(line).text;
-  bool invoked = true;
-  std::string trigger;
-  if (auto c = params.find("context"); c != params.end() && c->is_object()) {
-    if (c->contains("triggerKind") && (*c)["triggerKind"] == 2) invoked = false;
-    if (c->contains("triggerCharacter") && (*c)["triggerCharacter"].is_string()) trigger = (*c)["triggerCharacter"];
-  }
+  bool invoked = params.invoked;
+  const std::string& trigger = params.triggerCharacter;
   // "[" typed at the start of a line asks for the section headers.
   bool headersOnly = false;
   if (!invoked && trigger == "[" && engine::trimBlanks(std::string_view(text).substr(0, byte)) == "[") {
@@ -140,8 +138,8 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
   if (auto k = engine::splitKeyLine(text); k && k->colon < byte)
     lineKey = text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
 
-  json& items = list["items"];
-  json hints = json::array();  // engine entries that insert nothing
+  std::vector<CompletionItem>& items = list.items;
+  std::vector<CompletionItem> hints;  // engine entries that insert nothing
   int index = 0;
   auto sortText = [&index] {
     char sort[16];
@@ -149,8 +147,8 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     return std::string(sort);
   };
   if (!lineKey.empty() && !headersOnly) {
-    for (json& value : acceptedValues(d, line, wordStart, byte, result, engine.englishKey(lineKey))) {
-      value["sortText"] = sortText();
+    for (CompletionItem& value : acceptedValues(d, line, wordStart, byte, result, engine.englishKey(lineKey))) {
+      value.sortText = sortText();
       items.push_back(std::move(value));
     }
   }
@@ -162,16 +160,19 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
     size_t start = wordStart;
     if (startsWith(insert, "[") && start > 0 && text[start - 1] == '[') --start;
     std::string typed = text.substr(start, byte - start);
-    json ci = {{"label", label}, {"kind", kindOf(*item)}, {"sortText", sortText()}};
-    if (item->tip) ci["detail"] = *item->tip;
+    CompletionItem ci;
+    ci.label = label;
+    ci.kind = kindOf(*item);
+    ci.sortText = sortText();
+    ci.detail = item->tip;
     // A value of another node's block says whose it is.
     std::optional<std::string> version = item->version;
     if (version && item->valueOf && result.node && *item->valueOf != *result.node) *version += " · " + *item->valueOf;
     if (version) {
       if (ctx.caps.labelDetails) {
-        ci["labelDetails"] = {{"description", *version}};
+        ci.labelDescription = *version;
       } else {
-        ci["detail"] = item->tip ? *item->tip + " · " + *version : *version;
+        ci.detail = item->tip ? *item->tip + " · " + *version : *version;
       }
     }
     std::string newText;
@@ -179,29 +180,27 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
       newText = typed;  // a hint that proposes no value: what is typed stays
     } else if (hasPlaceholder(insert) && ctx.caps.snippets) {
       newText = snippetOf(insert, true);
-      ci["insertTextFormat"] = static_cast<int>(InsertTextFormat::Snippet);
+      ci.insertTextFormat = InsertTextFormat::Snippet;
     } else {
       newText = snippetOf(insert, false);
-      ci["insertTextFormat"] = static_cast<int>(InsertTextFormat::PlainText);
+      ci.insertTextFormat = InsertTextFormat::PlainText;
     }
-    ci["textEdit"] = TextEdit{{d.position(line, start), d.position(line, byte)}, newText};
+    ci.textEdit = {{d.position(line, start), d.position(line, byte)}, newText};
     // The engine has already chosen: keep what it found by a Chinese tip or a
     // letter case the client would not match.
-    if (!typed.empty() && !startsWith(label, typed)) ci["filterText"] = typed + " " + label;
+    if (!typed.empty() && !startsWith(label, typed)) ci.filterText = typed + " " + label;
     if (item->icon && ctx.caps.completionMarkdown) {
       if (const std::string* png = ctx.package.picture(*item->icon)) {
         std::string md = "![" + escapeMarkdown(label) + "](data:image/png;base64," + *png + ")";
         if (item->tip) md += "\n\n" + escapeMarkdown(*item->tip);
-        ci["documentation"] = {{"kind", "markdown"}, {"value", md}};
+        ci.documentation = MarkupContent{true, md};
       }
     }
-    json data = json::object();
     if (recordKindOf(*item) == host::RecordKind::NodeKey && item->version && engine.hasNode(*item->version)) {
-      data = {{"node", *item->version}, {"key", label}};
+      ci.data = CompletionItemData{*item->version, label, std::nullopt};
     } else if (!lineKey.empty() && result.node) {
-      data = {{"node", *result.node}, {"key", lineKey}};
+      ci.data = CompletionItemData{*result.node, lineKey, std::nullopt};
     }
-    if (!data.empty()) ci["data"] = data;
     (engine::insertsNothing(*item) ? hints : items).push_back(std::move(ci));
   }
   if (!headersOnly) {
@@ -212,32 +211,25 @@ json completion(const Context& ctx, const OpenDocument& d, const json& params) {
   if (items.empty()) items = std::move(hints);
   // The engine filters by the word typed; asking again as it grows keeps the
   // proposals the engine's.
-  list["isIncomplete"] = !items.empty();
+  list.isIncomplete = !items.empty();
   return list;
 }
 
-json resolveCompletion(const Context& ctx, json item) {
-  if (!item.is_object()) throw ResponseError(kInvalidParams, "a completion item is an object");
-  auto data = item.find("data");
-  if (data == item.end() || !data->is_object()) return item;
-  auto nodeAt = data->find("node"), keyAt = data->find("key");
-  if (nodeAt == data->end() || keyAt == data->end() || !nodeAt->is_string() || !keyAt->is_string()) return item;
-  std::string node = *nodeAt, key = *keyAt;
+std::optional<MarkupContent> resolveCompletion(const Context& ctx, const CompletionItemData& data,
+                                               const std::optional<std::string>& documentation) {
+  const std::string& node = data.node;
+  std::string key = data.key;
   auto details = ctx.package.engine().details(node, key);
   // A language variant without a card of its own shows its base key's.
-  if (auto base = data->find("base"); !details && base != data->end() && base->is_string()) {
-    key = base->get<std::string>();
+  if (!details && data.base) {
+    key = *data.base;
     details = ctx.package.engine().details(node, key);
   }
-  if (!details) return item;
+  if (!details) return std::nullopt;
   bool md = ctx.caps.completionMarkdown;
   std::string card = detailsCard(node, key, *details->lines, md) + factsSection(node, key, md);
-  if (auto doc = item.find("documentation"); doc != item.end()) {
-    std::string before = doc->is_string() ? doc->get<std::string>() : doc->value("value", "");
-    card = before + (md ? "\n\n---\n\n" : "\n\n") + card;
-  }
-  item["documentation"] = {{"kind", md ? "markdown" : "plaintext"}, {"value", card}};
-  return item;
+  if (documentation) card = *documentation + (md ? "\n\n---\n\n" : "\n\n") + card;
+  return MarkupContent{md, std::move(card)};
 }
 
 }  // namespace unitpack::lsp::features

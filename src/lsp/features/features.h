@@ -1,15 +1,18 @@
 // The server's features, each a function from a document (and the request's
-// parameters) to the protocol's answer. They read the package through the
-// Context and never send anything themselves.
+// parameters, read by protocol/convert.h) to the answer as plain C++
+// (protocol/types.h), which the server has written as JSON. They read the
+// package through the Context and never send anything themselves.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/translator.h"
 #include "lsp/protocol/protocol.h"
+#include "lsp/protocol/types.h"
 #include "lsp/state/documents.h"
 #include "lsp/state/package_state.h"
 
@@ -34,19 +37,24 @@ struct Context {
 
 // --- completion (completion.cpp)
 extern const std::vector<std::string> kTriggerCharacters;
-json completion(const Context& ctx, const OpenDocument& d, const json& params);
-json resolveCompletion(const Context& ctx, json item);
+CompletionList completion(const Context& ctx, const OpenDocument& d, const CompletionParams& params);
+// The item's documentation with the details card of its data's key below what
+// it holds already (`documentation`); nullopt when there is no card.
+std::optional<MarkupContent> resolveCompletion(const Context& ctx, const CompletionItemData& data,
+                                               const std::optional<std::string>& documentation);
 // What the mod adds at a value position (mod_completion.cpp): section and unit
 // names, file paths, ${…} names; appended after the package's entries.
-void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items);
+void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte,
+                    std::vector<CompletionItem>& items);
 // While a key is typed: the language variants the game reads of the node's
 // keys (displayText_ru), those the items do not hold yet, in the package's
 // languages and then in the others the mod writes, titled from the base key's
 // row; appended after the package's entries.
-void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items);
+void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_t byte,
+                      std::vector<CompletionItem>& items);
 
 // --- hover (hover.cpp)
-json hover(const Context& ctx, const OpenDocument& d, const Position& p);
+std::optional<Hover> hover(const Context& ctx, const OpenDocument& d, const Position& p);
 // A details card: its "label:value" lines, as Markdown or plain text.
 std::string detailsCard(const std::string& node, const std::string& key, const std::vector<std::string>& lines,
                         bool markdown);
@@ -57,11 +65,11 @@ std::string factsSection(std::string_view node, std::string_view key, bool markd
 
 // What the mod adds to a hover (hover_mod.cpp): the keys a section inherits,
 // a key's merged value and what it overrides (both "" when nothing), and the
-// hover of a value (what a list value means, where a reference leads; null
-// when nothing).
+// hover of a value (what a list value means, where a reference leads;
+// nullopt when nothing).
 std::string sectionHoverNotes(const Context& ctx, const OpenDocument& d, int line, bool markdown);
 std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, bool markdown);
-json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
+std::optional<Hover> valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
 
 // --- diagnostics (diagnostics.cpp)
 // The checker's findings for a document in its mod (Workspace: the text is
@@ -113,17 +121,21 @@ json inlayHints(const Context& ctx, const OpenDocument& d, const json& params);
 
 // --- signature help for the logic functions (signature_help.cpp)
 extern const std::vector<std::string> kSignatureTriggers;
-json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p);
+std::optional<SignatureHelp> signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p);
 // The hover of a logic function's name in a logic expression (self.hp): its
-// signature and what it gives, from the package's data; null elsewhere.
-json logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
+// signature and what it gives, from the package's data; nullopt elsewhere.
+std::optional<Hover> logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte);
 
 // --- navigation over the mod (mod_navigation.cpp)
-json definition(const Context& ctx, const OpenDocument& d, const Position& p);
-json references(const Context& ctx, const OpenDocument& d, const json& params);
-json prepareRename(const Context& ctx, const OpenDocument& d, const Position& p);
-json rename(const Context& ctx, const OpenDocument& d, const json& params);
-json documentLinks(const Context& ctx, const OpenDocument& d);
-json workspaceSymbols(const Context& ctx, const json& params);
+// nullopt: the document belongs to no mod (the null answer); a definition
+// found nowhere is none too, references of no name an empty list.
+std::optional<std::vector<Location>> definition(const Context& ctx, const OpenDocument& d, const Position& p);
+std::optional<std::vector<Location>> references(const Context& ctx, const OpenDocument& d,
+                                                const ReferenceParams& params);
+std::optional<PrepareRenameResult> prepareRename(const Context& ctx, const OpenDocument& d, const Position& p);
+// Throws ResponseError when the name cannot be renamed (to that name).
+std::optional<WorkspaceEdit> rename(const Context& ctx, const OpenDocument& d, const RenameParams& params);
+std::vector<DocumentLink> documentLinks(const Context& ctx, const OpenDocument& d);
+std::vector<SymbolInformation> workspaceSymbols(const Context& ctx, const std::string& query);
 
 }  // namespace unitpack::lsp::features

@@ -63,17 +63,9 @@ std::string factsSection(std::string_view node, std::string_view key, bool markd
   return out;
 }
 
-namespace {
-
-json contents(const Context& ctx, std::string text) {
-  return {{"kind", ctx.caps.hoverMarkdown ? "markdown" : "plaintext"}, {"value", std::move(text)}};
-}
-
-}  // namespace
-
-json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
+std::optional<Hover> hover(const Context& ctx, const OpenDocument& d, const Position& p) {
   auto at = d.locate(p);
-  if (!at) return nullptr;
+  if (!at) return std::nullopt;
   auto [line, byte] = *at;
   const auto& l = d.doc.line(line);
   const auto& engine = ctx.package.engine();
@@ -85,17 +77,16 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
         node ? (md ? "**" + escapeMarkdown(header) + "** · 节点 `" + *node + "`" : header + " · 节点 " + *node)
              : (md ? "**" + escapeMarkdown(header) + "** · 没有对应的节点" : header + " · 没有对应的节点");
     text += sectionHoverNotes(ctx, d, line, md);
-    json h = {{"contents", contents(ctx, std::move(text))}, {"range", d.lineRange(line)}};
-    return h;
+    return Hover{{md, std::move(text)}, d.lineRange(line)};
   }
-  if (l.kind != engine::Document::LineKind::Key) return nullptr;
+  if (l.kind != engine::Document::LineKind::Key) return std::nullopt;
   auto k = engine::splitKeyLine(l.text);
   if (k && byte > k->colon) return valueHover(ctx, d, line, byte);
-  if (!k || byte < k->keyBegin || byte > k->keyEnd) return nullptr;
+  if (!k || byte < k->keyBegin || byte > k->keyEnd) return std::nullopt;
   const auto* section = d.doc.sectionOf(line);
-  if (!section) return nullptr;
+  if (!section) return std::nullopt;
   auto node = engine.nodeOfHeader(section->text);
-  if (!node) return nullptr;
+  if (!node) return std::nullopt;
   std::string key = l.text.substr(k->keyBegin, k->keyEnd - k->keyBegin);
   std::string english = key;
   auto details = engine.details(*node, key);
@@ -117,12 +108,12 @@ json hover(const Context& ctx, const OpenDocument& d, const Position& p) {
     if (match.memberKey) title += "：" + std::string(match.memberKey->title);
     card = detailsCard(*node, key, {"英文:" + std::string(match.gameKey->key), "中文:" + title}, md);
   } else {
-    return nullptr;
+    return std::nullopt;
   }
   card += factsSection(*node, english, md);
   card += keyHoverNotes(ctx, d, line, md);
   Range r{d.position(line, k->keyBegin), d.position(line, k->keyEnd)};
-  return {{"contents", contents(ctx, std::move(card))}, {"range", r}};
+  return Hover{{md, std::move(card)}, r};
 }
 
 }  // namespace unitpack::lsp::features

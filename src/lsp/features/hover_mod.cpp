@@ -102,10 +102,10 @@ std::string keyHoverNotes(const Context& ctx, const OpenDocument& d, int line, b
   return out;
 }
 
-json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte) {
+std::optional<Hover> valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte) {
   const std::string& text = d.doc.line(line).text;
   auto k = engine::splitKeyLine(text);
-  if (!k || byte < k->valueBegin || byte > k->valueEnd || k->valueBegin == k->valueEnd) return nullptr;
+  if (!k || byte < k->valueBegin || byte > k->valueEnd || k->valueBegin == k->valueEnd) return std::nullopt;
   bool md = ctx.caps.hoverMarkdown;
   const auto& engine = ctx.package.engine();
   std::string key = engine.englishKey(text.substr(k->keyBegin, k->keyEnd - k->keyBegin));
@@ -114,7 +114,7 @@ json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte
   begin = begin == std::string::npos || begin < k->valueBegin ? k->valueBegin : begin + 1;
   size_t end = std::min(text.find(',', byte), k->valueEnd);
   std::string item(engine::trimBlanks(std::string_view(text).substr(begin, end - begin)));
-  if (item.empty()) return nullptr;
+  if (item.empty()) return std::nullopt;
   std::string out;
   for (const auto* v : engine.valuesOf(key)) {
     if (!v->text || v->text->empty() || lowerCase(*v->text) != lowerCase(item)) continue;
@@ -142,7 +142,7 @@ json valueHover(const Context& ctx, const OpenDocument& d, int line, size_t byte
   }
   if (out.empty()) return logicFunctionHover(ctx, d, line, byte);
   Range range{d.position(line, begin + (text.size() > begin && text[begin] == ' ' ? 1 : 0)), d.position(line, end)};
-  return {{"contents", {{"kind", md ? "markdown" : "plaintext"}, {"value", out}}}, {"range", range}};
+  return Hover{{md, std::move(out)}, range};
 }
 
 }  // namespace unitpack::lsp::features

@@ -243,7 +243,8 @@ std::set<std::string> sectionKeys(const engine::Document& doc, int line) {
 
 }  // namespace
 
-void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items) {
+void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_t byte,
+                      std::vector<CompletionItem>& items) {
   const std::string& text = d.doc.line(line).text;
   std::string_view word = engine::wordBefore(text, byte);
   // Only a key being typed: the word is all that stands before the cursor.
@@ -255,7 +256,7 @@ void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_
   if (bases.empty()) return;
 
   std::set<std::string> taken = sectionKeys(d.doc, line);
-  for (const auto& item : items) taken.insert(item.value("label", ""));
+  for (const auto& item : items) taken.insert(item.label);
   struct Code {
     std::string code, name;
   };
@@ -279,26 +280,28 @@ void languageVariants(const Context& ctx, const OpenDocument& d, int line, size_
         std::string title = std::string(base->title) + "（" + code.name + "）";
         bool matches = startsWith(lowerCase(key), lowerWord) || startsWith(title, word);
         if (!matches || !taken.insert(key).second) continue;
-        json ci = {{"label", key},
-                   {"kind", CompletionKind::Property},
-                   {"sortText", modSortText(index++)},
-                   {"detail", title},
-                   {"textEdit", TextEdit{range, key + ":"}},
-                   {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)},
-                   {"data", {{"node", *node}, {"key", key}, {"base", base->key}}}};
+        CompletionItem ci;
+        ci.label = key;
+        ci.kind = CompletionKind::Property;
+        ci.sortText = modSortText(index++);
+        ci.detail = title;
+        ci.textEdit = {range, key + ":"};
+        ci.insertTextFormat = InsertTextFormat::PlainText;
+        ci.data = CompletionItemData{*node, key, std::string(base->key)};
         if (ctx.caps.labelDetails) {
-          ci["labelDetails"] = {{"description", *node}};
+          ci.labelDescription = *node;
         } else {
-          ci["detail"] = title + " · " + *node;
+          ci.detail = title + " · " + *node;
         }
-        if (!startsWith(key, word)) ci["filterText"] = std::string(word) + " " + key;
+        if (!startsWith(key, word)) ci.filterText = std::string(word) + " " + key;
         items.push_back(std::move(ci));
       }
     }
   }
 }
 
-void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte, json& items) {
+void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t byte,
+                    std::vector<CompletionItem>& items) {
   ModCursor c = ModCursor::at(ctx, d, d.position(line, byte));
   if (!c.file) return;
   const std::string& text = d.doc.line(line).text;
@@ -339,13 +342,14 @@ void modCompletions(const Context& ctx, const OpenDocument& d, int line, size_t 
   int index = 0;
   for (const auto& p : proposals) {
     if (!typed.empty() && !startsWith(p.label, typed) && !startsWith(p.insert, typed)) continue;
-    json ci = {{"label", p.label},
-               {"kind", p.kind},
-               {"sortText", modSortText(index++)},
-               {"detail", p.detail},
-               {"textEdit", TextEdit{range, p.insert}},
-               {"insertTextFormat", static_cast<int>(InsertTextFormat::PlainText)}};
-    if (p.insert != p.label) ci["filterText"] = p.insert;
+    CompletionItem ci;
+    ci.label = p.label;
+    ci.kind = p.kind;
+    ci.sortText = modSortText(index++);
+    ci.detail = p.detail;
+    ci.textEdit = {range, p.insert};
+    ci.insertTextFormat = InsertTextFormat::PlainText;
+    if (p.insert != p.label) ci.filterText = p.insert;
     items.push_back(std::move(ci));
   }
 }

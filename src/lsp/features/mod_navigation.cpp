@@ -12,8 +12,9 @@ namespace unitpack::lsp::features {
 
 namespace {
 
-json locationsJson(const ModLocationContext& at, const std::vector<ModLocation>& found) {
-  json out = json::array();
+std::vector<Location> locations(const ModLocationContext& at, const std::vector<ModLocation>& found) {
+  std::vector<Location> out;
+  out.reserve(found.size());
   for (const auto& l : found) out.push_back(at.location(l));
   return out;
 }
@@ -22,42 +23,41 @@ const std::string& wordOf(const Context& ctx, const model::Problem& p) { return 
 
 }  // namespace
 
-json definition(const Context& ctx, const OpenDocument& d, const Position& p) {
+std::optional<std::vector<Location>> definition(const Context& ctx, const OpenDocument& d, const Position& p) {
   ModCursor c = ModCursor::at(ctx, d, p);
-  if (!c.file) return nullptr;
+  if (!c.file) return std::nullopt;
   auto found = model::definitionsAt(*c.mod, *c.file, c.line, c.byte);
-  if (found.empty()) return nullptr;
-  return locationsJson(c.positions(), found);
+  if (found.empty()) return std::nullopt;
+  return locations(c.positions(), found);
 }
 
-json references(const Context& ctx, const OpenDocument& d, const json& params) {
-  ModCursor c = ModCursor::at(ctx, d, params.at("position").get<Position>());
-  if (!c.file) return nullptr;
+std::optional<std::vector<Location>> references(const Context& ctx, const OpenDocument& d,
+                                                const ReferenceParams& params) {
+  ModCursor c = ModCursor::at(ctx, d, params.position);
+  if (!c.file) return std::nullopt;
+  std::vector<Location> out;
   auto sym = model::symbolAt(*c.mod, *c.file, c.line, c.byte);
-  if (!sym) return json::array();
-  bool declarations = params.value("context", json::object()).value("includeDeclaration", true);
+  if (!sym) return out;
   auto at = c.positions();
-  json out = json::array();
   for (const auto& o : model::occurrencesOf(*c.mod, *c.file, *sym)) {
-    if (o.declaration && !declarations) continue;
+    if (o.declaration && !params.includeDeclaration) continue;
     out.push_back(at.location({o.file->path(), o.span}));
   }
   return out;
 }
 
-json prepareRename(const Context& ctx, const OpenDocument& d, const Position& p) {
+std::optional<PrepareRenameResult> prepareRename(const Context& ctx, const OpenDocument& d, const Position& p) {
   ModCursor c = ModCursor::at(ctx, d, p);
-  if (!c.file) return nullptr;
+  if (!c.file) return std::nullopt;
   auto found = model::renamableAt(*c.mod, *c.file, c.line, c.byte);
-  if (!found) return nullptr;
-  return {{"range", c.positions().range(*c.file, found->second)}, {"placeholder", found->first.name}};
+  if (!found) return std::nullopt;
+  return PrepareRenameResult{c.positions().range(*c.file, found->second), found->first.name};
 }
 
-json rename(const Context& ctx, const OpenDocument& d, const json& params) {
-  ModCursor c = ModCursor::at(ctx, d, params.at("position").get<Position>());
-  std::string newName = params.at("newName").get<std::string>();
-  if (!c.file) return nullptr;
-  model::Rename r = model::renameAt(*c.mod, *c.file, c.line, c.byte, newName);
+std::optional<WorkspaceEdit> rename(const Context& ctx, const OpenDocument& d, const RenameParams& params) {
+  ModCursor c = ModCursor::at(ctx, d, params.position);
+  if (!c.file) return std::nullopt;
+  model::Rename r = model::renameAt(*c.mod, *c.file, c.line, c.byte, params.newName);
   if (r.problem) throw ResponseError(r.nothingHere ? kRequestFailed : kInvalidParams, wordOf(ctx, r.problem));
   auto at = c.positions();
   std::map<fs::path, std::vector<TextEdit>> edits;
@@ -69,9 +69,9 @@ json rename(const Context& ctx, const OpenDocument& d, const json& params) {
   return at.workspaceEdit(edits);
 }
 
-json documentLinks(const Context& ctx, const OpenDocument& d) {
+std::vector<DocumentLink> documentLinks(const Context& ctx, const OpenDocument& d) {
   ModCursor c = ModCursor::at(ctx, d, {0, 0});
-  json out = json::array();
+  std::vector<DocumentLink> out;
   if (!c.file) return out;
   auto at = c.positions();
   for (const auto& r : c.file->references) {
@@ -79,15 +79,14 @@ json documentLinks(const Context& ctx, const OpenDocument& d) {
     if (r.kind != RefKind::File && r.kind != RefKind::Image && r.kind != RefKind::Sound) continue;
     auto found = model::definitionsOf(*c.mod, *c.file, r);
     if (found.empty()) continue;
-    out.push_back({{"range", at.range(*c.file, r.span)}, {"target", at.uriOf(found.front().path)}});
+    out.push_back({at.range(*c.file, r.span), at.uriOf(found.front().path)});
   }
   return out;
 }
 
-json workspaceSymbols(const Context& ctx, const json& params) {
+std::vector<SymbolInformation> workspaceSymbols(const Context& ctx, const std::string& query) {
   static constexpr size_t kMost = 2000;
-  std::string query = params.value("query", "");
-  json out = json::array();
+  std::vector<SymbolInformation> out;
   if (!ctx.workspace) return out;
   for (model::Mod* mod : ctx.workspace->mods()) {
     if (out.size() >= kMost) break;
@@ -97,10 +96,8 @@ json workspaceSymbols(const Context& ctx, const json& params) {
       std::string container = unit                       ? fs::relative(s.file->path(), mod->root()).string()
                               : s.file->unitName.empty() ? s.file->path().filename().string()
                                                          : s.file->unitName;
-      out.push_back({{"name", s.name},
-                     {"kind", unit ? SymbolKind::Class : SymbolKind::Namespace},
-                     {"location", at.location({s.file->path(), s.span})},
-                     {"containerName", container}});
+      out.push_back({s.name, unit ? SymbolKind::Class : SymbolKind::Namespace, at.location({s.file->path(), s.span}),
+                     std::move(container)});
     }
     ctx.checkCancelled();
   }

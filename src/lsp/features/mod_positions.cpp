@@ -16,30 +16,24 @@ Range ModLocationContext::range(const model::ModFile& f, const model::Span& span
   return {at(span.line, span.begin), at(span.line, span.end)};
 }
 
-json ModLocationContext::location(const ModLocation& l) const {
+Location ModLocationContext::location(const ModLocation& l) const {
   Range r{{l.span.line, 0}, {l.span.line, 0}};
   if (const model::ModFile* f = mod_.file(l.path)) r = range(*f, l.span);
-  return {{"uri", uriOf(l.path)}, {"range", r}};
+  return {uriOf(l.path), r};
 }
 
 std::string ModLocationContext::uriOf(const fs::path& path) const {
   return ctx_.workspace ? ctx_.workspace->uriOf(path) : uriOfPath(path);
 }
 
-json ModLocationContext::workspaceEdit(const std::map<fs::path, std::vector<TextEdit>>& edits) const {
-  if (ctx_.caps.documentChanges) {
-    json changes = json::array();
-    for (const auto& [path, list] : edits) {
-      std::optional<int> version = ctx_.workspace ? ctx_.workspace->versionOf(path) : std::nullopt;
-      changes.push_back(
-          {{"textDocument", {{"uri", uriOf(path)}, {"version", version ? json(*version) : json(nullptr)}}},
-           {"edits", list}});
-    }
-    return {{"documentChanges", changes}};
+WorkspaceEdit ModLocationContext::workspaceEdit(const std::map<fs::path, std::vector<TextEdit>>& edits) const {
+  WorkspaceEdit out{ctx_.caps.documentChanges, {}};
+  for (const auto& [path, list] : edits) {
+    std::optional<int> version;
+    if (out.versioned && ctx_.workspace) version = ctx_.workspace->versionOf(path);
+    out.documents.push_back({uriOf(path), version, list});
   }
-  json changes = json::object();
-  for (const auto& [path, list] : edits) changes[uriOf(path)] = list;
-  return {{"changes", changes}};
+  return out;
 }
 
 ModCursor ModCursor::at(const Context& ctx, const OpenDocument& d, Position p) {

@@ -23,11 +23,11 @@ class ModLocationContext {
  public:
   ModLocationContext(const Context& ctx, const model::Mod& mod) : ctx_(ctx), mod_(mod) {}
   Range range(const model::ModFile& f, const model::Span& span) const;
-  json location(const ModLocation& l) const;
+  Location location(const ModLocation& l) const;
   std::string uriOf(const fs::path& path) const;
   // A workspace edit of these files, versioned for open documents where the
   // editor takes versioned edits.
-  json workspaceEdit(const std::map<fs::path, std::vector<TextEdit>>& edits) const;
+  WorkspaceEdit workspaceEdit(const std::map<fs::path, std::vector<TextEdit>>& edits) const;
 
  private:
   const Context& ctx_;

@@ -92,61 +92,59 @@ bool isLogicValue(model::ValueType type) {
 
 }  // namespace
 
-json logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte) {
+std::optional<Hover> logicFunctionHover(const Context& ctx, const OpenDocument& d, int line, size_t byte) {
   const std::string& text = d.doc.line(line).text;
   auto k = engine::splitKeyLine(text);
   const auto* section = d.doc.sectionOf(line);
-  if (!k || !section || byte < k->valueBegin || byte > k->valueEnd) return nullptr;
+  if (!k || !section || byte < k->valueBegin || byte > k->valueEnd) return std::nullopt;
   const auto& engine = ctx.package.engine();
   auto node = engine.nodeOfHeader(section->text);
-  if (!node) return nullptr;
+  if (!node) return std::nullopt;
   const model::KeyInfo* info =
       model::lookupKey(*node, engine.englishKey(text.substr(k->keyBegin, k->keyEnd - k->keyBegin)));
-  if (!info || !isLogicValue(info->type)) return nullptr;
+  if (!info || !isLogicValue(info->type)) return std::nullopt;
   size_t begin = byte, end = byte;
   while (begin > k->valueBegin && isNameChar(text[begin - 1])) --begin;
   while (end < k->valueEnd && isNameChar(text[end])) ++end;
-  if (begin == end) return nullptr;
+  if (begin == end) return std::nullopt;
   // Not inside a quoted text, and no argument's name (type=…).
   const std::string_view before = std::string_view(text).substr(k->valueBegin, begin - k->valueBegin);
   if ((std::count(before.begin(), before.end(), '\'') + std::count(before.begin(), before.end(), '"')) % 2) {
-    return nullptr;
+    return std::nullopt;
   }
   size_t after = text.find_first_not_of(' ', end);
-  if (after != std::string::npos && text[after] == '=' && text.compare(after, 2, "==") != 0) return nullptr;
+  if (after != std::string::npos && text[after] == '=' && text.compare(after, 2, "==") != 0) return std::nullopt;
   const LogicFunction* f = package::findLogicFunction(std::string_view(text).substr(begin, end - begin));
-  if (!f) return nullptr;
+  if (!f) return std::nullopt;
   const bool md = ctx.caps.hoverMarkdown;
   const std::string label = signatureOf(*f).label;
   std::string value = md ? "`" + label + "` · " + escapeMarkdown(f->zh) : label + " · " + std::string(f->zh);
-  return {{"contents", {{"kind", md ? "markdown" : "plaintext"}, {"value", std::move(value)}}},
-          {"range", Range{d.position(line, begin), d.position(line, end)}}};
+  return Hover{{md, std::move(value)}, Range{d.position(line, begin), d.position(line, end)}};
 }
 
 const std::vector<std::string> kSignatureTriggers = {"(", ","};
 
-json signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p) {
+std::optional<SignatureHelp> signatureHelp(const Context& ctx, const OpenDocument& d, const Position& p) {
   (void)ctx;
   auto at = d.locate(p);
-  if (!at) return nullptr;
+  if (!at) return std::nullopt;
   const std::string& text = d.doc.line(at->first).text;
   auto k = engine::splitKeyLine(text);
-  if (!k || at->second <= k->colon) return nullptr;
+  if (!k || at->second <= k->colon) return std::nullopt;
   std::string_view before = std::string_view(text).substr(0, at->second);
   auto call = openCall(before.substr(k->colon + 1));
-  if (!call) return nullptr;
+  if (!call) return std::nullopt;
   const LogicFunction* f = package::findLogicFunction(call->name);
-  if (!f || (f->arguments.empty() && !f->resourceArguments)) return nullptr;
+  if (!f || (f->arguments.empty() && !f->resourceArguments)) return std::nullopt;
   const Signature s = signatureOf(*f);
-  json parameters = json::array();
+  SignatureInformation signature{s.label, std::string(f->zh), {}};
   for (size_t i = 0; i < s.places.size(); ++i) {
     std::string_view meaning = i < f->arguments.size() ? f->arguments[i].zh : package::resourceArgument().zh;
-    parameters.push_back({{"label", {s.places[i].first, s.places[i].second}}, {"documentation", std::string(meaning)}});
+    signature.parameters.push_back({s.places[i].first, s.places[i].second, std::string(meaning)});
   }
-  json signature = {{"label", s.label}, {"documentation", std::string(f->zh)}, {"parameters", parameters}};
   int active = activeArgument(*f, call->argsSoFar);
-  active = std::min(active, static_cast<int>(parameters.size()) - 1);
-  return {{"signatures", json::array({signature})}, {"activeSignature", 0}, {"activeParameter", active}};
+  active = std::min(active, static_cast<int>(signature.parameters.size()) - 1);
+  return SignatureHelp{{std::move(signature)}, 0, active};
 }
 
 }  // namespace unitpack::lsp::features

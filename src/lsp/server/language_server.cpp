@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lsp/features/features.h"
+#include "lsp/protocol/convert.h"
 
 namespace unitpack::lsp {
 
@@ -122,78 +123,73 @@ Server::Server(ServerOptions options, Channel& channel)
   settings_.versionCode = options_.versionCode;
   settings_.english = options_.english;
   if (!options_.confinedTo.empty()) workspace_.confine(options_.confinedTo);
+  // A request on an open document: null when the document is not open; the
+  // request's parameters are read (protocol/convert.h) once it is.
   auto withDoc = [this](auto feature) {
     return [this, feature](const json& params) -> json {
       OpenDocument* d = document(params);
       if (!d) return nullptr;
-      features::Context ctx{*package_, caps_, settings_,
-                            [this, key = current_] {
-                              std::lock_guard<std::mutex> lock(mutex_);
-                              return cancelled_.count(key) > 0;
-                            },
-                            &workspace_};
-      return feature(ctx, *d, params);
+      return feature(context(), *d, params);
     };
   };
-  requests_["textDocument/completion"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json& p) { return features::completion(c, d, p); });
-  requests_["completionItem/resolve"] = [this](const json& params) {
-    features::Context ctx{*package_, caps_, settings_, {}};
-    return features::resolveCompletion(ctx, params);
-  };
-  requests_["textDocument/hover"] = withDoc([](const features::Context& c, const OpenDocument& d, const json& p) {
-    return features::hover(c, d, p.at("position").get<Position>());
+  using features::Context;
+  requests_["textDocument/completion"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return json(features::completion(c, d, completionParams(p)));
   });
-  requests_["textDocument/semanticTokens/full"] = withDoc(
-      [](const features::Context& c, OpenDocument& d, const json&) { return features::semanticTokensFull(c, d); });
-  requests_["textDocument/semanticTokens/full/delta"] =
-      withDoc([](const features::Context& c, OpenDocument& d, const json& p) {
-        return features::semanticTokensDelta(c, d, p.value("previousResultId", std::string()));
-      });
-  requests_["textDocument/semanticTokens/range"] =
-      withDoc([](const features::Context& c, const OpenDocument& d, const json& p) {
-        Range r = p.at("range").get<Range>();
-        return json{{"data", features::semanticTokens(c, d, r.start.line, r.end.line)}};
-      });
+  requests_["completionItem/resolve"] = [this](const json& params) -> json {
+    auto data = completionItemData(params);
+    if (!data) return params;
+    Context ctx{*package_, caps_, settings_, {}};
+    auto documentation = features::resolveCompletion(ctx, *data, completionDocumentation(params));
+    if (!documentation) return params;
+    json item = params;
+    item["documentation"] = *documentation;
+    return item;
+  };
+  requests_["textDocument/hover"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return toJsonOrNull(features::hover(c, d, positionParam(p)));
+  });
+  requests_["textDocument/semanticTokens/full"] =
+      withDoc([](const Context& c, OpenDocument& d, const json&) { return json(features::semanticTokensFull(c, d)); });
+  requests_["textDocument/semanticTokens/full/delta"] = withDoc([](const Context& c, OpenDocument& d, const json& p) {
+    return features::semanticTokensDelta(c, d, previousResultId(p));
+  });
+  requests_["textDocument/semanticTokens/range"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    Range r = rangeParam(p);
+    return json{{"data", features::semanticTokens(c, d, r.start.line, r.end.line)}};
+  });
   textRequests_["textDocument/documentSymbol"] = [this](const json& params) -> std::string {
     OpenDocument* d = document(params);
     if (!d) return "null";
-    features::Context ctx{*package_, caps_, settings_,
-                          [this, key = current_] {
-                            std::lock_guard<std::mutex> lock(mutex_);
-                            return cancelled_.count(key) > 0;
-                          },
-                          &workspace_};
-    return features::documentSymbols(ctx, *d);
+    return features::documentSymbols(context(), *d);
   };
-  requests_["textDocument/foldingRange"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json&) { return features::foldingRanges(c, d); });
-  requests_["textDocument/codeAction"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json& p) { return features::codeActions(c, d, p); });
+  requests_["textDocument/foldingRange"] =
+      withDoc([](const Context& c, const OpenDocument& d, const json&) { return json(features::foldingRanges(c, d)); });
+  requests_["textDocument/codeAction"] =
+      withDoc([](const Context& c, const OpenDocument& d, const json& p) { return features::codeActions(c, d, p); });
   requests_["workspace/executeCommand"] = [this](const json& params) { return executeCommand(params); };
-  requests_["textDocument/inlayHint"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json& p) { return features::inlayHints(c, d, p); });
+  requests_["textDocument/inlayHint"] =
+      withDoc([](const Context& c, const OpenDocument& d, const json& p) { return features::inlayHints(c, d, p); });
+  requests_["textDocument/signatureHelp"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return toJsonOrNull(features::signatureHelp(c, d, positionParam(p)));
+  });
   // Navigation over the mod.
-  auto atPosition = [](json (*feature)(const features::Context&, const OpenDocument&, const Position&)) {
-    return [feature](const features::Context& c, const OpenDocument& d, const json& p) {
-      return feature(c, d, p.at("position").get<Position>());
-    };
-  };
-  requests_["textDocument/definition"] = withDoc(atPosition(features::definition));
-  requests_["textDocument/signatureHelp"] = withDoc(atPosition(features::signatureHelp));
-  requests_["textDocument/prepareRename"] = withDoc(atPosition(features::prepareRename));
-  requests_["textDocument/references"] = withDoc(features::references);
-  requests_["textDocument/rename"] = withDoc(features::rename);
-  requests_["textDocument/documentLink"] = withDoc(
-      [](const features::Context& c, const OpenDocument& d, const json&) { return features::documentLinks(c, d); });
+  requests_["textDocument/definition"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return toJsonOrNull(features::definition(c, d, positionParam(p)));
+  });
+  requests_["textDocument/prepareRename"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return toJsonOrNull(features::prepareRename(c, d, positionParam(p)));
+  });
+  requests_["textDocument/references"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return toJsonOrNull(features::references(c, d, referenceParams(p)));
+  });
+  requests_["textDocument/rename"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return toJsonOrNull(features::rename(c, d, renameParams(p)));
+  });
+  requests_["textDocument/documentLink"] =
+      withDoc([](const Context& c, const OpenDocument& d, const json&) { return json(features::documentLinks(c, d)); });
   requests_["workspace/symbol"] = [this](const json& params) {
-    features::Context ctx{*package_, caps_, settings_,
-                          [this, key = current_] {
-                            std::lock_guard<std::mutex> lock(mutex_);
-                            return cancelled_.count(key) > 0;
-                          },
-                          &workspace_};
-    return features::workspaceSymbols(ctx, params);
+    return json(features::workspaceSymbols(context(), symbolQuery(params)));
   };
 
   notifications_["initialized"] = [](const json&) {};
@@ -585,28 +581,21 @@ void Server::changeConfiguration(const json& settings) {
 }
 
 json Server::executeCommand(const json& params) {
-  std::string command = params.at("command").get<std::string>();
-  json args = params.value("arguments", json::array());
-  if (!args.is_array()) throw ResponseError(kInvalidParams, "the arguments are an array");
-  features::Context ctx{*package_, caps_, settings_,
-                        [this, key = current_] {
-                          std::lock_guard<std::mutex> lock(mutex_);
-                          return cancelled_.count(key) > 0;
-                        },
-                        &workspace_};
+  const CommandParams call = commandParams(params);
+  const std::string& command = call.command;
+  const features::Context ctx = context();
   auto doc = [&]() -> OpenDocument& {
-    if (args.empty() || !args[0].is_string()) throw ResponseError(kInvalidParams, command + " takes a document URI");
-    OpenDocument* d = documents_.find(args[0]);
-    if (!d) throw ResponseError(kInvalidParams, "the document is not open: " + args[0].get<std::string>());
+    if (!call.uri) throw ResponseError(kInvalidParams, command + " takes a document URI");
+    OpenDocument* d = documents_.find(*call.uri);
+    if (!d) throw ResponseError(kInvalidParams, "the document is not open: " + *call.uri);
     return *d;
   };
   if (command == "unitpack.translate") {
     OpenDocument& d = doc();
-    auto to = args.size() > 1 && args[1].is_string() ? features::directionOf(args[1]) : std::nullopt;
+    auto to = call.word ? features::directionOf(*call.word) : std::nullopt;
     if (!to) throw ResponseError(kInvalidParams, "translate takes zh, en or auto");
     std::optional<std::pair<int, int>> lines;
-    if (args.size() > 2 && args[2].is_object())
-      lines = {{args[2].at("first").get<int>(), args[2].at("last").get<int>()}};
+    if (call.lines) lines = {{call.lines->first, call.lines->last}};
     auto edits = features::translationEdits(ctx, d, *to, lines);
     if (!edits.empty()) {
       if (!caps_.applyEdit) throw ResponseError(kRequestFailed, "the editor cannot apply edits");
@@ -655,9 +644,15 @@ json Server::executeCommand(const json& params) {
   throw ResponseError(kInvalidParams, "unknown command " + command);
 }
 
-OpenDocument* Server::document(const json& params) {
-  if (!params.is_object()) throw ResponseError(kInvalidParams, "the parameters are an object");
-  return documents_.find(params.at("textDocument").at("uri").get<std::string>());
+OpenDocument* Server::document(const json& params) { return documents_.find(documentUri(params)); }
+
+features::Context Server::context() {
+  return {*package_, caps_, settings_,
+          [this, key = current_] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return cancelled_.count(key) > 0;
+          },
+          &workspace_};
 }
 
 // A document's diagnostics, and those of the open documents that inherit from it.

@@ -28,6 +28,10 @@
 
 namespace unitpack::lsp {
 
+namespace features {
+struct Context;
+}
+
 struct ServerOptions {
   std::string packageFile;            // empty: unitpack.zip beside the executable
   std::string prefsFile;              // empty: the default preferences file
@@ -82,6 +86,8 @@ class Server {
   void changeConfiguration(const json& settings);
   json executeCommand(const json& params);
   OpenDocument* document(const json& params);
+  // What a feature reads for the request being handled (cancelled once the client cancels it).
+  features::Context context();
   void schedule(const std::string& uri, int delayMs);
   void scheduleWithDependants(const std::string& uri, int delayMs);
   // The wait before diagnostics after a change: the configured delay, else
