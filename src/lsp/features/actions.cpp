@@ -34,11 +34,9 @@ std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d
 
 namespace {
 
-bool wanted(const json& only, const std::string& kind) {
-  if (!only.is_array()) return true;
-  for (const auto& k : only) {
-    if (!k.is_string()) continue;
-    const std::string& prefix = k.get_ref<const std::string&>();
+bool wanted(const std::optional<std::vector<std::string>>& only, const std::string& kind) {
+  if (!only) return true;
+  for (const auto& prefix : *only) {
     if (kind == prefix || kind.rfind(prefix + ".", 0) == 0) return true;
   }
   return false;
@@ -46,23 +44,27 @@ bool wanted(const json& only, const std::string& kind) {
 
 }  // namespace
 
-json codeActions(const Context& ctx, const OpenDocument& d, const json& params) {
-  Range r = params.at("range").get<Range>();
-  json only =
-      params.contains("context") && params["context"].is_object() ? params["context"].value("only", json()) : json();
+std::vector<CodeAction> codeActions(const Context& ctx, const OpenDocument& d, const CodeActionParams& params) {
+  const Range& r = params.range;
+  const auto& only = params.only;
   int first = std::min(r.start.line, d.doc.lineCount() - 1);
   int last = std::min(r.end.line, d.doc.lineCount() - 1);
   if (last > first && r.end.character == 0) --last;  // a selection of whole lines ends at the next line's start
   if (last < first) std::swap(first, last);
-  json lines = {{"first", first}, {"last", last}};
-  json out = wanted(only, "quickfix") ? quickFixes(ctx, d, first, last) : json::array();
+  const LineSpan lines{first, last};
+  std::vector<CodeAction> out;
+  if (wanted(only, "quickfix")) out = quickFixes(ctx, d, first, last);
   if (wanted(only, "source.fixAll")) {
     for (auto& action : fixAll(ctx, d)) out.push_back(std::move(action));
   }
-  auto add = [&](const std::string& title, const std::string& kind, const std::string& command, json args) {
+  auto add = [&](const std::string& title, const std::string& kind, const std::string& command,
+                 std::vector<CommandArgument> args) {
     if (!wanted(only, kind)) return;
-    out.push_back(
-        {{"title", title}, {"kind", kind}, {"command", {{"title", title}, {"command", command}, {"arguments", args}}}});
+    CodeAction action;
+    action.title = title;
+    action.kind = kind;
+    action.command = Command{title, command, std::move(args)};
+    out.push_back(std::move(action));
   };
   const struct {
     const char* to;
@@ -71,13 +73,13 @@ json codeActions(const Context& ctx, const OpenDocument& d, const json& params) 
   std::string span = first == last ? "第 " + std::to_string(first + 1) + " 行"
                                    : "第 " + std::to_string(first + 1) + "–" + std::to_string(last + 1) + " 行";
   for (const auto& dir : directions) {
-    add(span + dir.what, "refactor.rewrite.unitpack", "unitpack.translate", json::array({d.uri, dir.to, lines}));
+    add(span + dir.what, "refactor.rewrite.unitpack", "unitpack.translate", {d.uri, std::string(dir.to), lines});
   }
   for (const auto& dir : directions) {
-    add(std::string("全文") + dir.what, "source.unitpack", "unitpack.translate", json::array({d.uri, dir.to}));
+    add(std::string("全文") + dir.what, "source.unitpack", "unitpack.translate", {d.uri, std::string(dir.to)});
   }
-  add("诊断", "source.unitpack", "unitpack.diagnosis", json::array({d.uri}));
-  add("使用方法", "source.unitpack", "unitpack.tips", json::array());
+  add("诊断", "source.unitpack", "unitpack.diagnosis", {d.uri});
+  add("使用方法", "source.unitpack", "unitpack.tips", {});
   return out;
 }
 

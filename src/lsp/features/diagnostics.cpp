@@ -52,6 +52,12 @@ void entryOf(const Context& ctx, const OpenDocument& d, Entry& e) {
   e.file = &e.alone->update("/untitled/document.ini", d.text());
 }
 
+// A workspace edit of the document: versioned where the client takes it, so
+// that it refuses edits made for an older text than it holds.
+WorkspaceEdit documentEdit(const Context& ctx, const OpenDocument& d, std::vector<TextEdit> edits) {
+  return {ctx.caps.documentChanges, {{d.uri, d.version, std::move(edits)}}};
+}
+
 std::vector<model::Finding> findingsOf(const Context& ctx, const OpenDocument& d, Entry& e) {
   entryOf(ctx, d, e);
   return model::checkFile(*e.mod, *e.file, ctx.workspace->checksOf(e.alone ? nullptr : e.mod));
@@ -93,55 +99,56 @@ std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d) {
   return out;
 }
 
-json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) {
-  json out = json::array();
+std::vector<CodeAction> quickFixes(const Context& ctx, const OpenDocument& d, int first, int last) {
+  std::vector<CodeAction> out;
   if (!ctx.workspace) return out;
   Entry e;
   for (const auto& f : findingsOf(ctx, d, e)) {
     if (f.span.line < first || f.span.line > last) continue;
     for (const auto& fix : f.fixes) {
-      TextEdit edit{rangeOf(*e.file, fix.range), fix.text};
-      json diagnostic = {{"range", rangeOf(*e.file, f.span)},
-                         {"severity", static_cast<int>(severityOf(f.severity))},
-                         {"source", "unitpack"},
-                         {"code", model::codeId(f.code)},
-                         {"codeDescription", {{"href", model::helpUri(f.code)}}},
-                         {"message", ctx.settings.english ? f.en : f.zh}};
-      out.push_back({{"title", ctx.settings.english ? fix.en : fix.zh},
-                     {"kind", "quickfix"},
-                     {"isPreferred", &fix == &f.fixes.front()},  // the nearest
-                     {"diagnostics", json::array({diagnostic})},
-                     {"edit", documentEdit(ctx.caps, d.uri, d.version, json::array({edit}))}});
+      Diagnostic diagnostic;
+      diagnostic.range = rangeOf(*e.file, f.span);
+      diagnostic.severity = severityOf(f.severity);
+      diagnostic.code = model::codeId(f.code);
+      diagnostic.codeHref = model::helpUri(f.code);
+      diagnostic.message = ctx.settings.english ? f.en : f.zh;
+      CodeAction action;
+      action.title = ctx.settings.english ? fix.en : fix.zh;
+      action.kind = "quickfix";
+      action.isPreferred = &fix == &f.fixes.front();  // the nearest
+      action.diagnostics = {std::move(diagnostic)};
+      action.edit = documentEdit(ctx, d, {{rangeOf(*e.file, fix.range), fix.text}});
+      out.push_back(std::move(action));
     }
   }
   return out;
 }
 
-json fixAll(const Context& ctx, const OpenDocument& d) {
-  json out = json::array();
+std::vector<CodeAction> fixAll(const Context& ctx, const OpenDocument& d) {
+  std::vector<CodeAction> out;
   if (!ctx.workspace) return out;
   Entry e;
   const auto found = findingsOf(ctx, d, e);
-  json edits = json::array();
-  for (const auto& fix : model::certainFixes(*e.file, found)) {
-    edits.push_back(TextEdit{rangeOf(*e.file, fix.range), fix.text});
-  }
+  std::vector<TextEdit> edits;
+  for (const auto& fix : model::certainFixes(*e.file, found)) edits.push_back({rangeOf(*e.file, fix.range), fix.text});
   if (edits.empty()) return out;
-  const std::string title = ctx.settings.english ? "Fix every certain problem" : "修复所有确定的问题";
-  out.push_back(
-      {{"title", title}, {"kind", "source.fixAll"}, {"edit", documentEdit(ctx.caps, d.uri, d.version, edits)}});
+  CodeAction action;
+  action.title = ctx.settings.english ? "Fix every certain problem" : "修复所有确定的问题";
+  action.kind = "source.fixAll";
+  action.edit = documentEdit(ctx, d, std::move(edits));
+  out.push_back(std::move(action));
   return out;
 }
 
-json showMerged(const Context& ctx, const OpenDocument& d) {
-  if (!ctx.workspace) return nullptr;
+std::optional<MergedView> showMerged(const Context& ctx, const OpenDocument& d) {
+  if (!ctx.workspace) return std::nullopt;
   Entry e;
   entryOf(ctx, d, e);
   model::MergedUnit unit = model::merge(*e.mod, *e.file);
-  return {{"text", model::mergedText(*e.mod, unit)}, {"json", model::mergedJson(*e.mod, unit)}};
+  return MergedView{model::mergedText(*e.mod, unit), model::mergedJson(*e.mod, unit)};
 }
 
-json checkWorkspace(const Context& ctx) {
+std::string checkWorkspace(const Context& ctx) {
   model::Mod* mod = ctx.workspace ? ctx.workspace->folderMod() : nullptr;
   if (!mod) throw ResponseError(kInvalidParams, "the editor opened no workspace folder");
   std::vector<std::pair<const model::Mod*, const model::ModFile*>> files;
@@ -159,7 +166,7 @@ json checkWorkspace(const Context& ctx) {
     report.add(path, found);
   });
   report.finish();
-  return json::parse(text.str());
+  return std::move(text).str();
 }
 
 }  // namespace unitpack::lsp::features

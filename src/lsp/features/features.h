@@ -76,14 +76,14 @@ std::optional<Hover> valueHover(const Context& ctx, const OpenDocument& d, int l
 // parsed once a change, when first read), each at its exact range.
 std::vector<Diagnostic> diagnose(const Context& ctx, const OpenDocument& d);
 // The certain fixes of the findings on lines first..last, as quick-fix code actions.
-json quickFixes(const Context& ctx, const OpenDocument& d, int first, int last);
+std::vector<CodeAction> quickFixes(const Context& ctx, const OpenDocument& d, int first, int last);
 // source.fixAll: one code action applying every certain fix of the document
 // (model::certainFixes); none when there is nothing to fix.
-json fixAll(const Context& ctx, const OpenDocument& d);
-// unitpack.showMerged: {"text", "json"} of the document's merged unit.
-json showMerged(const Context& ctx, const OpenDocument& d);
-// unitpack.checkWorkspace: what `unitpack check --json` gives for the workspace folder.
-json checkWorkspace(const Context& ctx);
+std::vector<CodeAction> fixAll(const Context& ctx, const OpenDocument& d);
+// unitpack.showMerged: the document's merged unit; nullopt without a workspace.
+std::optional<MergedView> showMerged(const Context& ctx, const OpenDocument& d);
+// unitpack.checkWorkspace: the JSON text `unitpack check --json` gives for the workspace folder.
+std::string checkWorkspace(const Context& ctx);
 // The text as the diagnosis reads it: a file written (partly) in Chinese in its
 // English form, line for line; the text the server's last edit gives while the
 // editor has not yet reported it.
@@ -95,7 +95,7 @@ extern const std::vector<std::string> kCommands;
 // document when nullopt), one per changed line.
 std::vector<TextEdit> translationEdits(const Context& ctx, const OpenDocument& d, engine::Direction to,
                                        std::optional<std::pair<int, int>> lines);
-json codeActions(const Context& ctx, const OpenDocument& d, const json& params);
+std::vector<CodeAction> codeActions(const Context& ctx, const OpenDocument& d, const CodeActionParams& params);
 std::optional<engine::Direction> directionOf(const std::string& word);  // "zh", "en", "auto"
 
 // --- semantic tokens, symbols, folding (outline.cpp)

@@ -23,12 +23,6 @@ void from_json(const json& j, Range& r) {
 }
 void to_json(json& j, const TextEdit& e) { j = json{{"range", e.range}, {"newText", e.newText}}; }
 
-json documentEdit(const ClientCapabilities& caps, const std::string& uri, int version, json edits) {
-  if (!caps.documentChanges) return {{"changes", {{uri, std::move(edits)}}}};
-  json change = {{"textDocument", {{"uri", uri}, {"version", version}}}, {"edits", std::move(edits)}};
-  return {{"documentChanges", json::array({std::move(change)})}};
-}
-
 json toJson(const Diagnostic& d, const std::string& uri) {
   json j = {{"range", d.range},
             {"severity", static_cast<int>(d.severity)},

@@ -101,11 +101,6 @@ struct ClientCapabilities {
   static ClientCapabilities from(const json& capabilities);
 };
 
-// A workspace edit of one open document: versioned `documentChanges` where the
-// client takes them, so that it refuses edits made for an older text than it
-// holds; plain `changes` otherwise.
-json documentEdit(const ClientCapabilities& caps, const std::string& uri, int version, json edits);
-
 // --- UTF-16 positions over UTF-8 lines
 // The number of UTF-16 code units of a UTF-8 text. A byte that does not start
 // a valid sequence counts as one unit (it stands for U+FFFD).

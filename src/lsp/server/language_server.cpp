@@ -165,8 +165,9 @@ Server::Server(ServerOptions options, Channel& channel)
   };
   requests_["textDocument/foldingRange"] =
       withDoc([](const Context& c, const OpenDocument& d, const json&) { return json(features::foldingRanges(c, d)); });
-  requests_["textDocument/codeAction"] =
-      withDoc([](const Context& c, const OpenDocument& d, const json& p) { return features::codeActions(c, d, p); });
+  requests_["textDocument/codeAction"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return json(features::codeActions(c, d, codeActionParams(p)));
+  });
   requests_["workspace/executeCommand"] = [this](const json& params) { return executeCommand(params); };
   requests_["textDocument/inlayHint"] =
       withDoc([](const Context& c, const OpenDocument& d, const json& p) { return features::inlayHints(c, d, p); });
@@ -614,7 +615,8 @@ json Server::executeCommand(const json& params) {
         after.append(line ? *line : d.doc.line(i).text).append(d.doc.line(i).end);
       }
       d.sentText = std::move(after);
-      json edit = documentEdit(caps_, d.uri, d.version, edits);
+      // Versioned where the editor takes it, so that edits made for an older text are refused.
+      const WorkspaceEdit edit{caps_.documentChanges, {{d.uri, d.version, edits}}};
       request("workspace/applyEdit", {{"label", "unitpack 翻译"}, {"edit", edit}},
               [this, uri = d.uri](const json& result, bool failed) {
                 if (failed || !result.is_object() || result.value("applied", true)) return;
@@ -639,8 +641,8 @@ json Server::executeCommand(const json& params) {
     return nullptr;
   }
   if (command == "unitpack.highlightStyle") return features::highlightStyle(ctx);
-  if (command == "unitpack.showMerged") return features::showMerged(ctx, doc());
-  if (command == "unitpack.checkWorkspace") return features::checkWorkspace(ctx);
+  if (command == "unitpack.showMerged") return toJsonOrNull(features::showMerged(ctx, doc()));
+  if (command == "unitpack.checkWorkspace") return json::parse(features::checkWorkspace(ctx));
   throw ResponseError(kInvalidParams, "unknown command " + command);
 }
 
