@@ -23,6 +23,7 @@
 
 #include "floor.h"
 #include "lsp/features/features.h"
+#include "lsp/protocol/convert.h"
 #include "lsp/server/language_server.h"
 #include "lsp/state/workspace.h"
 #include "lsp/transport/fd_stream.h"
@@ -274,14 +275,14 @@ void inProcessAnswer(benchmark::State& state, Answer answer) {
 
 void BM_LspSemanticTokens(benchmark::State& state) {
   inProcessAnswer(state, [](const lsp::features::Context& ctx, lsp::OpenDocument& d) {
-    return lsp::features::semanticTokensFull(ctx, d).dump().size();
+    return lsp::json(lsp::features::semanticTokensFull(ctx, d)).dump().size();
   });
 }
 BENCHMARK(BM_LspSemanticTokens)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LspOutline(benchmark::State& state) {
   inProcessAnswer(state, [](const lsp::features::Context& ctx, lsp::OpenDocument& d) {
-    return lsp::features::documentSymbols(ctx, d).size();
+    return lsp::documentSymbolsJson(lsp::features::documentSymbols(ctx, d)).size();
   });
 }
 BENCHMARK(BM_LspOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -103,21 +103,22 @@ extern const std::vector<std::string> kTokenTypes, kTokenModifiers;
 // The encoded tokens of lines first..last (0-based, inclusive), relative to line 0.
 std::vector<int> semanticTokens(const Context& ctx, const OpenDocument& d, int first, int last);
 // semanticTokens/full: every line, remembered with a result id for /full/delta.
-json semanticTokensFull(const Context& ctx, OpenDocument& d);
+SemanticTokens semanticTokensFull(const Context& ctx, OpenDocument& d);
 // semanticTokens/full/delta: the edit from the tokens of `previousResultId`
 // (the whole answer again when that is not the last one given).
-json semanticTokensDelta(const Context& ctx, OpenDocument& d, const std::string& previousResultId);
-// The outline, already written as JSON (see Server: answers given as text).
-std::string documentSymbols(const Context& ctx, const OpenDocument& d);
-json foldingRanges(const Context& ctx, const OpenDocument& d);
+std::variant<SemanticTokens, SemanticTokensDelta> semanticTokensDelta(const Context& ctx, OpenDocument& d,
+                                                                      const std::string& previousResultId);
+// The outline: its sections, with their keys when the client takes a tree.
+DocumentSymbols documentSymbols(const Context& ctx, const OpenDocument& d);
+std::vector<FoldingRange> foldingRanges(const Context& ctx, const OpenDocument& d);
 // The highlight group's style and colour in the chosen theme, for editors that
 // colour the highlight words themselves.
-json highlightStyle(const Context& ctx);
+std::vector<HighlightStyle> highlightStyle(const Context& ctx);
 
 // --- inlay hints (inlay_hints.cpp): the Chinese title beside each key (the
 // English key beside a key written in Chinese), the node beside each header;
-// lines first..last of the request's range.
-json inlayHints(const Context& ctx, const OpenDocument& d, const json& params);
+// the lines of `range`.
+std::vector<InlayHint> inlayHints(const Context& ctx, const OpenDocument& d, const Range& range);
 
 // --- signature help for the logic functions (signature_help.cpp)
 extern const std::vector<std::string> kSignatureTriggers;

@@ -10,8 +10,6 @@ namespace unitpack::lsp::features {
 
 namespace {
 
-enum InlayHintKind { kType = 1, kParameter = 2 };
-
 bool isAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return !(static_cast<unsigned char>(c) & 0x80); });
 }
@@ -25,16 +23,11 @@ std::optional<std::string> chineseTitle(const engine::DetailsResult& d) {
   return std::nullopt;
 }
 
-json hint(Position at, std::string label, int kind) {
-  return {{"position", at}, {"label", std::move(label)}, {"kind", kind}, {"paddingLeft", true}};
-}
-
 }  // namespace
 
-json inlayHints(const Context& ctx, const OpenDocument& d, const json& params) {
-  json out = json::array();
+std::vector<InlayHint> inlayHints(const Context& ctx, const OpenDocument& d, const Range& range) {
+  std::vector<InlayHint> out;
   if (!ctx.settings.inlayHints) return out;
-  Range range = params.at("range").get<Range>();
   int first = std::max(0, range.start.line), last = std::min(d.doc.lineCount() - 1, range.end.line);
   const auto& engine = ctx.package.engine();
   const auto& translator = ctx.package.translator();
@@ -49,7 +42,7 @@ json inlayHints(const Context& ctx, const OpenDocument& d, const json& params) {
           translator.key(header, isAscii(header) ? engine::Direction::ToChinese : engine::Direction::ToEnglish);
       std::string label = node ? *node : std::string("没有对应的节点");
       if (other) label += " · " + *other;
-      out.push_back(hint(d.position(i, line.text.size()), std::move(label), kType));
+      out.push_back({d.position(i, line.text.size()), std::move(label), InlayHintKind::Type});
       continue;
     }
     if (line.kind != engine::Document::LineKind::Key || !node) continue;
@@ -62,7 +55,7 @@ json inlayHints(const Context& ctx, const OpenDocument& d, const json& params) {
     } else if (auto details = engine.details(*node, key)) {
       label = chineseTitle(*details);
     }
-    if (label && *label != key) out.push_back(hint(d.position(i, k->keyEnd), *label, kParameter));
+    if (label && *label != key) out.push_back({d.position(i, k->keyEnd), *label, InlayHintKind::Parameter});
     if ((i - first) % 256 == 0) ctx.checkCancelled();
   }
   return out;

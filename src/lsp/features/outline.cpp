@@ -2,7 +2,6 @@
 
 #include "engine/engine.h"
 #include "lsp/features/features.h"
-#include "lsp/protocol/json_text.h"
 
 namespace unitpack::lsp::features {
 
@@ -103,44 +102,39 @@ std::string valueDetail(std::string_view value) {
   return std::string(value.substr(0, *cut)) + "…";
 }
 
-void keySymbols(const OpenDocument& d, int start, int end, JsonText& j) {
+std::vector<DocumentSymbol> keySymbols(const OpenDocument& d, int start, int end) {
   const auto& doc = d.doc;
-  bool first = true;
+  std::vector<DocumentSymbol> out;
   for (int i = start + 1; i <= end; ++i) {
     if (doc.line(i).kind != engine::Document::LineKind::Key) continue;
     const std::string& t = doc.line(i).text;
     auto k = engine::splitKeyLine(t);
     if (!k) continue;
-    j.raw(first ? "{\"name\":" : ",{\"name\":");
-    first = false;
-    j.string(std::string_view(t).substr(k->keyBegin, k->keyEnd - k->keyBegin));
-    j.raw(",\"kind\":");
-    j.number(static_cast<int>(SymbolKind::Property));
-    j.raw(",\"range\":");
-    j.range(d.lineRange(i));
-    j.raw(",\"selectionRange\":");
-    j.range({d.position(i, k->keyBegin), d.position(i, k->keyEnd)});
     std::string_view value = std::string_view(t).substr(k->valueBegin, k->valueEnd - k->valueBegin);
-    if (!value.empty()) {
-      j.raw(",\"detail\":");
-      j.string(valueDetail(value));
-    }
-    j.raw("}");
+    DocumentSymbol key{t.substr(k->keyBegin, k->keyEnd - k->keyBegin),
+                       SymbolKind::Property,
+                       d.lineRange(i),
+                       Range{d.position(i, k->keyBegin), d.position(i, k->keyEnd)},
+                       value.empty() ? std::nullopt : std::optional(valueDetail(value)),
+                       {}};
+    out.push_back(std::move(key));
   }
+  return out;
 }
 
 }  // namespace
 
-json semanticTokensFull(const Context& ctx, OpenDocument& d) {
+SemanticTokens semanticTokensFull(const Context& ctx, OpenDocument& d) {
   d.tokens = semanticTokens(ctx, d, 0, d.doc.lineCount() - 1);
   d.tokensResultId = std::to_string(++d.tokensVersion);
-  return {{"resultId", d.tokensResultId}, {"data", d.tokens}};
+  return {d.tokensResultId, d.tokens};
 }
 
-json semanticTokensDelta(const Context& ctx, OpenDocument& d, const std::string& previousResultId) {
+std::variant<SemanticTokens, SemanticTokensDelta> semanticTokensDelta(const Context& ctx, OpenDocument& d,
+                                                                      const std::string& previousResultId) {
   std::vector<int> before = std::move(d.tokens);
   bool known = !d.tokensResultId.empty() && previousResultId == d.tokensResultId;
-  json full = semanticTokensFull(ctx, d);
+  SemanticTokens full = semanticTokensFull(ctx, d);
   if (!known) return full;
   // One edit: what lies between the common beginning and the common end.
   const std::vector<int>& after = d.tokens;
@@ -151,73 +145,53 @@ json semanticTokensDelta(const Context& ctx, OpenDocument& d, const std::string&
          before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
     ++tail;
   }
-  json edits = json::array();
+  SemanticTokensDelta delta{d.tokensResultId, {}};
   if (head != before.size() || head != after.size()) {
-    edits.push_back({{"start", head},
-                     {"deleteCount", before.size() - head - tail},
-                     {"data", std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(head),
-                                               after.end() - static_cast<std::ptrdiff_t>(tail))}});
+    delta.edits.push_back({head, before.size() - head - tail,
+                           std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(head),
+                                            after.end() - static_cast<std::ptrdiff_t>(tail))});
   }
-  return {{"resultId", d.tokensResultId}, {"edits", edits}};
+  return delta;
 }
 
-std::string documentSymbols(const Context& ctx, const OpenDocument& d) {
+DocumentSymbols documentSymbols(const Context& ctx, const OpenDocument& d) {
   const auto& doc = d.doc;
   const auto& engine = ctx.package.engine();
   const auto& headers = doc.headers();
-  JsonText j;
-  j.raw("[");
+  DocumentSymbols out{ctx.caps.hierarchicalSymbols, d.uri, {}};
+  out.sections.reserve(headers.size());
   for (size_t h = 0; h < headers.size(); ++h) {
     if ((h & 255) == 0) ctx.checkCancelled();
     int start = headers[h].line, end = sectionEnd(doc, h);
-    Range whole{d.position(start, 0), d.position(end, doc.line(end).text.size())};
-    j.raw(h == 0 ? "{\"name\":" : ",{\"name\":");
-    j.string(headers[h].text);
-    j.raw(",\"kind\":");
-    j.number(static_cast<int>(SymbolKind::Namespace));
-    if (!ctx.caps.hierarchicalSymbols) {
-      j.raw(",\"location\":{\"uri\":");
-      j.string(d.uri);
-      j.raw(",\"range\":");
-      j.range(whole);
-      j.raw("}}");
-      continue;
+    DocumentSymbol section{headers[h].text,
+                           SymbolKind::Namespace,
+                           Range{d.position(start, 0), d.position(end, doc.line(end).text.size())},
+                           d.lineRange(start),
+                           std::nullopt,
+                           {}};
+    if (out.hierarchical) {
+      section.children = keySymbols(d, start, end);
+      section.detail = engine.nodeOfHeader(headers[h].text);
     }
-    j.raw(",\"range\":");
-    j.range(whole);
-    j.raw(",\"selectionRange\":");
-    j.range(d.lineRange(start));
-    j.raw(",\"children\":[");
-    keySymbols(d, start, end, j);
-    j.raw("]");
-    if (auto node = engine.nodeOfHeader(headers[h].text)) {
-      j.raw(",\"detail\":");
-      j.string(*node);
-    }
-    j.raw("}");
-  }
-  j.raw("]");
-  return std::move(j.out);
-}
-
-json foldingRanges(const Context&, const OpenDocument& d) {
-  json out = json::array();
-  for (size_t h = 0; h < d.doc.headers().size(); ++h) {
-    int start = d.doc.headers()[h].line, end = sectionEnd(d.doc, h);
-    if (end > start) out.push_back({{"startLine", start}, {"endLine", end}, {"kind", "region"}});
+    out.sections.push_back(std::move(section));
   }
   return out;
 }
 
-json highlightStyle(const Context& ctx) {
-  json out = json::array();
+std::vector<FoldingRange> foldingRanges(const Context&, const OpenDocument& d) {
+  std::vector<FoldingRange> out;
+  for (size_t h = 0; h < d.doc.headers().size(); ++h) {
+    int start = d.doc.headers()[h].line, end = sectionEnd(d.doc, h);
+    if (end > start) out.push_back({start, end});
+  }
+  return out;
+}
+
+std::vector<HighlightStyle> highlightStyle(const Context& ctx) {
+  std::vector<HighlightStyle> out;
   for (const auto& g : ctx.package.host().registry().highlightGroups()) {
-    out.push_back({{"tokenType", kTokenTypes[kWord]},
-                   {"colour", engine::themeColour(g, ctx.settings.theme)},
-                   {"bold", g.bold},
-                   {"italic", g.italic},
-                   {"strikethrough", g.strikethrough},
-                   {"underline", g.underline}});
+    out.push_back({kTokenTypes[kWord], engine::themeColour(g, ctx.settings.theme), g.bold, g.italic, g.strikethrough,
+                   g.underline});
   }
   return out;
 }

@@ -152,7 +152,8 @@ Server::Server(ServerOptions options, Channel& channel)
   requests_["textDocument/semanticTokens/full"] =
       withDoc([](const Context& c, OpenDocument& d, const json&) { return json(features::semanticTokensFull(c, d)); });
   requests_["textDocument/semanticTokens/full/delta"] = withDoc([](const Context& c, OpenDocument& d, const json& p) {
-    return features::semanticTokensDelta(c, d, previousResultId(p));
+    return std::visit([](const auto& answer) { return json(answer); },
+                      features::semanticTokensDelta(c, d, previousResultId(p)));
   });
   requests_["textDocument/semanticTokens/range"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
     Range r = rangeParam(p);
@@ -161,7 +162,7 @@ Server::Server(ServerOptions options, Channel& channel)
   textRequests_["textDocument/documentSymbol"] = [this](const json& params) -> std::string {
     OpenDocument* d = document(params);
     if (!d) return "null";
-    return features::documentSymbols(context(), *d);
+    return documentSymbolsJson(features::documentSymbols(context(), *d));
   };
   requests_["textDocument/foldingRange"] =
       withDoc([](const Context& c, const OpenDocument& d, const json&) { return json(features::foldingRanges(c, d)); });
@@ -169,8 +170,9 @@ Server::Server(ServerOptions options, Channel& channel)
     return json(features::codeActions(c, d, codeActionParams(p)));
   });
   requests_["workspace/executeCommand"] = [this](const json& params) { return executeCommand(params); };
-  requests_["textDocument/inlayHint"] =
-      withDoc([](const Context& c, const OpenDocument& d, const json& p) { return features::inlayHints(c, d, p); });
+  requests_["textDocument/inlayHint"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
+    return json(features::inlayHints(c, d, rangeParam(p)));
+  });
   requests_["textDocument/signatureHelp"] = withDoc([](const Context& c, const OpenDocument& d, const json& p) {
     return toJsonOrNull(features::signatureHelp(c, d, positionParam(p)));
   });
