@@ -208,6 +208,12 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   checkCmd->add_option("--color,--colour", checkArgs.color, "colour the text: auto (on a terminal), always or never");
   checkCmd->add_flag("--fix", checkArgs.fix,
                      "apply every certain fix (all files or none), then check again and show what remains");
+  checkCmd->footer(
+      "A comment on a line of its own silences findings: # unitpack: ignore-next-line[CODE, ...] for the next\n"
+      "line, # unitpack: ignore-file[CODE, ...] for the file (after a value, # is part of the value).\n"
+      "A [checks] table (CODE = \"off\" | \"error\" | \"warning\" | \"note\") in the settings file and in\n"
+      "unitpack.toml files: the one nearest a file, at the mod root or in a folder above it, applies.\n"
+      "unitpack help CODE explains a code; docs/checks.md lists the fixes --fix applies.");
   checkCmd->add_flag("--diff", checkArgs.diff, "print the certain fixes as a unified diff and write nothing");
   checkCmd
       ->add_option("--baseline", checkArgs.baseline,

@@ -92,15 +92,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The [checks] settings: the settings file, then unitpack.toml at the mod root.
-model::CheckSettings checkSettings(const CommonOptions& o, const fs::path& root, std::ostream& err) {
-  model::CheckSettings settings = configuredChecks(o, err);
-  std::vector<std::string> problems;
-  settings.readFile(root / "unitpack.toml", problems);
-  for (const auto& p : problems) err << "unitpack: warning: " << p << '\n';
-  return settings;
-}
-
 // The mods that the PATHs name, checked one after another: a few mods' folders
 // are scanned at once ahead of the one being checked (a folder is walked on
 // one thread, so one mod alone leaves most cores idle), and each mod is let go
@@ -127,11 +118,18 @@ class Workspace {
 
   // Checks every file on every core; `take` gets each file's findings in file
   // order, a batch at a time, as soon as they are known (on one thread at a time).
-  // `take` also gets the root of the file's mod.
+  // `take` also gets the root of the file's mod. `configured` are the settings
+  // file's [checks]: each mod's unitpack.toml files go on top (a problem with
+  // one is a warning).
   using Take = std::function<void(const fs::path& root, const model::ModFile&, std::vector<model::Finding>&&)>;
-  void check(const model::CheckSettings& settings, const Take& take) {
+  void check(const model::CheckSettings& configured, const Take& take) {
     for (size_t i = 0; i < groups_.size(); ++i) {
       Group& g = ready(i);
+      g.settings = configured;
+      std::vector<std::string> problems;
+      g.settings.readFolders(*g.mod, problems);
+      for (const auto& p : problems) err_ << "unitpack: warning: " << p << '\n';
+      const model::CheckSettings& settings = g.settings;
       bool shown = progress_ && g.picked.size() >= 50;
       std::mutex screen;  // the progress line and the findings written under it
       auto report = [&](size_t done) {
@@ -154,7 +152,6 @@ class Workspace {
   }
 
   size_t fileCount() const { return fileCount_; }
-  const fs::path& firstRoot() const { return firstRoot_; }
   // The mods' roots, in the order they were first named.
   std::vector<fs::path> roots() const {
     std::vector<fs::path> out;
@@ -163,6 +160,13 @@ class Workspace {
   }
   // Keeps every mod after its check (what fixing the files needs).
   void keepMods() { keep_ = true; }
+  // Of a kept mod, the one that holds `file` and the settings it was checked with; nullptr when none.
+  std::pair<model::Mod*, const model::CheckSettings*> modHolding(const fs::path& file) {
+    for (auto& g : groups_) {
+      if (g.mod && g.mod->file(file)) return {g.mod.get(), &g.settings};
+    }
+    return {nullptr, nullptr};
+  }
 
  private:
   struct Named {
@@ -177,6 +181,7 @@ class Workspace {
     std::unique_ptr<model::Mod> mod;
     bool pickedDone = false;
     std::vector<std::pair<const model::Mod*, const model::ModFile*>> picked;
+    model::CheckSettings settings;  // the configured ones with the mod's unitpack.toml files
   };
   // Mods scanned at once: enough walks to keep the cores busy, few enough
   // that a sweep holds little.
@@ -189,7 +194,6 @@ class Workspace {
   std::deque<Group> groups_;
   std::map<fs::path, size_t> byRoot_;
   size_t fileCount_ = 0;
-  fs::path firstRoot_;
   bool keep_ = false;
 
   Group& groupFor(const fs::path& start, const std::string& written) {
@@ -198,9 +202,8 @@ class Workspace {
       fs::path rel = start.lexically_relative(root);
       if (rel.empty() || *rel.begin() == "..") throw UsageError{written + ": not inside the mod root " + root_};
     }
-    if (firstRoot_.empty()) firstRoot_ = root;
     auto [it, added] = byRoot_.emplace(root, groups_.size());
-    if (added) groups_.push_back({root, {}, {}, nullptr, false, {}});
+    if (added) groups_.push_back({root, {}, {}, nullptr, false, {}, {}});
     return groups_[it->second];
   }
 
@@ -443,13 +446,7 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
   return missing->empty() ? 0 : 1;
 }
 
-// A file the certain fixes change: its text as checked and as fixed.
-struct FixedFile {
-  fs::path path;
-  std::string shown;  // as the output names it
-  std::string before, after;
-  size_t fixes = 0;
-};
+namespace {
 
 // The changed lines of a fixed file as a unified diff, three lines of context
 // around each change. A certain fix never adds or removes a line.
@@ -495,30 +492,58 @@ void writeDiff(const FixedFile& f, std::ostream& out) {
   }
 }
 
-// Writes every fixed file, or none: each file must still hold what was
-// checked, and a file that cannot be written puts back the ones written before
-// it. Throws the first problem (naming the file) when nothing was written.
-// Every write goes through writeAllOrNothing alone.
-void writeAllOrNothing(const std::vector<FixedFile>& files) {
-  std::vector<host::FileStamp> stamps;
+}  // namespace
+
+namespace {
+
+// A fix may uncover another: "tecLevel=2" is read as a key once its "=" is a
+// colon, and then its spelling is judged. The fixed files are checked again
+// in their mods, as fixed, and fixed again, for a few rounds, so that what
+// --fix writes has no certain fix left (a second --fix changes nothing).
+void fixWhatTheFixesUncover(Workspace& ws, std::vector<FixedFile>& fixed) {
+  constexpr int kRounds = 8;  // each round fixes what the last uncovered; real files need one or two
+  std::vector<FixedFile*> open;
+  for (auto& f : fixed) open.push_back(&f);
+  for (int round = 1; round < kRounds && !open.empty(); ++round) {
+    std::vector<FixedFile*> next;
+    for (FixedFile* f : open) {
+      auto [mod, settings] = ws.modHolding(f->path);
+      if (!mod) continue;
+      const model::ModFile& file = mod->update(f->path, f->after);
+      auto fixes = model::certainFixes(file, model::checkFile(*mod, file, *settings, model::SectionMemos::Drop));
+      if (fixes.empty()) continue;
+      f->after = model::applyFixes(file, fixes);
+      f->fixes += fixes.size();
+      next.push_back(f);
+    }
+    open = std::move(next);
+  }
+}
+
+}  // namespace
+
+void writeFixedFiles(const std::vector<FixedFile>& files) {
+  // Read again, each file must be the text checked: one changed since is not fixed.
+  std::vector<host::FileWrite> writes;
+  writes.reserve(files.size());
   for (const auto& f : files) {
     host::ReadResult now = host::readUserFile(f.path, {host::kMaxUserFileBytes, false, "unit file"});
     if (!now.ok()) throw UsageError{now.message + "; nothing was fixed"};
     if (now.bytes != f.before) throw UsageError{f.shown + ": changed since it was checked; nothing was fixed"};
-    stamps.push_back(now.stamp);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
     host::WriteOptions options;
-    options.unchangedSince = stamps[i];
-    host::WriteResult w = host::writeUserFile(files[i].path, files[i].after, options);
-    if (w.ok()) continue;
-    std::string lost;
-    for (size_t j = 0; j < i; ++j) {
-      host::WriteResult back = host::writeUserFile(files[j].path, files[j].before);
-      if (!back.ok()) lost += "; " + back.message;
-    }
-    throw UsageError{w.message + (lost.empty() ? "; nothing was fixed" : lost)};
+    options.unchangedSince = now.stamp;  // and it must stay so until it is replaced
+    writes.push_back({f.path, f.after, options});
   }
+  host::FilesResult r = host::writeUserFiles(writes);
+  if (r.ok()) return;
+  std::string message = r.message;  // of several files, it says that none was written
+  if (r.notRestored.empty()) {
+    if (files.size() == 1) message += "; nothing was fixed";
+  } else {
+    message += "; fixed, and left so:";
+    for (const auto& n : r.notRestored) message += " " + n + ";";
+  }
+  throw UsageError{message};
 }
 
 bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostream& err) {
@@ -630,7 +655,7 @@ int updateBaseline(const CommonOptions& o, const CheckArgs& a, bool en, std::ost
   }
   Workspace ws(a.root, err, a.progress && isTerminal(err), en);
   for (const auto& p : a.paths) ws.add(p);
-  model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
+  model::CheckSettings settings = configuredChecks(o, err);
   std::set<std::string> checked;
   ws.check(settings, [&](const fs::path& root, const model::ModFile& file, std::vector<model::Finding>&& batch) {
     std::string key = marks.keyPath(file.path());
@@ -683,7 +708,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
     Workspace ws(a.root, err, a.progress && isTerminal(err), en);
     for (const auto& p : a.paths) ws.add(p);
     ws.keepMods();
-    model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
+    model::CheckSettings settings = configuredChecks(o, err);
     std::map<const model::ModFile*, std::vector<model::Finding>> fixable;
     std::vector<const model::ModFile*> order;
     ws.check(settings, [&](const fs::path&, const model::ModFile& file, std::vector<model::Finding>&& found) {
@@ -695,19 +720,20 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
       }
     });
     std::vector<FixedFile> fixed;
-    size_t count = 0;
     for (const auto* file : order) {
       auto fixes = model::certainFixes(*file, fixable[file]);
       if (fixes.empty()) continue;
-      count += fixes.size();
       fixed.push_back({file->path(), shownPath(file->path()), std::string(file->source.text()),
                        model::applyFixes(*file, fixes), fixes.size()});
     }
+    fixWhatTheFixesUncover(ws, fixed);
+    size_t count = 0;
+    for (const auto& f : fixed) count += f.fixes;
     if (a.diff) {
       for (const auto& f : fixed) writeDiff(f, out);
       return fixed.empty() ? 0 : 1;
     }
-    writeAllOrNothing(fixed);
+    writeFixedFiles(fixed);
     if (count > 0) {
       err << (en ? "fixed " + std::to_string(count) + (count == 1 ? " finding" : " findings") + " in " +
                        std::to_string(fixed.size()) + (fixed.size() == 1 ? " file" : " files")
@@ -730,7 +756,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   }
   Workspace ws(a.root, err, a.progress && isTerminal(err), en);
   for (const auto& p : a.paths) ws.add(p);
-  model::CheckSettings settings = checkSettings(o, ws.firstRoot(), err);
+  model::CheckSettings settings = configuredChecks(o, err);
   // Each file's findings are written a batch at a time, as soon as the files
   // before it are checked, and dropped; the path is worked out once per file.
   // A finding the baseline holds back counts for nothing: neither the exit

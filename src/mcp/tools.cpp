@@ -144,7 +144,7 @@ json checkTool(Context& ctx, const json& args) {
   }
   model::CheckSettings settings = ctx.options().checks;
   std::vector<std::string> problems;
-  settings.readFile(mod.root() / "unitpack.toml", problems);
+  settings.readFolders(mod, problems);
   std::vector<std::pair<const model::Mod*, const model::ModFile*>> files;
   for (const auto* f : chosen) files.emplace_back(&mod, f);
   std::vector<model::Finding> found = model::checkFiles(files, settings);

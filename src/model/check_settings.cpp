@@ -1,5 +1,8 @@
 #include "model/checks.h"
 
+#include <memory>
+#include <set>
+
 #include "host/settings.h"
 #include "host/text.h"
 
@@ -24,29 +27,60 @@ void CheckSettings::read(const std::map<std::string, std::string>& flat, std::ve
   }
 }
 
-void CheckSettings::readFile(const fs::path& file, std::vector<std::string>& problems) {
+bool CheckSettings::readFile(const fs::path& file, std::vector<std::string>& problems) {
   std::error_code ec;
-  if (!fs::exists(file, ec)) return;
+  if (!fs::exists(file, ec)) return false;
   std::string error;
   auto text = host::readUserFile(file.string(), error);
   if (!text) {
     problems.push_back(error);
-    return;
+    return false;
   }
   auto flat = host::parseFlatToml(*text, error);
   if (!flat) {
     problems.push_back(file.string() + ":" + error);
-    return;
+    return false;
   }
   std::vector<std::string> found;
   read(*flat, found);
   for (auto& p : found) problems.push_back(file.string() + ": " + p);
+  return true;
 }
 
 std::optional<Severity> CheckSettings::apply(const Finding& f) const {
   auto it = overrides.find(codeId(f.code));
   if (it == overrides.end()) return f.severity;
   return it->second;
+}
+
+void CheckSettings::readFolders(const Mod& mod, std::vector<std::string>& problems) {
+  folders_.clear();
+  CheckSettings base;
+  base.overrides = overrides;
+  std::set<fs::path> seen;
+  auto read = [&](const fs::path& folder) {
+    if (!seen.insert(folder).second) return false;
+    auto own = std::make_shared<CheckSettings>(base);
+    if (own->readFile(folder / "unitpack.toml", problems)) folders_.emplace(folder, std::move(own));
+    return true;
+  };
+  const fs::path& root = mod.root();
+  read(root);
+  for (const ModFile* f : mod.files()) {
+    // The folders from the file's up to the root; one met before has its parents read too.
+    for (fs::path folder = f->path().parent_path(); folder != root; folder = folder.parent_path()) {
+      fs::path rel = folder.lexically_relative(root);
+      if (rel.empty() || *rel.begin() == ".." || !read(folder)) break;
+    }
+  }
+}
+
+const CheckSettings& CheckSettings::forFile(const fs::path& file) const {
+  if (folders_.empty()) return *this;
+  for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
+    if (auto it = folders_.find(folder); it != folders_.end()) return *it->second;
+    if (folder == folder.parent_path()) return *this;
+  }
 }
 
 }  // namespace unitpack::model

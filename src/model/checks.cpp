@@ -40,8 +40,9 @@ std::pair<std::string, std::string> notJudgedReason(Completeness c) {
   return {};
 }
 
-void checkFile(const Mod& mod, const ModFile& file, const CheckSettings& settings, SectionMemos memos,
+void checkFile(const Mod& mod, const ModFile& file, const CheckSettings& all, SectionMemos memos,
                const FindingSink& sink) {
+  const CheckSettings& settings = all.forFile(file.path());
   Suppressions suppressions(file);
   if (suppressions.empty()) return runFileChecks(mod, file, settings, memos, sink);
   runFileChecks(mod, file, settings, memos, [&](std::vector<Finding>&& batch) {

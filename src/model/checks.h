@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,8 @@ Completeness completenessOf(const ModFile& file, const MergedUnit& merged);
 // Why completeness is not judged, as a sentence in Chinese and in English ("" for Judged).
 std::pair<std::string, std::string> notJudgedReason(Completeness c);
 
-// Codes turned off or given another severity.
+// Codes turned off or given another severity: for every file, and for the
+// files under a folder with a unitpack.toml of its own.
 struct CheckSettings {
   std::map<std::string, std::optional<Severity>, std::less<>> overrides;  // nullopt: off
 
@@ -70,9 +72,24 @@ struct CheckSettings {
   void read(const std::map<std::string, std::string>& flat, std::vector<std::string>& problems);
   // Reads the [checks] table of a settings file; a file that is not there is
   // no problem, one that cannot be read or parsed is (one line naming it).
-  void readFile(const fs::path& file, std::vector<std::string>& problems);
+  // False when the file is not there, or cannot be read or parsed.
+  bool readFile(const fs::path& file, std::vector<std::string>& problems);
   // The severity of a finding under these settings; nullopt when it is off.
   std::optional<Severity> apply(const Finding& f) const;
+
+  // Reads the unitpack.toml of the mod's root and of every folder between it
+  // and a file of the mod. The nearest one alone applies to a file, on top of
+  // these settings: a subfolder's replaces the root's for the files under it,
+  // and adds nothing to it (as ruff reads its files). A file that cannot be
+  // read or parsed is a problem (one line naming it) and counts as none: the
+  // next one up applies.
+  void readFolders(const Mod& mod, std::vector<std::string>& problems);
+  // The settings for a file of the mod that readFolders read: those of the
+  // nearest folder at or above it that has a unitpack.toml, else these.
+  const CheckSettings& forFile(const fs::path& file) const;
+
+ private:
+  std::map<fs::path, std::shared_ptr<const CheckSettings>> folders_;  // by folder: these with its unitpack.toml on top
 };
 
 // What the checks work out from each section alone is kept with the

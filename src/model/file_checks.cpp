@@ -320,7 +320,8 @@ class FileChecker : public SectionChecks {
                     "copyFrom 的文件 " + p.target + " 不存在，只有扩展名不同的 " + spelt + "：不确定游戏会不会找到它",
                     "the copyFrom file " + p.target + " does not exist, only " + spelt +
                         " with another extension: whether the game finds it is not sure");
-      f.fixes.push_back({"改成 " + spelt, "change to " + spelt, p.span, spelt});
+      // Offered, not certain: whether the game would have found the file as written is not known.
+      f.fixes.push_back({"改成 " + spelt, "change to " + spelt, p.span, spelt, false});
       return;
     }
     add(Code::MissingFile, p.span, "copyFrom 的文件 " + p.target + " 不存在",

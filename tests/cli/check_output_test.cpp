@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "cli/model_commands.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -282,42 +284,89 @@ TEST_F(CheckOutput, ASweepOfManyModsReportsEachModsFilesInTheOrderNamed) {
   EXPECT_EQ(json["diagnostics"].size(), 12u);
 }
 
-// --fix and --diff: each fixable code before and after, the bytes on disk.
+// --fix and --diff: each code that offers a fix, before and after, the bytes
+// on disk; a fix that is not certain, or that would make the file read
+// otherwise, is left.
 TEST_F(CheckOutput, FixWritesTheCertainFixesAllOrNothingAndDiffWritesNone) {
   const std::string head = "[core]\nname: f\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\n";
+  const std::string unit = head + kUnitEnd;  // a complete unit, for the sections a case adds
   struct FixCase {
-    std::string code, before, after;
+    std::string code, before, after;                               // u.ini of the case's folder
+    std::vector<std::pair<std::string, std::string>> others = {};  // other files there, which stay as they are
   };
   const std::vector<FixCase> cases = {
-      {"unknown-key (one near)", head + "tecLevel: 2\n", head + "techLevel: 2\n"},
-      {"unknown-key (several near): left", head + "explodeOnDeathGroundCollosion: true\n",
-       head + "explodeOnDeathGroundCollosion: true\n"},
-      {"full-width-colon", head + "tech\xEF\xBC\x9A 1\r\n", head + "tech: 1\r\n"},
-      {"equals-separator", head + "isBio=true\n", head + "isBio:true\n"},
-      {"unknown-section", head + "[turet_1]\nx: 1\n", head + "[turret_1]\nx: 1\n"},
-      {"unknown-section onto a header the file has: left", head + "[movment]\nmovementType: LAND\n",
-       head + "[movment]\nmovementType: LAND\n"},
-      {"renamed onto a key the section has: left", head + "maxHP: 2\nmaxHp: 3\n", head + "maxHP: 2\nmaxHp: 3\n"},
+      {"unknown-key (one near)", head + "tecLevel: 2\n" + kUnitEnd, head + "techLevel: 2\n" + kUnitEnd},
+      {"unknown-key (several near): left", head + "explodeOnDeathGroundCollosion: true\n" + kUnitEnd,
+       head + "explodeOnDeathGroundCollosion: true\n" + kUnitEnd},
+      {"full-width-colon", head + "tech\xEF\xBC\x9A 1\r\n" + kUnitEnd, head + "tech: 1\r\n" + kUnitEnd},
+      {"equals-separator", head + "isBio=true\n" + kUnitEnd, head + "isBio:true\n" + kUnitEnd},
+      {"equals-separator and unknown-key on one line", head + "tecLevel=2\n" + kUnitEnd,
+       head + "techLevel:2\n" + kUnitEnd},
+      {"unknown-section", unit + "[turet_1]\nx: 1\n", unit + "[turret_1]\nx: 1\n"},
+      {"unknown-section onto a header the file has: left", head + "[movment]\nmovementType: LAND\n" + kUnitEnd,
+       head + "[movment]\nmovementType: LAND\n" + kUnitEnd},
+      {"renamed onto a key the section has: left", head + "maxHP: 2\nmaxHp: 3\n" + kUnitEnd,
+       head + "maxHP: 2\nmaxHp: 3\n" + kUnitEnd},
+      {"unknown-function (one near)", unit + "[action_a]\nautoTrigger: if self.isFlyin()\n",
+       unit + "[action_a]\nautoTrigger: if self.isFlying()\n"},
+      {"unknown-argument (one near)", unit + "[action_a]\nautoTrigger: if self.hp(lesThan=5)\n",
+       unit + "[action_a]\nautoTrigger: if self.hp(lessThan=5)\n"},
+      {"unknown-unit (one near)",
+       unit + "[action_a]\nspawnUnits: flameTurett\n",
+       unit + "[action_a]\nspawnUnits: flameTurret\n",
+       {{"turret.ini", "[core]\nname: flameTurret\ndont_load: true\n"}}},
+      {"letter-case of a section", unit + "[action_a]\nplayAnimation: Deploy\n[animation_deploy]\n",
+       unit + "[action_a]\nplayAnimation: deploy\n[animation_deploy]\n"},
+      {"letter-case of a file",
+       "[core]\ncopyFrom: base.ini\nname: g\n",
+       "[core]\ncopyFrom: Base.ini\nname: g\n",
+       {{"Base.ini", "[core]\ndont_load: true\n"}}},
+      // Offered in the editor, never applied: whether the game finds "base" as base.template is not known.
+      {"copy-extension: left",
+       "[core]\ncopyFrom: base\nname: g\n",
+       "[core]\ncopyFrom: base\nname: g\n",
+       {{"base.template", "[core]\ndont_load: true\n"}}},
+      // The inserted value is only an example.
+      {"missing-key: left", "[core]\nname: f\n" + kUnitEnd, "[core]\nname: f\n" + kUnitEnd},
+      // The newer form is another section, not the same key renamed: no fix.
+      {"old-form: left", unit + "[core]\ncanBuild_1_name: f\n", unit + "[core]\ncanBuild_1_name: f\n"},
   };
-  std::vector<std::string> paths;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    paths.push_back(write("fix/u" + std::to_string(i) + ".ini", cases[i].before + kUnitEnd));
-  }
   auto read = [](const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string folder = "fix/" + std::to_string(i) + "/";
+    paths.push_back(write(folder + "u.ini", cases[i].before));
+    for (const auto& [name, text] : cases[i].others) write(folder + name, text);
+  }
+  auto unchangedOthers = [&] {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      for (const auto& [name, text] : cases[i].others) {
+        EXPECT_EQ(read((dir_.path() / "fix" / std::to_string(i) / name).string()), text) << cases[i].code;
+      }
+    }
+  };
   auto diff = run({"check", "fix", "--diff", "--lang", "en"});
   EXPECT_EQ(diff.code, 1);
   EXPECT_NE(diff.out.find("-tecLevel: 2\n+techLevel: 2\n"), std::string::npos) << diff.out;
-  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].before + kUnitEnd) << "--diff wrote";
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].before) << "--diff wrote";
 
   auto fixed = run({"check", "fix", "--fix", "--lang", "en", "--color", "never"});
-  EXPECT_NE(fixed.err.find("fixed 4 findings in 4 files"), std::string::npos) << fixed.err;
-  EXPECT_NE(fixed.out.find("explodeOnDeathGroundCollosion"), std::string::npos) << "what remains is reported";
-  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].after + kUnitEnd) << cases[i].code;
+  EXPECT_NE(fixed.err.find("fixed 11 findings in 10 files"), std::string::npos) << fixed.err;
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].after) << cases[i].code;
+  unchangedOthers();
+  // Then the check runs again and reports what remains, as a check of the fixed files does.
+  auto remains = run({"check", "fix", "--lang", "en", "--color", "never"});
+  EXPECT_EQ(fixed.out, remains.out);
+  EXPECT_EQ(fixed.code, remains.code);
+  EXPECT_NE(remains.out.find("explodeOnDeathGroundCollosion"), std::string::npos) << remains.out;
+  EXPECT_EQ(remains.out.find("tecLevel"), std::string::npos) << remains.out;
+
   auto again = run({"check", "fix", "--fix", "--lang", "en"});
   EXPECT_EQ(again.err.find("fixed"), std::string::npos) << "a second --fix changes nothing";
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(paths[i]), cases[i].after) << cases[i].code;
   EXPECT_EQ(run({"check", "fix", "--diff"}).out, "");
 
   // Five files to fix; the third cannot be written: all five stay as they were.
@@ -330,7 +379,65 @@ TEST_F(CheckOutput, FixWritesTheCertainFixesAllOrNothingAndDiffWritesNone) {
   EXPECT_EQ(failed.code, 2);
   EXPECT_NE(failed.err.find("u2.ini"), std::string::npos) << failed.err;
   EXPECT_NE(failed.err.find("read-only"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("none of the 5 files was written"), std::string::npos) << failed.err;
   for (const auto& p : five) EXPECT_EQ(read(p), head + "tecLevel: 2\n" + kUnitEnd) << p;
+}
+
+// The fixes of five files, the third changed since it was checked: none is
+// written, and the message names that file.
+TEST_F(CheckOutput, FixesWriteNothingWhenAFileChangedSinceItWasChecked) {
+  std::vector<FixedFile> files;
+  for (int i = 0; i < 5; ++i) {
+    const std::string before = "[core]\nname: u" + std::to_string(i) + "\ntecLevel: 1\n";
+    const std::string path = write("changed/u" + std::to_string(i) + ".ini", before);
+    files.push_back({path, "changed/u" + std::to_string(i) + ".ini", before, "[core]\nname: u\ntechLevel: 1\n", 1});
+  }
+  const std::string meanwhile = "[core]\nname: edited\n";
+  write("changed/u2.ini", meanwhile);
+  try {
+    writeFixedFiles(files);
+    ADD_FAILURE() << "a file changed since it was checked was fixed";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(e.message, "changed/u2.ini: changed since it was checked; nothing was fixed");
+  }
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read(files[i].path), i == 2 ? meanwhile : files[i].before);
+}
+
+// A unitpack.toml applies to the files under its folder, the nearest alone:
+// a subfolder's replaces the root's there (it adds nothing to it); one that
+// does not parse is a warning and counts as none; each mod of a sweep has its own.
+TEST_F(CheckOutput, TheNearestUnitpackTomlAppliesToTheFilesUnderIt) {
+  const std::string faults = "[core]\nname: u\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\ntecLevel: 1\nx: 1\n" + kUnitEnd +
+                             "[turret_1]\nx: 1\nx: 2\n";  // unknown-key and duplicate-key, warnings by default
+  write("unitpack.toml", "[checks]\nunknown-key = \"error\"\nduplicate-key = \"off\"\n");
+  write("top/u.ini", faults);
+  write("sub/unitpack.toml", "[checks]\nunknown-key = \"off\"\n");
+  write("sub/deeper/u.ini", faults);
+  write("broken/unitpack.toml", "[checks\n");
+  write("broken/u.ini", faults);
+  write("other/mod-info.txt", "[mod]\ntitle: other\n");
+  write("other/unitpack.toml", "[checks]\nunknown-key = \"note\"\n");
+  write("other/u.ini", faults);
+  auto r = run({"--json", "check", "top", "sub", "broken", "other", "--notes"});
+  std::map<std::string, std::string> told;  // "FOLDER CODE" → severity
+  const auto report = nlohmann::json::parse(r.out);
+  for (const auto& d : report["diagnostics"]) {
+    const std::string file = fs::path(d["file"].get<std::string>()).begin()->string();  // as named: relative
+    told[file + " " + d["code"].get<std::string>()] = d["severity"];
+  }
+  EXPECT_EQ(told, (std::map<std::string, std::string>{{"top unknown-key", "error"},
+                                                      {"sub duplicate-key", "warning"},
+                                                      {"broken unknown-key", "error"},
+                                                      {"other unknown-key", "note"},
+                                                      {"other duplicate-key", "warning"}}))
+      << r.out;
+  EXPECT_NE(r.err.find("unitpack: warning: " + (dir_.path() / "broken" / "unitpack.toml").string() + ":"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(CheckOutput, AnEmptyPathIsBadInputInEveryCommand) {

@@ -513,6 +513,8 @@ TEST(Checks, SuppressionCommentsSilenceTheCodesTheyNameAndSayWhenUnused) {
        {"unknown-key", "unused-suppression"}},
       {"unused: no such code", "# unitpack: ignore-file[no-such-code]\n", {"unused-suppression"}},
       {"not ours", "# ignore-file[unknown-key]\n[turret_1]\nwrongKey: 1\n", {"unknown-key"}},
+      // The game reads a # after a value as part of the value: no comment, so no suppression.
+      {"after a value", "[turret_1]\nwrongKey: 1 # unitpack: ignore-next-line[unknown-key]\n", {"unknown-key"}},
   };
   for (const auto& c : cases) {
     ModFixture m;

@@ -153,7 +153,7 @@ const model::CheckSettings& Workspace::checksOf(const model::Mod* mod) {
   auto [it, fresh] = checks_.emplace(mod, configuredChecks_);
   if (fresh) {
     std::vector<std::string> problems;  // a bad unitpack.toml counts as none here: unitpack check reports it
-    it->second.readFile(mod->root() / "unitpack.toml", problems);
+    it->second.readFolders(*mod, problems);
   }
   return it->second;
 }
