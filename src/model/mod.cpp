@@ -233,15 +233,77 @@ using NameCounts = Counts<std::string>;
 // every path again: a match is only a hint, confirmed against the paths.
 uint64_t lowerPathHash(std::string_view path) { return std::hash<std::string>{}(host::asciiLower(path)); }
 
+// The folder of an absolute normal path, as fs::path::parent_path() gives it:
+// "/a/b" of "/a/b/c.ini", "/" of "/a" and of "/".
+std::string_view folderOf(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// True when each part of a relative path is a name: none empty (a leading,
+// doubled or trailing separator), "." or "..". Such a path joins onto a
+// normal folder as written, and the join is normal.
+bool plainParts(std::string_view rel) {
+  if (rel.empty()) return false;
+  for (size_t at = 0; at <= rel.size();) {
+    size_t end = std::min(rel.find('/', at), rel.size());
+    std::string_view part = rel.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// True when an absolute path is normal as written (lexically_normal() would keep it).
+bool isNormalAbsolute(std::string_view path) { return path == "/" || (path.starts_with('/') && plainParts(path.substr(1))); }
+
+// `rel` joined onto the absolute normal `folder` and made normal, as
+// (folder / rel).lexically_normal() writes it; on the text when the parts are
+// plain (nearly every path a unit file writes), without splitting the folder.
+std::string normalJoin(std::string_view folder, std::string_view rel) {
+  if (!plainParts(rel)) return (fs::path(folder) / fs::path(rel)).lexically_normal().native();
+  std::string out;
+  out.reserve(folder.size() + 1 + rel.size());
+  out.assign(folder);
+  if (out.empty() || out.back() != '/') out += '/';
+  out.append(rel);
+  return out;
+}
+
 }  // namespace
+
+// Who reads each file, by its path: the reverse edges of copyFrom and
+// all-units.template, looked up by a view of the path.
+struct Mod::Readers {
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<const ModFile*>, PathHash, std::equal_to<>> of;
+};
 
 struct Mod::Index {
   std::vector<std::unique_ptr<ModFile>> files;  // in path order (inPathOrder)
+  // The same files by path (views of their pathName): found at every merge
+  // and copyFrom without comparing long paths down a binary search.
+  std::unordered_map<std::string_view, ModFile*> byPath;
   std::unordered_set<std::string> assets;       // absolute and normal
   NameCounts units;                             // [core] names, in lower case
   NameCounts resources;                         // the resources the sections define, in lower case
   Counts<uint64_t> paths;                       // lowerPathHash of each file
   std::unordered_set<uint64_t> lowerAssets;     // lowerPathHash of each asset
+  // Which files read each file (copyFrom and all-units.template), made at the
+  // first dependants() after a change: every template of a mod asks it while
+  // the files are checked, on several threads at once.
+  std::mutex readersMade;
+  std::shared_ptr<const Readers> readers;
+
+  // Forgets what was worked out from the files (a file came, went or changed).
+  void changed() {
+    std::lock_guard lock(readersMade);
+    readers.reset();
+  }
 
   // Counts `f` in (by 1) or out (by -1).
   void count(const ModFile& f, int by) {
@@ -259,19 +321,45 @@ struct Mod::Index {
                               return inPathOrder(f->pathName, p);
                             });
   }
-  ModFile* find(std::string_view path) {
-    auto at = place(path);
-    return at != files.end() && (*at)->pathName == path ? at->get() : nullptr;
+  ModFile* find(std::string_view path) const {
+    auto at = byPath.find(path);
+    return at == byPath.end() ? nullptr : at->second;
   }
   // Puts `f` at its path, in place of what was there (counted out here, or
   // before a parse that takes sections from it when `countedOut`).
   ModFile& put(std::unique_ptr<ModFile> f, bool countedOut = false) {
+    changed();
     count(*f, 1);
     auto at = place(f->pathName);
-    if (at == files.end() || (*at)->pathName != f->pathName) return **files.insert(at, std::move(f));
+    if (at == files.end() || (*at)->pathName != f->pathName) {
+      ModFile& added = **files.insert(at, std::move(f));
+      byPath.emplace(added.pathName, &added);
+      return added;
+    }
     if (!countedOut) count(**at, -1);
+    byPath.erase((*at)->pathName);
     *at = std::move(f);
+    byPath.emplace((*at)->pathName, at->get());
     return **at;
+  }
+  void erase(std::vector<std::unique_ptr<ModFile>>::iterator at) {
+    changed();
+    count(**at, -1);
+    byPath.erase((*at)->pathName);
+    files.erase(at);
+  }
+  // Takes a scan's files, in path order.
+  void replaceFiles(std::vector<std::unique_ptr<ModFile>> read) {
+    changed();
+    files.clear();
+    byPath.clear();
+    units.clear();
+    resources.clear();
+    paths.clear();
+    for (const auto& f : read) count(*f, 1);
+    files = std::move(read);
+    byPath.reserve(files.size());
+    for (const auto& f : files) byPath.emplace(f->pathName, f.get());
   }
 };
 
@@ -291,6 +379,7 @@ void Mod::confine(const fs::path& folder) {
   std::string f = (ec ? fs::absolute(folder).lexically_normal() : real).native();
   while (f.size() > 1 && f.back() == '/') f.pop_back();
   confinedTo_ = f;
+  index_->changed();  // paths out of the folder resolve to nothing now
   reader_ = [read = std::move(reader_), inside = confinedTo_](const fs::path& path, ReadFailure& failure) {
     if (!within(inside, path)) {
       failure.message = path.string() + ": outside the mod folder " + inside.string() + ", not read";
@@ -319,6 +408,11 @@ fs::path Mod::findRoot(const fs::path& start) {
 fs::path Mod::normal(const fs::path& p) const {
   fs::path abs = p.is_absolute() ? p : root_ / p;
   return abs.lexically_normal();
+}
+
+std::string Mod::normalText(const fs::path& p) const {
+  if (isNormalAbsolute(p.native())) return p.native();  // as the mod's own paths are: asked at every look-up
+  return normal(p).native();
 }
 
 void Mod::scan(unsigned threads) {
@@ -362,12 +456,7 @@ void Mod::scan(unsigned threads) {
   work();
   for (auto& t : pool) t.join();
 
-  index_->files.clear();
-  index_->units.clear();
-  index_->resources.clear();
-  index_->paths.clear();
-  for (const auto& f : read) index_->count(*f, 1);
-  index_->files = std::move(read);  // in path order, as the paths were read
+  index_->replaceFiles(std::move(read));  // in path order, as the paths were read
   index_->assets = std::move(assets);
   index_->lowerAssets.clear();
   for (const auto& a : index_->assets) index_->lowerAssets.insert(lowerPathHash(a));
@@ -378,7 +467,7 @@ void Mod::scan(unsigned threads) {
 }
 
 const ModFile& Mod::update(const fs::path& path, std::string text, const CommonEnds* known) {
-  std::string p = normal(path).native();
+  std::string p = normalText(path);
   // The file's last parse, from disk or the editor: its unchanged sections are carried over.
   ModFile* last = index_->find(p);
   if (last) index_->count(*last, -1);  // the parse takes the sections it carries over from it
@@ -403,14 +492,13 @@ const ModFile* Mod::reload(const fs::path& path) {
 }
 
 void Mod::remove(const fs::path& path) {
-  std::string p = normal(path).native();
+  std::string p = normalText(path);
   auto at = index_->place(p);
   if (at == index_->files.end() || (*at)->pathName != p) return;
-  index_->count(**at, -1);
-  index_->files.erase(at);
+  index_->erase(at);
 }
 
-const ModFile* Mod::file(const fs::path& path) const { return index_->find(normal(path).native()); }
+const ModFile* Mod::file(const fs::path& path) const { return index_->find(normalText(path)); }
 
 std::vector<const ModFile*> Mod::files() const {
   std::vector<const ModFile*> out;
@@ -448,7 +536,7 @@ std::vector<std::string> Mod::unitNamesNear(std::string_view name, size_t most) 
 bool Mod::definesResource(std::string_view name) const { return index_->resources.has(host::asciiLower(name)); }
 
 const ModFile* Mod::fileInOtherCase(const fs::path& path) const {
-  std::string p = normal(path).native();
+  std::string p = normalText(path);
   if (!index_->paths.has(lowerPathHash(p))) return nullptr;
   // Rare (a name written in the wrong case): the files are looked through.
   for (const auto& f : index_->files) {
@@ -485,47 +573,60 @@ bool Mod::isGameSound(std::string_view name) {
 
 std::optional<fs::path> Mod::resolvePath(const ModFile& from, const PathRef& ref) const {
   if (ref.root == PathRoot::Game) return std::nullopt;
-  fs::path to =
-      (ref.root == PathRoot::ModRoot ? root_ / ref.path : from.path().parent_path() / ref.path).lexically_normal();
-  if (!confinedTo_.empty() && !lexicallyWithin(to.native(), confinedTo_.native())) return std::nullopt;
-  return to;
+  std::string_view folder = ref.root == PathRoot::ModRoot ? std::string_view(root_.native()) : folderOf(from.pathName);
+  std::string to = normalJoin(folder, ref.path);
+  if (!confinedTo_.empty() && !lexicallyWithin(to, confinedTo_.native())) return std::nullopt;
+  return fs::path(std::move(to));
 }
 
 std::vector<const ModFile*> Mod::allUnitsTemplates(const ModFile& file) const {
-  std::vector<const ModFile*> out;
-  fs::path dir = file.path().parent_path();
-  std::vector<fs::path> folders;
-  for (fs::path p = dir;; p = p.parent_path()) {
+  // Worked out on the path's text (it is absolute and normal), for every unit
+  // of every merge: a fs::path would split and join each folder again.
+  const std::string& root = root_.native();
+  std::vector<std::string_view> folders;
+  for (std::string_view p = folderOf(file.pathName);; p = folderOf(p)) {
     folders.push_back(p);
-    if (p == root_ || p == p.parent_path() || p.string().size() < root_.string().size()) break;
+    if (p == root || p == "/" || p.empty() || p.size() < root.size()) break;
   }
+  std::vector<const ModFile*> out;
+  std::string name;
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    const ModFile* t = this->file(*it / "all-units.template");
+    name.assign(*it);
+    if (name.empty() || name.back() != '/') name += '/';
+    name += "all-units.template";
+    const ModFile* t = index_->find(name);
     if (t && t != &file) out.push_back(t);
   }
   return out;
 }
 
-std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
-  std::string target = normal(path).native();
-  // Reverse edges: file → the files that read it.
-  std::unordered_map<std::string, std::vector<const ModFile*>> readers;
+std::shared_ptr<const Mod::Readers> Mod::readers() const {
+  std::lock_guard lock(index_->readersMade);
+  if (index_->readers) return index_->readers;
+  auto made = std::make_shared<Readers>();
   for (const auto& f : index_->files) {
     // A file of repeated [core] sections names the same few files many times: each is resolved once.
     std::unordered_set<std::string_view> named;
     for (const auto& ref : f->references) {
       if (ref.kind != RefKind::File || !named.insert(ref.name()).second) continue;
-      if (auto to = resolvePath(*f, splitPath(ref.name()))) readers[to->native()].push_back(f.get());
+      if (auto to = resolvePath(*f, splitPath(ref.name()))) made->of[to->native()].push_back(f.get());
     }
-    for (const auto* t : allUnitsTemplates(*f)) readers[t->pathName].push_back(f.get());
+    for (const auto* t : allUnitsTemplates(*f)) made->of[t->pathName].push_back(f.get());
   }
+  index_->readers = made;
+  return made;
+}
+
+std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
+  std::string target = normalText(path);
+  std::shared_ptr<const Readers> readers = this->readers();  // kept while read: a change may replace it
   std::unordered_set<std::string_view> seen{target};
   std::vector<std::string_view> todo{target};
   std::vector<const ModFile*> out;
   while (!todo.empty()) {
-    auto it = readers.find(std::string(todo.back()));
+    auto it = readers->of.find(todo.back());
     todo.pop_back();
-    if (it == readers.end()) continue;
+    if (it == readers->of.end()) continue;
     for (const auto* r : it->second) {
       if (!seen.insert(r->pathName).second) continue;
       out.push_back(r);
@@ -537,6 +638,8 @@ std::vector<const ModFile*> Mod::dependants(const fs::path& path) const {
 }
 
 bool Mod::assetExists(const fs::path& path) const {
+  // Asked for every picture and sound a file names: the path is seldom split.
+  if (isNormalAbsolute(path.native()) && index_->assets.count(path.native()) > 0) return true;
   fs::path p = path.lexically_normal();
   if (index_->assets.count(p.native()) > 0) return true;
   if (!mayRead(p)) return false;

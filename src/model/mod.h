@@ -242,6 +242,9 @@ class Mod {
 
  private:
   struct Index;
+  struct Readers;
+  // Who reads each file, made once after each change (thread-safe).
+  std::shared_ptr<const Readers> readers() const;
   fs::path root_;
   FileReader reader_;
   std::unique_ptr<Index> index_;
@@ -253,6 +256,7 @@ class Mod {
   fs::path confinedTo_;
 
   fs::path normal(const fs::path& p) const;
+  std::string normalText(const fs::path& p) const;  // normal(p).native(), without splitting a normal path
 };
 
 // Parses one file's text into a ModFile: its source, unit name, dont_load and
