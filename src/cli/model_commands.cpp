@@ -210,12 +210,21 @@ class Workspace {
   void startScan(size_t i) {
     Group& g = groups_[i];
     if (g.scan.valid() || g.mod || g.pickedDone) return;
-    g.scan = std::async(std::launch::async, [root = g.root] {
+    g.scan = std::async(std::launch::async, [root = g.root, threads = scanThreads()] {
       // A one-shot check: each section's references are worked out as it is checked.
       auto mod = std::make_unique<model::Mod>(root, model::ModOptions{model::KeptReferences::Inheritance});
-      mod->scan();
+      mod->scan(threads);
       return mod;
     });
+  }
+
+  // The threads of each scan: the scans that run at once share the cores
+  // (each with a pool of its own for every core, a sweep ran four times as
+  // many threads as cores, and paid for it in system time and contention).
+  unsigned scanThreads() const {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned atOnce = static_cast<unsigned>(std::min(groups_.size(), kScansAhead));
+    return std::max(1u, cores / std::max(1u, atOnce));
   }
 
   // Mod i scanned and its files picked; the scans of the next few begun.

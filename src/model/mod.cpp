@@ -256,7 +256,9 @@ bool plainParts(std::string_view rel) {
 }
 
 // True when an absolute path is normal as written (lexically_normal() would keep it).
-bool isNormalAbsolute(std::string_view path) { return path == "/" || (path.starts_with('/') && plainParts(path.substr(1))); }
+bool isNormalAbsolute(std::string_view path) {
+  return path == "/" || (path.starts_with('/') && plainParts(path.substr(1)));
+}
 
 // `rel` joined onto the absolute normal `folder` and made normal, as
 // (folder / rel).lexically_normal() writes it; on the text when the parts are
@@ -288,11 +290,11 @@ struct Mod::Index {
   // The same files by path (views of their pathName): found at every merge
   // and copyFrom without comparing long paths down a binary search.
   std::unordered_map<std::string_view, ModFile*> byPath;
-  std::unordered_set<std::string> assets;       // absolute and normal
-  NameCounts units;                             // [core] names, in lower case
-  NameCounts resources;                         // the resources the sections define, in lower case
-  Counts<uint64_t> paths;                       // lowerPathHash of each file
-  std::unordered_set<uint64_t> lowerAssets;     // lowerPathHash of each asset
+  std::unordered_set<std::string> assets;    // absolute and normal
+  NameCounts units;                          // [core] names, in lower case
+  NameCounts resources;                      // the resources the sections define, in lower case
+  Counts<uint64_t> paths;                    // lowerPathHash of each file
+  std::unordered_set<uint64_t> lowerAssets;  // lowerPathHash of each asset
   // Which files read each file (copyFrom and all-units.template), made at the
   // first dependants() after a change: every template of a mod asks it while
   // the files are checked, on several threads at once.

@@ -290,15 +290,38 @@ std::vector<FactLine> factLines(const KeyFacts& f) {
 
 namespace {
 
-KeyMatch lookUp(std::string_view node, std::string_view key, bool templates) {
-  const auto& all = indexes();
-  const auto it = all.find(node);
-  if (it == all.end()) return {};
-  const NodeIndex& index = it->second;
-  if (const auto found = index.exact.find(key); found != index.exact.end()) return found->second;
-  if (templates) {
-    if (const auto found = index.templates.find(key); found != index.templates.end()) return found->second;
+KeyMatch lookUp(std::string_view node, std::string_view key, bool templates);
+
+// What lookUp found past a node's exact keys, in its expressions, kept per
+// thread: the checks of a mod ask the same few hundred such keys (action_1_*,
+// a misspelt key) over and over, on every core, and an expression shared by
+// the threads takes a lock that they all contend for at each match. Bounded:
+// forgotten whole once it holds kMostRemembered keys.
+class PatternMemo {
+ public:
+  const KeyMatch* find(const NodeIndex& index, bool templates, std::string_view key) const {
+    const auto node = nodes_.find(&index);
+    if (node == nodes_.end()) return nullptr;
+    const auto& keys = node->second[templates];
+    const auto found = keys.find(key);
+    return found == keys.end() ? nullptr : &found->second;
   }
+  void remember(const NodeIndex& index, bool templates, std::string_view key, const KeyMatch& match) {
+    if (++size_ > kMostRemembered) {
+      nodes_.clear();
+      size_ = 1;
+    }
+    nodes_[&index][templates].emplace(std::string(key), match);
+  }
+
+ private:
+  static constexpr size_t kMostRemembered = 1 << 14;
+  std::unordered_map<const NodeIndex*, std::array<TextMap<std::string, KeyMatch>, 2>> nodes_;
+  size_t size_ = 0;
+};
+
+// A key of `index` found by its expressions or as a language variant (lookUp's second half).
+KeyMatch matchPatterns(const NodeIndex& index, std::string_view node, std::string_view key, bool templates) {
   for (const Pattern& p : index.patterns) {
     if (!templates && p.record) continue;
     if (p.match.gameKey && !p.match.gameKey->keysOf.empty()) {
@@ -322,6 +345,22 @@ KeyMatch lookUp(std::string_view node, std::string_view key, bool templates) {
     if (facts && facts->type == ValueType::Text) return base;
   }
   return {};
+}
+
+KeyMatch lookUp(std::string_view node, std::string_view key, bool templates) {
+  const auto& all = indexes();
+  const auto it = all.find(node);
+  if (it == all.end()) return {};
+  const NodeIndex& index = it->second;
+  if (const auto found = index.exact.find(key); found != index.exact.end()) return found->second;
+  if (templates) {
+    if (const auto found = index.templates.find(key); found != index.templates.end()) return found->second;
+  }
+  thread_local PatternMemo memo;
+  if (const KeyMatch* known = memo.find(index, templates, key)) return *known;
+  const KeyMatch found = matchPatterns(index, node, key, templates);
+  memo.remember(index, templates, key, found);
+  return found;
 }
 
 }  // namespace
