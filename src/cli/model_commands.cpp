@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/check_fixes.h"
 #include "cli/check_text.h"
 #include "host/files.h"
 #include "host/ini.h"
@@ -455,106 +456,6 @@ int diagnoseCommand(const CommonOptions& o, const DiagnoseArgs& a, std::ostream&
   return missing->empty() ? 0 : 1;
 }
 
-namespace {
-
-// The changed lines of a fixed file as a unified diff, three lines of context
-// around each change. A certain fix never adds or removes a line.
-void writeDiff(const FixedFile& f, std::ostream& out) {
-  auto lines = [](const std::string& text) {
-    std::vector<std::string_view> split;
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      end = end == std::string::npos ? text.size() : end + 1;
-      split.emplace_back(text.data() + at, end - at);
-      at = end;
-    }
-    return split;
-  };
-  const auto a = lines(f.before), b = lines(f.after);
-  const size_t n = std::min(a.size(), b.size());
-  std::vector<size_t> changed;
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) changed.push_back(i);
-  }
-  out << "--- " << f.shown << "\n+++ " << f.shown << "\n";
-  auto put = [&](char sign, std::string_view line) {
-    out << sign << line;
-    if (line.empty() || line.back() != '\n') out << "\n\\ No newline at end of file\n";
-  };
-  constexpr size_t kContext = 3;
-  for (size_t c = 0; c < changed.size();) {
-    const size_t first = changed[c] >= kContext ? changed[c] - kContext : 0;
-    size_t last = changed[c];
-    size_t d = c;
-    while (d + 1 < changed.size() && changed[d + 1] <= last + 2 * kContext + 1) last = changed[++d];
-    last = std::min(n - 1, last + kContext);
-    out << "@@ -" << first + 1 << ',' << last - first + 1 << " +" << first + 1 << ',' << last - first + 1 << " @@\n";
-    for (size_t i = first; i <= last; ++i) {
-      if (a[i] == b[i]) {
-        put(' ', a[i]);
-      } else {
-        put('-', a[i]);
-        put('+', b[i]);
-      }
-    }
-    c = d + 1;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// A fix may uncover another: "tecLevel=2" is read as a key once its "=" is a
-// colon, and then its spelling is judged. The fixed files are checked again
-// in their mods, as fixed, and fixed again, for a few rounds, so that what
-// --fix writes has no certain fix left (a second --fix changes nothing).
-void fixWhatTheFixesUncover(Workspace& ws, std::vector<FixedFile>& fixed) {
-  constexpr int kRounds = 8;  // each round fixes what the last uncovered; real files need one or two
-  std::vector<FixedFile*> open;
-  for (auto& f : fixed) open.push_back(&f);
-  for (int round = 1; round < kRounds && !open.empty(); ++round) {
-    std::vector<FixedFile*> next;
-    for (FixedFile* f : open) {
-      auto [mod, settings] = ws.modHolding(f->path);
-      if (!mod) continue;
-      const model::ModFile& file = mod->update(f->path, f->after);
-      auto fixes = model::certainFixes(file, model::checkFile(*mod, file, *settings, model::SectionMemos::Drop));
-      if (fixes.empty()) continue;
-      f->after = model::applyFixes(file, fixes);
-      f->fixes += fixes.size();
-      next.push_back(f);
-    }
-    open = std::move(next);
-  }
-}
-
-}  // namespace
-
-void writeFixedFiles(const std::vector<FixedFile>& files) {
-  // Read again, each file must be the text checked: one changed since is not fixed.
-  std::vector<host::FileWrite> writes;
-  writes.reserve(files.size());
-  for (const auto& f : files) {
-    host::ReadResult now = host::readUserFile(f.path, {host::kMaxUserFileBytes, false, "unit file"});
-    if (!now.ok()) throw UsageError{now.message + "; nothing was fixed"};
-    if (now.bytes != f.before) throw UsageError{f.shown + ": changed since it was checked; nothing was fixed"};
-    host::WriteOptions options;
-    options.unchangedSince = now.stamp;  // and it must stay so until it is replaced
-    writes.push_back({f.path, f.after, options});
-  }
-  host::FilesResult r = host::writeUserFiles(writes);
-  if (r.ok()) return;
-  std::string message = r.message;  // of several files, it says that none was written
-  if (r.notRestored.empty()) {
-    if (files.size() == 1) message += "; nothing was fixed";
-  } else {
-    message += "; fixed, and left so:";
-    for (const auto& n : r.notRestored) message += " " + n + ";";
-  }
-  throw UsageError{message};
-}
-
 bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostream& err) {
   if (!lang.empty()) {
     if (lang != "zh" && lang != "en") throw UsageError{"--lang takes zh or en, not " + lang};
@@ -735,7 +636,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
       fixed.push_back({file->path(), shownPath(file->path()), std::string(file->source.text()),
                        model::applyFixes(*file, fixes), fixes.size()});
     }
-    fixWhatTheFixesUncover(ws, fixed);
+    fixWhatFixesUncover(fixed, [&](const fs::path& file) { return ws.modHolding(file); });
     size_t count = 0;
     for (const auto& f : fixed) count += f.fixes;
     if (a.diff) {

@@ -70,18 +70,4 @@ bool englishMessages(const CommonOptions& o, const std::string& lang, std::ostre
 // The [checks] of the settings file (--config, else the default one).
 model::CheckSettings configuredChecks(const CommonOptions& o, std::ostream& err);
 
-// A file the certain fixes change: its text as checked and as fixed.
-struct FixedFile {
-  model::fs::path path;
-  std::string shown;  // as the output names it
-  std::string before, after;
-  size_t fixes = 0;
-};
-// Writes every fixed file or none, by the host's rules for several files
-// (host::writeUserFiles): each must still hold the text it was checked with,
-// and one that changed since, or cannot or may not be written, leaves every
-// file as it was. Throws UsageError naming the file and saying what was
-// written (nothing, or the files a failed rollback left).
-void writeFixedFiles(const std::vector<FixedFile>& files);
-
 }  // namespace unitpack::cli

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "cli/model_commands.h"
+#include "cli/check_fixes.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
