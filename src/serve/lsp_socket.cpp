@@ -24,12 +24,14 @@ using Message = lsp::Channel::Message;
 namespace {
 
 // Messages from the socket, waiting for the server's reading thread. Past
-// kMaxWaiting bytes the socket stops reading until the server has taken half
-// of them: a page that writes faster than its language server serves waits,
-// as an editor on a pipe does, rather than grow the server's memory.
+// kMaxWaiting bytes or kMaxWaitingMessages the socket stops reading until the
+// server has taken half of them: a page that writes faster than its language
+// server serves waits, as an editor on a pipe does, rather than grow the
+// server's memory.
 class Inbox {
  public:
   static constexpr size_t kMaxWaiting = 4u << 20;
+  static constexpr size_t kMaxWaitingMessages = 256;
 
   // Queues a message. False when the socket should read no more: `resume` is
   // then called (on the server's reading thread) once there is room again.
@@ -38,7 +40,7 @@ class Inbox {
     waiting_ += std::max<size_t>(m.bytes, 1);
     queue_.push_back(std::move(m));
     ready_.notify_one();
-    if (waiting_ <= kMaxWaiting) return true;
+    if (waiting_ <= kMaxWaiting && queue_.size() <= kMaxWaitingMessages) return true;
     resume_ = std::move(resume);
     return false;
   }
@@ -53,8 +55,10 @@ class Inbox {
       m = std::move(queue_.front());
       queue_.pop_front();
       waiting_ -= std::max<size_t>(m.bytes, 1);
-      if (resume_ && waiting_ <= kMaxWaiting / 2) resume = std::move(resume_);
-      resume_ = nullptr;
+      if (resume_ && waiting_ <= kMaxWaiting / 2 && queue_.size() <= kMaxWaitingMessages / 2) {
+        resume = std::move(resume_);
+        resume_ = nullptr;
+      }
     }
     if (resume) resume();
     return m;

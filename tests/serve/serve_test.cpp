@@ -826,11 +826,24 @@ TEST_F(ServeServer, ThePageChoosesNoNoticeAddressNorKey) {
   EXPECT_EQ(asked, 0);
 }
 
+// The data a process holds (VmData: its heap and private writable mappings,
+// what RLIMIT_DATA bounds), in KiB.
+rlim_t dataKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7));
+  }
+  return 0;
+}
+
 // A server in a child process, so that its limits (descriptors) are its own;
 // the child ends with the test.
 class ChildServer {
  public:
-  ChildServer(const fs::path& mod, const fs::path& page, rlim_t descriptors, size_t maxSessions = 8) {
+  // `dataHeadroom`: the child may hold that many bytes of data (RLIMIT_DATA)
+  // beyond what it holds as the test forked it; 0: no limit.
+  ChildServer(const fs::path& mod, const fs::path& page, rlim_t descriptors, size_t maxSessions = 8,
+              size_t dataHeadroom = 0) {
     int ports[2];
     EXPECT_EQ(::pipe(ports), 0);
     pid_ = ::fork();
@@ -838,6 +851,10 @@ class ChildServer {
       ::close(ports[0]);
       rlimit low{descriptors, descriptors};
       if (descriptors && ::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(3);
+      if (dataHeadroom) {
+        rlimit data{dataKb(::getpid()) * 1024 + dataHeadroom, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_DATA, &data) != 0) ::_exit(3);
+      }
       try {
         std::ostringstream log;
         ServeOptions options;
@@ -1017,6 +1034,56 @@ TEST(ServeLimits, MemoryGoesBackWhenLanguageServersClose) {
   }
   EXPECT_GT(peak, 200 << 10) << "the sessions read less than the test expects";
   EXPECT_LT(closed, 128 << 10) << "after three rounds of sessions the server still holds " << closed << " KiB";
+}
+
+// A unit without findings, so that the diagnostics sent after each edit
+// (which the page below does not read) stay small.
+const std::string kFlood =
+    "[core]\nname: flood\nprice: 1000\nmaxHp: 100\nmass: 100\nradius: 10\n[graphics]\nimage: NONE\n"
+    "[attack]\ncanAttack: false\n[movement]\nmovementType: LAND\n";
+
+// A page that sends edits faster than its language server serves them (each
+// change followed by its diagnostics) is made to wait: the socket stops
+// reading while messages wait, so the server's memory stays within a limit
+// that the messages once outgrew, and every edit is served in order.
+TEST(ServeLimits, APageThatWritesFasterThanItsLanguageServerServesWaits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow counts against RLIMIT_DATA";
+#endif
+  ModFixture mod;
+  PageDir page;
+  // Where nothing held them back, the 100,000 edits below took the server from 18 MB to 250 MB.
+  ChildServer server(mod.mod, page.dir.path(), 0, 8, size_t{96} << 20);
+  LspClient client(server.port(), server.cookie());
+  client.send(
+      {{"jsonrpc", "2.0"},
+       {"id", 1},
+       {"method", "initialize"},
+       {"params",
+        {{"capabilities", {{"textDocument", {{"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}}},
+         {"initializationOptions", {{"diagnosticsDelay", 0}}}}}});
+  ASSERT_TRUE(client.answer(1).contains("result"));
+  std::string uri = host::fileUri(fs::canonical(mod.mod).string()) + "/units/flood.ini";
+  client.send(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didOpen"},
+       {"params", {{"textDocument", {{"uri", uri}, {"languageId", "ini"}, {"version", 0}, {"text", kFlood}}}}}});
+  constexpr int kEdits = 100000;
+  for (int i = 1; i <= kEdits; ++i) {
+    json change = {{"range", {{"start", {{"line", 2}, {"character", 7}}}, {"end", {{"line", 2}, {"character", 11}}}}},
+                   {"text", std::to_string(1000 + i % 9000)}};
+    client.send({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params", {{"textDocument", {{"uri", uri}, {"version", i}}}, {"contentChanges", {change}}}}});
+  }
+  client.send({{"jsonrpc", "2.0"},
+               {"id", 2},
+               {"method", "textDocument/documentSymbol"},
+               {"params", {{"textDocument", {{"uri", uri}}}}}});
+  json symbols = client.answer(2);
+  ASSERT_TRUE(symbols.contains("result")) << symbols.dump();
+  std::string price = "\"detail\":\"" + std::to_string(1000 + kEdits % 9000) + "\",\"kind\"";
+  EXPECT_NE(symbols.dump().find(price), std::string::npos) << symbols.dump();
 }
 
 }  // namespace
