@@ -1,13 +1,16 @@
 // The web server of `unitpack serve` on any bytes a connection may send: they
 // are read as requests with the server's limits, and every request gets an
 // answer that can be written out; no answer without this run's cookie holds a
-// byte of the mod, and nothing outside the mod folder is ever changed.
+// byte of the mod, no answer holds a byte of the file outside the mod folder
+// (named by a link in it, by ../ and by its absolute path), and nothing
+// outside the folder is ever changed.
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <zlib.h>
 
 #include "fuzz_support.h"
 #include "serve/routes.h"
@@ -22,7 +25,8 @@ using namespace unitpack;
 
 // Seeds name this token in their Cookie header, so that the fuzzer reaches the routes behind it.
 const std::string kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-const std::string kSecret = "[core]\nname: secret\n";
+const std::string kSecretName = "secretOutsideTheMod";
+const std::string kSecret = "[core]\nname: " + kSecretName + "\n";
 
 void put(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -68,11 +72,34 @@ void writeOut(serve::Response& res) {
   if (ec) fuzz::fail("an answer does not write out: " + ec.message());
 }
 
+// An answer's body as sent, gunzipped when it is gzip.
+std::string bodyOf(const serve::Response& res) {
+  if (res[http::field::content_encoding] != "gzip") return res.body();
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) fuzz::fail("zlib");
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(res.body().data()));
+  z.avail_in = static_cast<uInt>(res.body().size());
+  char chunk[65536];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - z.avail_out);
+  }
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) fuzz::fail("a gzip answer does not inflate");
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scratch& s = scratch();
   std::string_view bytes = fuzz::asText(data, size);
+  // The secret's name sent in a save would come back from the mod itself.
+  bool sendsTheName = bytes.find("OutsideTheMod") != std::string_view::npos;
   // Requests one after another, as on a kept-alive connection.
   while (!bytes.empty()) {
     http::request_parser<http::string_body> parser;
@@ -109,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto target = serve::parseTarget(req.target());
     if (!withCookie && (status == 200 || status == 304) && target && target->path.starts_with("/api/")) {
       fuzz::fail("a request without the cookie was answered " + std::to_string(status));
+    }
+    if (!sendsTheName && bodyOf(*res).find(kSecretName) != std::string::npos) {
+      fuzz::fail("an answer holds the file outside the mod");
     }
     writeOut(*res);
   }

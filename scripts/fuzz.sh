@@ -19,7 +19,10 @@ seed() {  # NAME DIR: the seed inputs of one target
   mkdir -p "$2"
   find examples "tests/fuzz/$1" -type f -exec cp {} "$2/" \; 2>/dev/null || true
   case "$1" in
-    server_framing|notice_answer|script_json|serve_http|serve_websocket) ;;  # protocol and JSON inputs: examples and committed cases only
+    server_framing|notice_answer|script_json|serve_http|serve_websocket|lsp_session) ;;  # protocol and JSON inputs: examples and committed cases only
+    mod_model)  # each unit file a mod of one file, as the target reads a mod written out
+      if [ -d "$corpus_units" ]; then find "$corpus_units" -type f -name '*.ini' | head -100 | while read -r f; do
+        { echo "=== unit.ini"; cat "$f"; } >"$2/$(echo "$f" | cksum | cut -d' ' -f1)"; done; fi ;;
     *) if [ -d "$corpus_units" ]; then find "$corpus_units" -type f -name '*.ini' | head -300 | while read -r f; do
          cp "$f" "$2/$(echo "$f" | cksum | cut -d' ' -f1).ini"; done; fi ;;
   esac
