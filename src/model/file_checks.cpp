@@ -363,7 +363,7 @@ class FileChecker : public SectionChecks {
     }
     const auto& starts = f_.sectionReferences;
     size_t begin = section < 0 ? 0 : starts[static_cast<size_t>(section)];
-    size_t next = static_cast<size_t>(section + 1);
+    size_t next = section < 0 ? 0 : static_cast<size_t>(section) + 1;
     size_t end = next < starts.size() ? starts[next] : f_.references.size();
     for (size_t r = begin; r < end; ++r) reference(f_.references[r]);
   }

@@ -38,9 +38,9 @@
 namespace unitpack::model {
 
 // The bounds of a merge: no real mod comes near them (docs/reliability.md).
-constexpr size_t kMaxInheritanceDepth = 64;            // files of a copyFrom chain, sections of an @copyFromSection one
-constexpr size_t kMaxDefinedValue = 64 * 1024;         // bytes of one value with ${…} replaced
-constexpr size_t kMaxDefinedTotal = 16 * 1024 * 1024;  // bytes of a unit's replaced values, beyond twice its texts
+constexpr size_t kMaxInheritanceDepth = 64;       // files of a copyFrom chain, sections of an @copyFromSection one
+constexpr size_t kMaxDefinedValue = 64UL * 1024;  // bytes of one value with ${…} replaced
+constexpr size_t kMaxDefinedTotal = 16UL * 1024 * 1024;  // bytes of a unit's replaced values, beyond twice its texts
 
 // Where a merged key or section came from.
 struct Origin {

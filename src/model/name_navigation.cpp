@@ -326,7 +326,7 @@ std::optional<Reference> anyReferenceAt(const ModFile& f, int line, int byte) {
     std::vector<Reference> found;
     logicResourcesOf(f.source, static_cast<size_t>(s - f.source.sections.data()), k, found);
     for (auto& r : found) {
-      if (holds(r.span, line, byte)) return std::move(r);
+      if (holds(r.span, line, byte)) return r;
     }
   }
   return std::nullopt;

@@ -152,7 +152,7 @@ class InOrder {
 
   void fail(std::exception_ptr e) {
     std::lock_guard lock(mutex_);
-    keepFailure(e);
+    keepFailure(std::move(e));
   }
   bool failed() {
     std::lock_guard lock(mutex_);
@@ -193,7 +193,7 @@ class InOrder {
 
   // Keeps the first failure (under the lock) and wakes the workers waiting for room.
   void keepFailure(std::exception_ptr e) {
-    if (!failure_) failure_ = e;
+    if (!failure_) failure_ = std::move(e);
     room_.notify_all();
   }
 

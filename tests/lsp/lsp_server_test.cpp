@@ -907,7 +907,7 @@ TEST(LspOutline, AValueDetailIsCutBetweenCharacters) {
   const json& keys = r.response(1)["result"][0]["children"];
   ASSERT_EQ(keys.size(), 2u) << r.response(1).dump();
   EXPECT_EQ(keys[0]["detail"], forty);
-  EXPECT_EQ(keys[1]["detail"], seventy.substr(0, 60 * 3) + "…");
+  EXPECT_EQ(keys[1]["detail"], seventy.substr(0, size_t{60} * 3) + "…");
 }
 
 TEST(LspOutline, SemanticTokensSymbolsAndFolding) {

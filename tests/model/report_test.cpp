@@ -77,7 +77,7 @@ TEST_F(Reports, FindingsComeInFileOrderOnAnyNumberOfThreads) {
   for (unsigned threads : {1u, 4u, 16u}) {
     SCOPED_TRACE(threads);
     std::vector<size_t> order;
-    checkFiles(files_, {}, threads, [&](size_t index, std::vector<Finding> found) {
+    checkFiles(files_, {}, threads, [&](size_t index, const std::vector<Finding>& found) {
       order.push_back(index);
       for (const auto& f : found) EXPECT_EQ(f.file, files_[index].second);
       EXPECT_EQ(found.size(), index % 2);
@@ -181,7 +181,7 @@ TEST_F(Reports, AOneShotCheckFindsTheSameAndKeepsNoSectionMemos) {
 
 TEST_F(Reports, AFailureWhileWritingStopsTheCheckAndIsThrown) {
   size_t given = 0;
-  auto failing = [&](size_t index, std::vector<Finding>) {
+  auto failing = [&](size_t index, const std::vector<Finding>&) {
     ++given;
     if (index == 3) throw std::runtime_error("disk full");
   };
@@ -192,7 +192,7 @@ TEST_F(Reports, AFailureWhileWritingStopsTheCheckAndIsThrown) {
 TEST_F(Reports, CheckJsonIsTheDumpOfTheWholeReport) {
   std::ostringstream out;
   CheckJson report(out, files_.size(), true);
-  checkFiles(files_, {}, 4, [&](size_t index, std::vector<Finding> found) {
+  checkFiles(files_, {}, 4, [&](size_t index, const std::vector<Finding>& found) {
     report.add("dir/" + files_[index].second->path().filename().string(), found);
   });
   report.finish();
