@@ -317,7 +317,23 @@ void Server::enqueue(json message, size_t bytes) {
 }
 
 int Server::run() {
-  std::thread reader([this] { readLoop(); });
+  std::thread reader([this] {
+    try {
+      readLoop();
+    } catch (const std::exception&) {
+      stop();  // out of memory while reading: served as the end of input
+    }
+  });
+  // However serving ends, by an exception too, the reader gives up and is
+  // joined (a thread left joinable would end the whole process).
+  struct Joined {
+    Server& server;
+    std::thread& reader;
+    ~Joined() {
+      server.stopReader();
+      reader.join();
+    }
+  } joined{*this, reader};
   while (!exited_) {
     json message;
     {
@@ -352,14 +368,16 @@ int Server::run() {
       flushPackageLog();
     }
   }
+  return exitCode_;
+}
+
+void Server::stopReader() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;  // a reader waiting for room gives up
     room_.notify_all();
   }
   transport_.stopReading();  // a reader blocked on standard input gives up
-  reader.join();
-  return exitCode_;
 }
 
 void Server::sendError(const json& id, int code, const std::string& message) {

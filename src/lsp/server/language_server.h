@@ -71,6 +71,9 @@ class Server {
   class ClientSink;
 
   void readLoop();
+  // Makes the reading thread stop: at once when it waits for room, at its
+  // next read otherwise.
+  void stopReader();
   void handle(const json& message);
   void handleRequest(const json& id, const std::string& method, const json& params);
   void handleNotification(const std::string& method, const json& params);
