@@ -28,9 +28,16 @@ std::string framed(const json& m) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// The process's own folder for the mod, removed when it ends.
 const fs::path& scratch() {
-  static const fs::path dir = fs::temp_directory_path() / ("unitpack-fuzz-lsp-" + std::to_string(::getpid()));
-  return dir;
+  static const struct Folder {
+    fs::path path = fs::temp_directory_path() / ("unitpack-fuzz-lsp-" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
 }
 
 // The mod on disk, afresh for each input.

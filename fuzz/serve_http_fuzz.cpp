@@ -55,6 +55,12 @@ struct Scratch {
                              serve::PageFiles(dir / "page"), {"127.0.0.1:8080", "localhost:8080"}, log,
                              serve::ServeState(dir / "state", dir / "mod"), "1"});
   }
+  // The folder goes when the process ends.
+  ~Scratch() {
+    site.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
 };
 
 Scratch& scratch() {
