@@ -278,13 +278,20 @@ void sectionKeyReferences(const SourceFile& file, int32_t section, Out& out) {
   }
 }
 
-// Passes on the references of files alone: what the inheritance reads.
-struct FilesOnly {
-  Found& out;
-  void push_back(const Reference& r) {
-    if (r.kind == RefKind::File) out.push_back(r);
+// The references of files alone (what the inheritance reads) of a
+// section's keys: what keyReferences finds of them, without reading each
+// value for the other kinds only to drop them.
+void sectionFileReferences(const SourceFile& file, int32_t section, Found& out) {
+  const Section& s = file.sections[static_cast<size_t>(section)];
+  auto node = nodeOfSection(s.name);
+  if (!node) return;
+  for (size_t i = 0; i < s.keys.size(); ++i) {
+    const KeyLine k = s.keys[i];
+    if (k.tripleQuoted || cancelsInherited(k.value) || k.key == "@copyFromSection") continue;
+    auto info = lookupKey(*node, k.key);
+    if (info && info->type == ValueType::Files) Collector<Found>{k, section, static_cast<uint32_t>(i), out}.files();
   }
-};
+}
 
 }  // namespace
 
@@ -339,8 +346,7 @@ std::vector<Reference> referencesOf(const SourceFile& file, std::vector<uint32_t
     if (all) {
       sectionKeyReferences(file, static_cast<int32_t>(i), out);
     } else if (s.name == "core") {
-      FilesOnly files{out};
-      sectionKeyReferences(file, static_cast<int32_t>(i), files);
+      sectionFileReferences(file, static_cast<int32_t>(i), out);
     }
   }
   return out.take();

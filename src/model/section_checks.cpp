@@ -199,8 +199,17 @@ Span SectionChecks::trimmedColon(Span between, std::string_view sep) const {
   return {between.line, static_cast<int>(at), static_cast<int>(at + sep.size())};
 }
 
+bool SectionChecks::writesAKeyTwice(const Section& sec) {
+  written_.clear();
+  for (const auto& k : sec.keys) {
+    if (k.separator == Separator::Colon) written_.push_back(k.key);
+  }
+  std::sort(written_.begin(), written_.end());
+  return std::adjacent_find(written_.begin(), written_.end()) != written_.end();
+}
+
 bool SectionChecks::repeatedKeys(const Section& sec) {
-  if (isCommentSection(sec.name)) return false;
+  if (isCommentSection(sec.name) || !writesAKeyTwice(sec)) return false;
   std::unordered_map<std::string_view, KeyLine> keys;
   bool any = false;
   for (const auto& k : sec.keys) {
@@ -353,8 +362,9 @@ void SectionChecks::versions(const KeyInfo& info, const KeyLine& k) {
   const std::string& min = minVersion_;
   if (min.empty() || info.since.empty()) return;
   if (!declared_) declared_ = readMinVersion(min);
+  if (!*declared_) return;  // a minVersion that is no version: nothing to compare
   auto needed = package::parseGameVersion(info.since);
-  if (needed && *declared_ && **declared_ < *needed) {
+  if (needed && **declared_ < *needed) {
     add(Code::NeedsNewerGame, k.keySpan,
         "参数 " + k.key + " 需要游戏 " + info.since + " 或更新版本，而 mod-info.txt 的 minVersion 是 " + min,
         "the key " + k.key + " needs game version " + info.since + " or later; mod-info.txt says minVersion " + min);
@@ -399,11 +409,13 @@ void SectionChecks::value(const KeyInfo& info, const Section& sec, const KeyLine
         k.key + " 的值 “" + std::string(v) + "” 不是" + zhWhat,
         "the value \"" + std::string(v) + "\" of " + k.key + " is not " + enWhat);
   };
-  // Numbers may carry an s: the game reads them as seconds.
-  static const RE2 kInt("[+-]?[0-9]+s?");
-  static const RE2 kFloat("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?s?");
-  static const RE2 kTime("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)s?");
-  static const RE2 kColor("#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})");
+  // Numbers may carry an s: the game reads them as seconds. One copy of each
+  // expression per thread: every value of every file is matched on every
+  // core, and an expression the threads share takes a lock at each match.
+  static thread_local const RE2 kInt("[+-]?[0-9]+s?");
+  static thread_local const RE2 kFloat("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?s?");
+  static thread_local const RE2 kTime("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)s?");
+  static thread_local const RE2 kColor("#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})");
   switch (info.type) {
     case ValueType::Bool:
       if (host::asciiLower(v) != "true" && host::asciiLower(v) != "false" && host::asciiLower(v).substr(0, 3) != "if ")
@@ -445,7 +457,7 @@ void SectionChecks::decimalInWholeNumber(const KeyLine& k) {
 }
 
 bool SectionChecks::isNumber(std::string_view text) {
-  static const RE2 kNumber("[+-]?[0-9]+(\\.[0-9]+)?");
+  static thread_local const RE2 kNumber("[+-]?[0-9]+(\\.[0-9]+)?");
   return RE2::FullMatch(text, kNumber);
 }
 

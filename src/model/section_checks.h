@@ -43,7 +43,8 @@ class SectionChecks {
   // The resources the values name, which only the whole file's checks can
   // judge: the unknown-resource finding at out_[index] stands if nobody defines it.
   std::vector<std::pair<size_t, std::string>> resourceUses_;
-  ResourceLookup resourceKnown_;  // set by FileChecker; empty when resources are not judged
+  std::vector<std::string_view> written_;  // a section's keys, for writesAKeyTwice
+  ResourceLookup resourceKnown_;           // set by FileChecker; empty when resources are not judged
 
   Finding& add(Code code, Span span, std::string zh, std::string en);
 
@@ -70,6 +71,9 @@ class SectionChecks {
 
   // --- keys written twice in one section; true when there are any
   bool repeatedKeys(const Section& sec);
+  // Whether the section writes a key twice: its keys sorted, in one reused
+  // vector (the few sections that do are then looked through key by key).
+  bool writesAKeyTwice(const Section& sec);
 
   // --- sections and keys the game does not know, values of the wrong type
   void sectionKeys(const Section& sec);

@@ -184,7 +184,9 @@ std::optional<ValueType> parseValueType(std::string_view name) {
 }
 
 std::optional<GameVersion> parseGameVersion(std::string_view text) {
-  static const RE2 kVersion(R"(([0-9]{1,4})\.([0-9]{1,4})(?:\.([0-9]{1,4}))?(?:p([0-9]{1,4}))?)");
+  // One copy per thread: asked for keys of every file on every core, and a
+  // shared expression takes a lock at each match.
+  static thread_local const RE2 kVersion(R"(([0-9]{1,4})\.([0-9]{1,4})(?:\.([0-9]{1,4}))?(?:p([0-9]{1,4}))?)");
   std::string major, minor, point, patch;
   if (!RE2::FullMatch(text, kVersion, &major, &minor, &point, &patch)) return std::nullopt;
   auto number = [](const std::string& s) { return s.empty() ? 0 : std::stoi(s); };
