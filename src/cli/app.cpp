@@ -215,6 +215,8 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       "unitpack.toml files: the one nearest a file, at the mod root or in a folder above it, applies.\n"
       "unitpack help CODE explains a code; docs/checks.md lists the fixes --fix applies.");
   checkCmd->add_flag("--diff", checkArgs.diff, "print the certain fixes as a unified diff and write nothing");
+  checkCmd->add_option("-j,--jobs", checkArgs.jobs, "scan and check on N threads (default: one per core)")
+      ->check(CLI::Range(1u, 1024u));
   checkCmd
       ->add_option("--baseline", checkArgs.baseline,
                    "a file of findings accepted before: show only the others (SARIF marks them)")

@@ -100,8 +100,13 @@ namespace fs = std::filesystem;
 // time. The files come mod by mod, in the order their mods were first named.
 class Workspace {
  public:
-  Workspace(std::string root, std::ostream& err, bool progress, bool english)
-      : root_(std::move(root)), err_(err), progress_(progress), english_(english) {}
+  // `jobs`: the threads to scan and check on (0: one per core).
+  Workspace(std::string root, std::ostream& err, bool progress, bool english, unsigned jobs)
+      : root_(std::move(root)),
+        err_(err),
+        progress_(progress),
+        english_(english),
+        jobs_(jobs ? jobs : std::max(1u, std::thread::hardware_concurrency())) {}
 
   void add(const std::string& path) {
     std::error_code ec;
@@ -143,7 +148,7 @@ class Workspace {
         take(g.root, *g.picked[index].second, std::move(found));
       };
       // One check of each file, never another parse: the sections' memos would be held for nothing.
-      model::checkFiles(g.picked, settings, 0, give, shown ? std::function<void(size_t)>(report) : nullptr,
+      model::checkFiles(g.picked, settings, jobs_, give, shown ? std::function<void(size_t)>(report) : nullptr,
                         model::SectionMemos::Drop);
       if (shown) err_ << "\r\033[K" << std::flush;
       if (keep_) continue;
@@ -191,7 +196,8 @@ class Workspace {
   std::string root_;
   std::ostream& err_;
   bool progress_;
-  bool english_;  // the progress line's language
+  bool english_;   // the progress line's language
+  unsigned jobs_;  // threads
   std::deque<Group> groups_;
   std::map<fs::path, size_t> byRoot_;
   size_t fileCount_ = 0;
@@ -223,14 +229,15 @@ class Workspace {
   // (each with a pool of its own for every core, a sweep ran four times as
   // many threads as cores, and paid for it in system time and contention).
   unsigned scanThreads() const {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    unsigned atOnce = static_cast<unsigned>(std::min(groups_.size(), kScansAhead));
-    return std::max(1u, cores / std::max(1u, atOnce));
+    unsigned atOnce = static_cast<unsigned>(std::min(groups_.size(), scansAhead()));
+    return std::max(1u, jobs_ / std::max(1u, atOnce));
   }
+  // Mods scanned at once: no more than the threads (--jobs 1 scans one mod at a time).
+  size_t scansAhead() const { return std::min<size_t>(kScansAhead, jobs_); }
 
   // Mod i scanned and its files picked; the scans of the next few begun.
   Group& ready(size_t i) {
-    for (size_t j = i; j < std::min(groups_.size(), i + kScansAhead); ++j) startScan(j);
+    for (size_t j = i; j < std::min(groups_.size(), i + scansAhead()); ++j) startScan(j);
     Group& g = groups_[i];
     if (g.pickedDone) return g;
     g.mod = g.scan.get();
@@ -563,7 +570,7 @@ int updateBaseline(const CommonOptions& o, const CheckArgs& a, bool en, std::ost
       err << "unitpack: warning: " << problem << "; it is written anew\n";
     }
   }
-  Workspace ws(a.root, err, a.progress && isTerminal(err), en);
+  Workspace ws(a.root, err, a.progress && isTerminal(err), en, a.jobs);
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = configuredChecks(o, err);
   std::set<std::string> checked;
@@ -615,7 +622,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
         "--update writes the baseline and prints no report; give it without --sarif, --json, --fix or --diff"};
   }
   if (a.fix || a.diff) {
-    Workspace ws(a.root, err, a.progress && isTerminal(err), en);
+    Workspace ws(a.root, err, a.progress && isTerminal(err), en, a.jobs);
     for (const auto& p : a.paths) ws.add(p);
     ws.keepMods();
     model::CheckSettings settings = configuredChecks(o, err);
@@ -664,7 +671,7 @@ int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, 
   } else if (a.sarif) {
     marks.emplace(std::nullopt, fs::path());  // the fingerprints alone
   }
-  Workspace ws(a.root, err, a.progress && isTerminal(err), en);
+  Workspace ws(a.root, err, a.progress && isTerminal(err), en, a.jobs);
   for (const auto& p : a.paths) ws.add(p);
   model::CheckSettings settings = configuredChecks(o, err);
   // Each file's findings are written a batch at a time, as soon as the files

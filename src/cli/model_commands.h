@@ -34,6 +34,7 @@ struct CheckArgs {
   bool diff = false;           // print the certain fixes as a unified diff; write nothing
   std::string baseline;        // the findings to hold back (accepted before), a file written by --update
   bool update = false;         // write the findings to the baseline instead of showing them
+  unsigned jobs = 0;           // threads to scan and check on; 0: one per core
 };
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err);
 
