@@ -1,5 +1,6 @@
 #include "cli/model_commands.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -601,7 +602,25 @@ int updateBaseline(const CommonOptions& o, const CheckArgs& a, bool en, std::ost
 
 }  // namespace
 
+namespace {
+
+// A sweep's threads come and go with each mod, and glibc gives a new thread
+// an arena of its own (up to eight a core): the memory a mod's parse took in
+// one arena is used again only by the threads that arena serves, so a sweep
+// kept about a mod's worth of freed memory in each (2.1 times one copy's
+// peak for 20 copies of the corpus's mods). Eight arenas reuse it (1.5
+// times) at the same processor time; two or four contend for the lock.
+// Set before any thread allocates: glibc fixes the number at its second arena.
+void shareMallocArenas() {
+#ifdef M_ARENA_MAX
+  mallopt(M_ARENA_MAX, 8);
+#endif
+}
+
+}  // namespace
+
 int checkCommand(const CommonOptions& o, const CheckArgs& a, std::ostream& out, std::ostream& err) {
+  shareMallocArenas();
   bool en = englishMessages(o, a.lang, err);
   std::optional<model::Severity> lowest = model::severityNamed(a.severity.empty() ? "warning" : a.severity);
   if (!lowest) throw UsageError{"--severity takes error, warning or note, not " + a.severity};
