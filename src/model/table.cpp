@@ -52,10 +52,25 @@ TableCell whyCell(std::string why) {
   return c;
 }
 
+// Why a value the unit lacks may be written elsewhere: a copied file that is
+// missing gives nothing, so the cell names it (the check reports it too).
+std::string missingCopies(const MergedUnit& u) {
+  std::vector<std::string> names;
+  for (const auto& p : u.problems) {
+    if (p.kind != ResolveProblem::Kind::MissingFile) continue;
+    if (std::find(names.begin(), names.end(), p.target) == names.end()) names.push_back(p.target);
+  }
+  if (names.empty()) return "";
+  std::string list = names[0];
+  for (size_t i = 1; i < names.size(); ++i) list += ", " + names[i];
+  return names.size() == 1 ? " (the copied file " + list + " is missing)"
+                           : " (the copied files " + list + " are missing)";
+}
+
 std::string missing(const MergedUnit& u, std::string_view section, std::string_view key) {
   std::string why = "no " + std::string(key) + " in [" + std::string(section) + "]";
   if (u.inheritsFromGame) why += " (it may come from the game's own file the unit copies)";
-  return why;
+  return why + missingCopies(u);
 }
 
 // A key's value: its text, or a number when `numeric`.
@@ -116,9 +131,9 @@ std::optional<Worked> turretFire(const MergedUnit& u, const MergedSection& turre
     delayName = "[attack] shootDelay";
   }
   if (!delay) {
-    return Worked{std::nullopt, "no reload time: neither [" + std::string(turret.name) +
-                                    "] delay nor [attack] shootDelay is set" +
-                                    (u.inheritsFromGame ? " (it may come from the game's own file)" : "")};
+    return Worked{std::nullopt,
+                  "no reload time: neither [" + std::string(turret.name) + "] delay nor [attack] shootDelay is set" +
+                      (u.inheritsFromGame ? " (it may come from the game's own file)" : "") + missingCopies(u)};
   }
   Worked ticks = ticksOf(delay->value);
   if (!ticks.value) return Worked{std::nullopt, delayName + " " + ticks.why};
@@ -152,7 +167,7 @@ TableCell dpsCell(const MergedUnit& u, std::vector<TurretFire>& fires) {
   }
   if (fires.empty()) {
     return whyCell(std::string("no turret fires a projectile") +
-                   (u.inheritsFromGame ? " (its turrets may come from the game's own file)" : ""));
+                   (u.inheritsFromGame ? " (its turrets may come from the game's own file)" : "") + missingCopies(u));
   }
   return valueCell(total, nullptr);
 }
@@ -216,6 +231,14 @@ std::optional<std::map<std::string, double>> priceOf(std::string_view written, s
   }
   for (const auto& item : splitItems(written)) {
     auto eq = item.text.find('=');
+    if (eq == std::string_view::npos) {
+      // A plain number among the items is credits, as alone
+      // ("11000, experiment=500"; real mods write it so).
+      if (auto credits = numberOf(item.text)) {
+        out["credits"] += *credits;
+        continue;
+      }
+    }
     auto amount = eq == std::string_view::npos ? std::nullopt : numberOf(item.text.substr(eq + 1));
     std::string name(trim(item.text.substr(0, eq == std::string_view::npos ? item.text.size() : eq)));
     if (!amount || name.empty()) {

@@ -41,8 +41,13 @@ TEST(TableFormulas, TimesBuildTimesAndPrices) {
   EXPECT_EQ(priceOf("250", why), (std::map<std::string, double>{{"credits", 250}}));
   EXPECT_EQ(priceOf("credits=100, gold=5, gold=1", why),
             (std::map<std::string, double>{{"credits", 100}, {"gold", 6}}));
+  // A plain number among the items is credits, as real mods write it.
+  EXPECT_EQ(priceOf("11000, experiment=500", why),
+            (std::map<std::string, double>{{"credits", 11000}, {"experiment", 500}}));
   EXPECT_FALSE(priceOf("credits=lots", why));
   EXPECT_EQ(why, "price item credits=lots is not RESOURCE=AMOUNT");
+  EXPECT_FALSE(priceOf("lots, gold=5", why));
+  EXPECT_EQ(why, "price item lots is not RESOURCE=AMOUNT");
 }
 
 // The damage per second of a unit whose weapons are `sections`.
@@ -95,6 +100,20 @@ TEST(TableFormulas, DamagePerSecondSumsTheTurretsThatFire) {
     }
     EXPECT_EQ(row.dps.why, c.why);
   }
+}
+
+// A unit whose copied file is missing lacks what that file would give: its
+// cells say so, not only that the key is missing.
+TEST(TableFormulas, AValueTheUnitLacksNamesTheCopiedFileThatIsMissing) {
+  testing::ModFixture fixture;
+  fixture.write("u.ini", "[core]\nname: u\ncopyFrom: gone.ini\nmaxHp: 5\n");
+  Mod mod = fixture.scan();
+  auto table = unitTable(mod);
+  ASSERT_EQ(table.rows.size(), 1u);
+  const TableRow& row = table.rows[0];
+  EXPECT_EQ(row.maxHp.text, "5");
+  EXPECT_EQ(row.price.why, "no price in [core] (the copied file gone.ini is missing)");
+  EXPECT_EQ(row.dps.why, "no turret fires a projectile (the copied file gone.ini is missing)");
 }
 
 }  // namespace
