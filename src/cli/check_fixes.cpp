@@ -26,7 +26,10 @@ void writeDiff(const FixedFile& f, std::ostream& out) {
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) changed.push_back(i);
   }
-  out << "--- " << f.shown << "\n+++ " << f.shown << "\n";
+  // A name with a blank ends in a tab, as diff and git write it, so that
+  // patch reads the whole name ("units/坦 克.ini") and not its first word.
+  const std::string_view end = f.shown.find_first_of(" \t") == std::string::npos ? "\n" : "\t\n";
+  out << "--- " << f.shown << end << "+++ " << f.shown << end;
   auto put = [&](char sign, std::string_view line) {
     out << sign << line;
     if (line.empty() || line.back() != '\n') out << "\n\\ No newline at end of file\n";

@@ -383,6 +383,20 @@ TEST_F(CheckOutput, FixWritesTheCertainFixesAllOrNothingAndDiffWritesNone) {
   for (const auto& p : five) EXPECT_EQ(read(p), head + "tecLevel: 2\n" + kUnitEnd) << p;
 }
 
+// patch and git take a file name in a diff's header up to a tab, else up to
+// its first blank: a name with one ends in a tab, as diff and git write it.
+TEST_F(CheckOutput, TheDiffEndsANameThatHoldsABlankWithATab) {
+  const std::string fixable = "[core]\nname: f\nprice: 1\nmaxHp: 1\nmass: 1\nradius: 1\ntecLevel: 2\n" + kUnitEnd;
+  write("named/\xE5\x9D\xA6 \xE5\x85\x8B.ini", fixable);  // 坦 克.ini
+  write("named/plain.ini", fixable);
+  auto diff = run({"check", "named", "--diff"});
+  EXPECT_EQ(diff.code, 1);
+  EXPECT_NE(diff.out.find("--- named/\xE5\x9D\xA6 \xE5\x85\x8B.ini\t\n+++ named/\xE5\x9D\xA6 \xE5\x85\x8B.ini\t\n@@ "),
+            std::string::npos)
+      << diff.out;
+  EXPECT_NE(diff.out.find("--- named/plain.ini\n+++ named/plain.ini\n@@ "), std::string::npos) << diff.out;
+}
+
 // The fixes of five files, the third changed since it was checked: none is
 // written, and the message names that file.
 TEST_F(CheckOutput, FixesWriteNothingWhenAFileChangedSinceItWasChecked) {
