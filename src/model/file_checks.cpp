@@ -478,20 +478,11 @@ class FileChecker : public SectionChecks {
   }
 
   void unitRef(const Reference& r) {
-    // Only a whole mod (its root holds mod-info.txt) says which units exist: a
-    // loose folder may name units defined elsewhere.
-    if (!mod_.isWhole()) return;
-    if (r.name().empty() || host::asciiLower(r.name()) == "none" || Mod::isGameUnit(r.name())) return;
-    if (mod_.hasUnitNamed(r.name())) return;
-    // The list of the game's own units is not known to be whole: a name the
-    // mod lacks may be one of them, unless it is close to a name the mod
-    // gives a unit (which it then most likely misspells) or is no name the
-    // game gives its units, which are all written in ASCII letters.
+    // Only a whole mod says which units exist, and only of a name the game
+    // cannot have or one close to the mod's (Mod::unitSurelyMissing).
+    if (!mod_.unitSurelyMissing(r.name())) return;
     auto near = mod_.unitNamesNear(r.name(), 3);
     if (near.empty()) {
-      if (std::all_of(r.name().begin(), r.name().end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return;
-      }
       add(Code::UnknownUnit, r.span, "模组里没有单位 " + r.name() + "（游戏自带单位的名字都是英文，也不会是它）",
           "no unit named " + r.name() + " in this mod (and the game's own units all have English names)");
       return;

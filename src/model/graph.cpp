@@ -40,8 +40,11 @@ class Builder {
   size_t unit(std::string_view name) {
     size_t n = node(GraphNode::Kind::Unit, "unit:" + host::asciiLower(name), std::string(name));
     GraphNode& u = g_.nodes[n];
-    u.game = !mod_.hasUnitNamed(name) && Mod::isGameUnit(name);
-    u.missing = !mod_.hasUnitNamed(name) && !u.game;
+    // Dangling only where the check finds it missing; any other name the mod
+    // lacks is drawn as the game's: the game's known units, and a name the
+    // game may have (its list is not known to be whole).
+    u.missing = mod_.unitSurelyMissing(name);
+    u.game = !mod_.hasUnitNamed(name) && !u.missing;
     return n;
   }
   void edge(GraphEdge::Kind kind, size_t from, size_t to, std::string key = {}) {

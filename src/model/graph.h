@@ -2,8 +2,9 @@
 // what each file reads when the game loads it (copyFrom, templates,
 // all-units.template), the unit each file defines, and the units it names
 // (canBuild, builtFrom and every other key that names a unit). A copyFrom
-// file that is missing and a unit name neither the mod nor the game has are
-// dangling: their nodes and edges are marked.
+// file that is missing and a unit name the mod shows is missing (as the
+// check's unknown-unit finds it: Mod::unitSurelyMissing) are dangling: their
+// nodes and edges are marked.
 #pragma once
 
 #include <optional>
@@ -19,7 +20,7 @@ struct GraphNode {
   std::string id;        // "file:units/tank.ini", "unit:tank" (a unit letter case aside)
   std::string label;     // the path relative to the mod root, the unit's name as first written
   bool missing = false;  // dangling: a file that is not there, a unit that nobody defines
-  bool game = false;     // a file or unit of the game itself (CORE:…, the game's own units)
+  bool game = false;     // a file or unit of the game itself (CORE:…, the game's own units, or a name it may have)
   bool loaded = false;   // a file the game loads as a unit
 };
 

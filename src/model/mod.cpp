@@ -568,6 +568,14 @@ bool Mod::isGameUnit(std::string_view name) {
   return lowered.count(host::asciiLower(name)) > 0;
 }
 
+bool Mod::unitSurelyMissing(std::string_view name) const {
+  if (!isWhole() || name.empty() || host::asciiLower(name) == "none" || isGameUnit(name) || hasUnitNamed(name)) {
+    return false;
+  }
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii || !unitNamesNear(name, 1).empty();
+}
+
 bool Mod::isGameSound(std::string_view name) {
   const auto names = package::gameSoundNames();
   return std::find(names.begin(), names.end(), name) != names.end();

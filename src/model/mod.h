@@ -204,6 +204,13 @@ class Mod {
   // True when the name is one of the game's own units (letter case aside) or a
   // build entry of the game's own (setRally, reclaim…).
   static bool isGameUnit(std::string_view name);
+  // True when the mod shows that no unit has this name: it is whole, neither
+  // it nor the game's known units have the name, and the name is no name the
+  // game gives a unit (not ASCII) or is close to one the mod gives (a likely
+  // misspelling). The list of the game's units is not known to be whole, so
+  // any other name may be one of them. The check's unknown-unit and the
+  // graph's dangling units follow it.
+  bool unitSurelyMissing(std::string_view name) const;
   // True when the name is one of the game's own sounds.
   static bool isGameSound(std::string_view name);
 

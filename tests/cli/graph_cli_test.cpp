@@ -8,7 +8,10 @@
 #include <sstream>
 #include <tuple>
 
+#include <fstream>
+
 #include "support/run_cli.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::cli {
 namespace {
@@ -145,6 +148,34 @@ TEST(GraphCli, SvgIsDrawnByGraphviz) {
   for (size_t at = 0; (at = r.out.find("class=\"edge\"", at)) != std::string::npos; ++at) ++edges;
   EXPECT_EQ(edges, 21u);
   EXPECT_NE(r.out.find(">units/heavy.ini</text>"), std::string::npos);
+}
+
+// A unit is dangling only where the check finds it missing: the list of the
+// game's units is not whole, so an English name far from the mod's may be one
+// of the game's (drawn as the game's); a name the game cannot have, or one
+// close to the mod's, is missing; a loose folder judges no name.
+TEST(GraphCli, AUnitIsDanglingOnlyWhereTheModShowsItIsMissing) {
+  testing::ScratchDir dir("unitpack-graph");
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::filesystem::create_directories((dir.path() / name).parent_path());
+    std::ofstream(dir.path() / name, std::ios::binary) << text;
+  };
+  const std::string builder =
+      "[core]\nname: builder\ncanBuild_1_name: spyDrone\n[canBuild_2]\nname: builer\n"
+      "[canBuild_3]\nname: \xE5\x9D\xA6\xE5\x85\x8B\n";  // 坦克
+  write("whole/mod-info.txt", "[mod]\ntitle: t\n");
+  write("whole/builder.ini", builder);
+  write("loose/builder.ini", builder);
+  Parsed whole = parse(testing::runCli({"graph", (dir.path() / "whole").string()}).out);
+  EXPECT_EQ(whole.dangling, (std::set<std::string>{"unit:builer", "unit:\xE5\x9D\xA6\xE5\x85\x8B"}));
+  EXPECT_TRUE(whole.nodes.count("unit:spydrone"));
+  auto dot = testing::runCli({"graph", (dir.path() / "whole").string()}).out;
+  EXPECT_NE(dot.find(R"("unit:spydrone" [kind="unit", label="spyDrone", shape=ellipse, game="true")"),
+            std::string::npos)
+      << dot;
+  Parsed loose = parse(testing::runCli({"graph", (dir.path() / "loose").string()}).out);
+  EXPECT_TRUE(loose.dangling.empty());
+  EXPECT_EQ(loose.nodes.size(), 5u);
 }
 
 TEST(GraphCli, BadInputIsRefusedWithExit2) {
