@@ -26,6 +26,13 @@ Suppressions::Suppressions(const ModFile& file) {
     constexpr std::string_view kTool = "unitpack:";
     if (!rest.starts_with(kTool)) continue;
     rest = trimmed(rest.substr(kTool.size()));
+    // Ours but none of the forms, unclosed or naming no code: kept with no
+    // code, so that it is reported rather than silently doing nothing.
+    const std::string_view form = rest;
+    auto unreadable = [&] {
+      const int column = static_cast<int>(form.data() - line.data());
+      written_.push_back({i, i, {}, {i, column, column + static_cast<int>(form.size())}});
+    };
     int target;
     if (rest.starts_with("ignore-next-line[")) {
       target = i + 1;
@@ -34,10 +41,15 @@ Suppressions::Suppressions(const ModFile& file) {
       target = -1;
       rest.remove_prefix(std::string_view("ignore-file[").size());
     } else {
+      unreadable();
       continue;
     }
     const size_t close = rest.find(']');
-    if (close == std::string_view::npos) continue;
+    if (close == std::string_view::npos ||
+        trimmed(rest.substr(0, close)).find_first_not_of(", \t") == std::string_view::npos) {
+      unreadable();
+      continue;
+    }
     const std::string_view codes = rest.substr(0, close);
     for (size_t at = 0; at <= codes.size();) {
       size_t comma = codes.find(',', at);
@@ -75,6 +87,14 @@ std::vector<Finding> Suppressions::unused(const ModFile& file) const {
     f.span = w.span;
     f.code = Code::UnusedSuppression;
     f.severity = unused.severity;
+    if (w.code.empty()) {
+      f.zh = "读不懂的忽略注释：写成 # unitpack: ignore-next-line[代码, …] 或 # unitpack: ignore-file[代码, …]";
+      f.en =
+          "a suppression that cannot be read: write # unitpack: ignore-next-line[CODE, ...] or "
+          "# unitpack: ignore-file[CODE, ...]";
+      out.push_back(std::move(f));
+      continue;
+    }
     if (!codeNamed(w.code)) {
       f.zh = "忽略注释里的 " + w.code + " 不是检查代码";
       f.en = "the suppression names " + w.code + ", which is no check code";

@@ -4,7 +4,8 @@
 // A comment stands on a line of its own: the game reads a `#` after a value
 // as part of the value (colours are written #RRGGBB), so a comment after a
 // key would change what the game reads. A suppression that silences nothing
-// (or names no check code) is reported as a note, unused-suppression.
+// (or names no check code), and a comment that starts with "unitpack:" but
+// is no suppression that can be read, are reported as notes, unused-suppression.
 #pragma once
 
 #include <set>
@@ -29,7 +30,7 @@ class Suppressions {
   struct Written {
     int line;           // the comment's line
     int target;         // the line it silences; -1: the whole file
-    std::string code;   // one code it names
+    std::string code;   // one code it names; empty: a comment of ours that cannot be read
     Span span;          // the code's place in the comment
     bool used = false;  // it silenced a finding
   };

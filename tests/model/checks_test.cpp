@@ -513,6 +513,16 @@ TEST(Checks, SuppressionCommentsSilenceTheCodesTheyNameAndSayWhenUnused) {
        {"unknown-key", "unused-suppression"}},
       {"unused: no such code", "# unitpack: ignore-file[no-such-code]\n", {"unused-suppression"}},
       {"not ours", "# ignore-file[unknown-key]\n[turret_1]\nwrongKey: 1\n", {"unknown-key"}},
+      // Ours, but not a form that can be read: said, rather than silently doing nothing.
+      {"unreadable: unclosed",
+       "[turret_1]\n# unitpack: ignore-next-line[unknown-key\nwrongKey: 1\n",
+       {"unknown-key", "unused-suppression"}},
+      {"unreadable: another form",
+       "# unitpack: ignore[unknown-key]\n[turret_1]\nwrongKey: 1\n",
+       {"unknown-key", "unused-suppression"}},
+      {"unreadable: no code",
+       "# unitpack: ignore-file[ , ]\n[turret_1]\nwrongKey: 1\n",
+       {"unknown-key", "unused-suppression"}},
       // The game reads a # after a value as part of the value: no comment, so no suppression.
       {"after a value", "[turret_1]\nwrongKey: 1 # unitpack: ignore-next-line[unknown-key]\n", {"unknown-key"}},
   };
@@ -527,6 +537,9 @@ TEST(Checks, SuppressionCommentsSilenceTheCodesTheyNameAndSayWhenUnused) {
     EXPECT_EQ(codes, c.codes) << c.name;
     if (c.name == "unused: no such code") {
       EXPECT_NE(unused.find("no-such-code, which is no check code"), std::string::npos);
+    }
+    if (c.name.starts_with("unreadable")) {
+      EXPECT_NE(unused.find("a suppression that cannot be read"), std::string::npos) << c.name << ": " << unused;
     }
     if (c.name == "two codes, one used") {
       EXPECT_NE(unused.find("has no old-form finding"), std::string::npos) << unused;
