@@ -14,11 +14,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // The mod a folder named on the command line belongs to, scanned.
-model::Mod scannedMod(const std::string& folder, const std::string& command) {
+// A file that cannot be read is left out, and said so on `err`, so that a
+// unit missing from the sheet or the graph does not go unnoticed.
+model::Mod scannedMod(const std::string& folder, const std::string& command, std::ostream& err) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw UsageError{command + ": " + folder + ": not a folder"};
   model::Mod mod(model::Mod::findRoot(fs::absolute(folder).lexically_normal()));
   mod.scan();
+  for (const model::ModFile* f : mod.files()) {
+    if (f->readError.empty()) continue;
+    err << "unitpack: warning: " << f->readError << "; left out of the " << command << '\n';  // names FILE:LINE:COL
+  }
   return mod;
 }
 
@@ -88,12 +94,12 @@ void printHtml(std::ostream& out, const model::Mod& mod, const model::UnitTable&
 
 }  // namespace
 
-int tableCommand(const CommonOptions& o, const TableArgs& a, std::ostream& out, std::ostream&) {
+int tableCommand(const CommonOptions& o, const TableArgs& a, std::ostream& out, std::ostream& err) {
   std::string format = o.json ? "json" : a.format;
   if (format != "csv" && format != "json" && format != "md" && format != "html") {
     throw UsageError{"--format takes csv, json, md or html, not " + format};
   }
-  model::Mod mod = scannedMod(a.folder, "table");
+  model::Mod mod = scannedMod(a.folder, "table", err);
   model::UnitTable table = model::unitTable(mod);
   auto cols = model::tableColumns(table);
   if (format == "json") {
@@ -124,9 +130,9 @@ int tableCommand(const CommonOptions& o, const TableArgs& a, std::ostream& out, 
   return 0;
 }
 
-int graphCommand(const CommonOptions&, const GraphArgs& a, std::ostream& out, std::ostream&) {
+int graphCommand(const CommonOptions&, const GraphArgs& a, std::ostream& out, std::ostream& err) {
   if (a.format != "dot" && a.format != "svg") throw UsageError{"--format takes dot or svg, not " + a.format};
-  model::Mod mod = scannedMod(a.folder, "graph");
+  model::Mod mod = scannedMod(a.folder, "graph", err);
   auto graph = model::modGraph(mod, a.unit);
   if (!graph) throw UsageError{"--unit " + a.unit + ": no file of the mod defines a unit of that name"};
   std::string dot = model::graphDot(*graph);

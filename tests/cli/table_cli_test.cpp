@@ -4,9 +4,11 @@
 // and heavy's shell from weapons.template; a value that cannot be had says why.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "support/run_cli.h"
+#include "support/scratch_dir.h"
 
 namespace unitpack::cli {
 namespace {
@@ -70,6 +72,23 @@ TEST(TableCli, MarkdownAndHtmlShowTheSameCells) {
   EXPECT_NE(html.out.find("<td class=\"inherited\" title=\"from units/base_tank.ini:6\">400</td>"), std::string::npos)
       << html.out;
   EXPECT_NE(html.out.find("<td class=\"why\">n/a: buildSpeed is not a number: quick</td>"), std::string::npos);
+}
+
+// A file that cannot be read is left out of the sheet and the graph, and
+// said so with its place: a unit missing from them does not go unnoticed.
+TEST(TableCli, AFileThatCannotBeReadIsLeftOutWithAWarning) {
+  testing::ScratchDir dir("unitpack-table");
+  std::ofstream(dir.path() / "bad.ini", std::ios::binary) << "[core]\nname: \xff\n";
+  std::ofstream(dir.path() / "good.ini", std::ios::binary) << "[core]\nname: good\nmaxHp: 5\n";
+  const std::string bad = (dir.path() / "bad.ini").string();
+  for (const std::string command : {"table", "graph"}) {
+    auto r = testing::runCli({command, dir.path().string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "unitpack: warning: " + bad +
+                         ":2:7: the unit file is not UTF-8 text (save it as UTF-8); left out of the " + command + "\n");
+    EXPECT_NE(r.out.find("good"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(testing::runCli({"table", dir.path().string()}).out.find("bad.ini"), std::string::npos);
 }
 
 TEST(TableCli, BadInputIsRefusedWithExit2) {
