@@ -330,11 +330,17 @@ class FileChecker : public SectionChecks {
 
   // A unit or template file of the folder of `path` named as it is but for
   // the extension (base.template for base.ini, base.ini for base), or nullptr.
+  // Asked for each missing copyFrom file: only the files of the mod whose
+  // path begins with the folder and the stem are looked at (a walk of every
+  // file made checking a mod whose ROOT: paths are missing quadratic).
   const ModFile* otherExtension(const fs::path& path) const {
     fs::path stem = path.extension() == ".ini" || path.extension() == ".template" ? path.stem() : path.filename();
-    for (const ModFile* f : mod_.files()) {
-      fs::path p = f->path();
-      if (p.parent_path() == path.parent_path() && p.stem() == stem) return f;
+    std::string folder = path.parent_path().native();
+    std::string named = (folder.ends_with('/') ? folder : folder + '/') + stem.native();
+    for (const ModFile* f : mod_.filesStartingWith(named)) {
+      // Its stem is `stem` when what follows is its one extension (a unit or template file has one).
+      std::string_view rest = std::string_view(f->pathName).substr(named.size());
+      if (rest.size() > 1 && rest[0] == '.' && rest.find_first_of("/.", 1) == std::string_view::npos) return f;
     }
     return nullptr;
   }

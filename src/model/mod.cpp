@@ -509,6 +509,15 @@ std::vector<const ModFile*> Mod::files() const {
   return out;
 }
 
+std::vector<const ModFile*> Mod::filesStartingWith(std::string_view prefix) const {
+  // The paths that begin so stand together in path order, the prefix's place first.
+  std::vector<const ModFile*> out;
+  for (auto at = index_->place(prefix); at != index_->files.end() && (*at)->pathName.starts_with(prefix); ++at) {
+    out.push_back(at->get());
+  }
+  return out;
+}
+
 size_t Mod::size() const { return index_->files.size(); }
 
 std::vector<const ModFile*> Mod::unitsNamed(std::string_view name) const {

@@ -180,6 +180,8 @@ class Mod {
   const ModFile* file(const fs::path& path) const;
   // Every file, ordered by path.
   std::vector<const ModFile*> files() const;
+  // The files whose path (absolute and normal) begins with `prefix`, ordered by path.
+  std::vector<const ModFile*> filesStartingWith(std::string_view prefix) const;
   size_t size() const;
   // The files whose [core] name is `name` (several when a name is repeated).
   std::vector<const ModFile*> unitsNamed(std::string_view name) const;

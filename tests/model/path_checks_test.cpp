@@ -90,6 +90,10 @@ TEST(PathChecks, ACopyFromFileOfAnotherExtensionIsAWarningThatSaysItIsUnsure) {
   PathMod mod;
   mod.m.write("units/tanks/common.txt", kBase);
   mod.m.write("units/tanks/shared.template", kBase);
+  // Files whose paths begin as shared's does but which are other names: never taken for it.
+  for (const char* other : {"units/tanks/shared.old.ini", "units/tanks/shared/inner.ini", "units/tanks/shared-.ini"}) {
+    mod.m.write(other, kBase);
+  }
   auto found = mod.check("[core]\nname: t\ncopyFrom: common.txt\n");
   ASSERT_EQ(codes(found), (std::vector<std::string>{"copy-extension"})) << "what it gives is not known: no missing-key";
   EXPECT_EQ(found[0].severity, Severity::Warning);
