@@ -298,13 +298,17 @@ struct Mod::Index {
   // Which files read each file (copyFrom and all-units.template), made at the
   // first dependants() after a change: every template of a mod asks it while
   // the files are checked, on several threads at once.
-  std::mutex readersMade;
+  std::mutex derivedMade;  // the lock of what is made from the files when first asked
   std::shared_ptr<const Readers> readers;
+  // The names the files give their units, sorted, each once (views of the
+  // files' own): asked for each unit name the mod lacks, made once.
+  std::shared_ptr<const std::vector<std::string_view>> unitNames;
 
   // Forgets what was worked out from the files (a file came, went or changed).
   void changed() {
-    std::lock_guard lock(readersMade);
+    std::lock_guard lock(derivedMade);
     readers.reset();
+    unitNames.reset();
   }
 
   // Counts `f` in (by 1) or out (by -1).
@@ -533,15 +537,24 @@ bool Mod::hasUnitNamed(std::string_view name) const {
 }
 
 std::vector<std::string> Mod::unitNamesNear(std::string_view name, size_t most) const {
-  // Asked only of a name the mod lacks, which is rare: the files are looked through.
-  std::vector<std::string_view> names;
+  std::shared_ptr<const std::vector<std::string_view>> names = unitNames();  // kept while read
+  return nearestNames(*names, name, most);
+}
+
+std::shared_ptr<const std::vector<std::string_view>> Mod::unitNames() const {
+  // Made once, not at each name the mod lacks: a mod of many copies lacks
+  // thousands, and sorting every file's names for each was quadratic.
+  std::lock_guard lock(index_->derivedMade);
+  if (index_->unitNames) return index_->unitNames;
+  auto names = std::make_shared<std::vector<std::string_view>>();
   for (const auto& f : index_->files) {
-    if (!f->unitName.empty()) names.push_back(f->unitName);
-    for (const auto& other : f->otherNames) names.push_back(other);
+    if (!f->unitName.empty()) names->push_back(f->unitName);
+    for (const auto& other : f->otherNames) names->push_back(other);
   }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return nearestNames(names, name, most);
+  std::sort(names->begin(), names->end());
+  names->erase(std::unique(names->begin(), names->end()), names->end());
+  index_->unitNames = names;
+  return names;
 }
 
 bool Mod::definesResource(std::string_view name) const { return index_->resources.has(host::asciiLower(name)); }
@@ -620,7 +633,7 @@ std::vector<const ModFile*> Mod::allUnitsTemplates(const ModFile& file) const {
 }
 
 std::shared_ptr<const Mod::Readers> Mod::readers() const {
-  std::lock_guard lock(index_->readersMade);
+  std::lock_guard lock(index_->derivedMade);
   if (index_->readers) return index_->readers;
   auto made = std::make_shared<Readers>();
   for (const auto& f : index_->files) {

@@ -254,6 +254,8 @@ class Mod {
   struct Readers;
   // Who reads each file, made once after each change (thread-safe).
   std::shared_ptr<const Readers> readers() const;
+  // Every name the files give their units, sorted, each once; made once after each change.
+  std::shared_ptr<const std::vector<std::string_view>> unitNames() const;
   fs::path root_;
   FileReader reader_;
   std::unique_ptr<Index> index_;
