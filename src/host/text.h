@@ -41,6 +41,10 @@ std::string withValidUtf8(std::string_view text);
 // one-line message in `error`. The same as readUserText.
 std::optional<std::string> readUserFile(const std::string& path, std::string& error);
 
+// The code point that starts at text[i], moving i past it. A byte that starts
+// no whole sequence stands for itself, so every byte is read exactly once.
+char32_t nextCodePoint(std::string_view text, size_t& i);
+
 // The text with its ASCII letters in lower case and every other byte as it
 // is: how names are compared where the game ignores letter case.
 std::string asciiLower(std::string_view text);

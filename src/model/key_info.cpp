@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/text.h"
 #include "package/package.h"
 #include "package/vocabulary.h"
 
@@ -435,15 +436,7 @@ namespace {
 // The characters of UTF-8 text; a byte that starts none stands for itself.
 std::u32string charactersOf(std::string_view text) {
   std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (i + n > text.size()) n = 1;
-    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
+  for (size_t i = 0; i < text.size();) out.push_back(host::nextCodePoint(text, i));
   return out;
 }
 
